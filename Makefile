@@ -1,0 +1,32 @@
+# Thin wrapper: everything real lives in CMake.
+PRESET ?= dev
+BUILD_DIR := build
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test asan release clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+configure:
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+run: setup build
+	@$(BUILD_DIR)/bin/fennok
+
+test: setup build
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+asan:
+	@$(MAKE) test PRESET=asan BUILD_DIR=build-asan
+
+release:
+	@$(MAKE) build PRESET=release BUILD_DIR=build-release
+
+clean:
+	rm -rf build build-asan build-release

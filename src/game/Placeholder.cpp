@@ -1,0 +1,3 @@
+namespace Vesk {
+int GameLibraryMarker() { return 0; }
+}  // namespace Vesk

@@ -1,0 +1,50 @@
+#include "TestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+
+namespace Vesk::testing {
+
+LogCapture::LogCapture() {
+    previous_ = SetLogSink([this](std::string_view line) { lines_.emplace_back(line); });
+}
+
+LogCapture::~LogCapture() { SetLogSink(std::move(previous_)); }
+
+bool LogCapture::Contains(const std::string& line) const { return Find(line) >= 0; }
+
+int LogCapture::Find(const std::string& line, int from) const {
+    for (int i = from; i < static_cast<int>(lines_.size()); ++i)
+        if (lines_[static_cast<std::size_t>(i)] == line) return i;
+    return -1;
+}
+
+TempDir::TempDir() {
+    std::random_device rd;
+    auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        path_ = base / ("fennok-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(path_)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::string SharedTestData(const std::string& relative) {
+    return std::string(FENNOK_SHARED_DIR) + "/testdata/" + relative;
+}
+
+std::string SourcePath(const std::string& relative) { return std::string(FENNOK_SOURCE_DIR) + "/" + relative; }
+
+std::filesystem::path TestOutputDir() {
+    std::filesystem::path dir = FENNOK_TEST_OUTPUT_DIR;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace Vesk::testing
