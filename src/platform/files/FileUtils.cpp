@@ -115,7 +115,6 @@ std::string FullPathForFilename(const std::string& relative) {
     if (relative.empty()) return "";
     fs::path given(relative);
     if (given.is_absolute()) return Exists(given) ? relative : "";
-    if (Exists(given)) return relative;
     const auto& state = State();
     for (const auto& dir : state.searchPaths) {
         fs::path d(dir);
@@ -131,7 +130,9 @@ std::string FullPathForFilename(const std::string& relative) {
             }
         }
     }
-    return "";
+    // Last, relative to the current directory; the search folders come first so that
+    // $FENNOK_DATA_ROOT can stand in for data that the working folder also holds.
+    return Exists(given) ? relative : "";
 }
 
 bool FileExists(const std::string& path) {

@@ -21,8 +21,9 @@ void SetSearchPaths(std::vector<std::string> dirs);
 // source folder and the build folder (where generated data lands in data/game).
 void AddDefaultSearchRoots();
 
-// The full path of a data file: an absolute path or one that exists as given is used as it is;
-// otherwise the first search folder holding it wins. "" when the file is found nowhere.
+// The full path of a data file: an absolute path is used as it is; a relative one is looked up in
+// the search folders in order, then as given (relative to the current directory). "" when the
+// file is found nowhere.
 std::string FullPathForFilename(const std::string& relative);
 
 // True when FullPathForFilename finds a regular file.
