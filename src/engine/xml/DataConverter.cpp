@@ -246,10 +246,17 @@ struct StringWriter : pugi::xml_writer {
     void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
 
+// pugixml also accepts several top-level elements; a well-formed document has exactly one.
+bool HasOneRoot(const pugi::xml_document& doc) {
+    int roots = 0;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element) ++roots;
+    return roots == 1;
+}
+
 bool ParsesAsXml(const std::string& bytes) {
     pugi::xml_document doc;
-    return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal).status == pugi::status_ok &&
-           doc.document_element();
+    return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal).status == pugi::status_ok && HasOneRoot(doc);
 }
 
 }  // namespace
@@ -273,7 +280,7 @@ bool ReadXmlFile(const std::string& path, pugi::xml_document& doc, std::string* 
         return fail("XML error in " + path + " at offset " + std::to_string(result.offset) + ": " +
                     result.description());
     }
-    if (!doc.document_element()) return fail("XML without a root element: " + path);
+    if (!HasOneRoot(doc)) return fail("XML without exactly one root element: " + path);
     return true;
 }
 
