@@ -113,7 +113,10 @@ std::vector<Table::Entry> PairsByKeys(const TablePtr& table, const KeyOrder& ord
     auto entries = table->Entries();
     auto byDefault = [](const Value& a, const Value& b) {
         if (std::string_view(a.TypeName()) == b.TypeName()) return a < b;
-        return a.ToString() < b.ToString();
+        const auto ta = a.ToString();
+        const auto tb = b.ToString();
+        if (ta != tb) return ta < tb;
+        return std::string_view(a.TypeName()) < b.TypeName();
     };
     std::stable_sort(entries.begin(), entries.end(), [&](const Table::Entry& a, const Table::Entry& b) {
         return order ? order(a.first, b.first) : byDefault(a.first, b.first);
