@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,9 +35,21 @@ public:
         int frameHeight = 0;
         std::string textureRoot;  // folder holding "data/game/textures"; empty: the data search roots
         double fps = 40;
+        // Receives each texture-set folder in search order (the file utilities' search paths).
+        std::function<void(const std::string&)> addSearchPath;
     };
 
-    View();  // the game's view: reads `fps` of `global`, opens the window as the development rules say
+    // One row of the table of windows that imitate devices on development machines.
+    struct DevelopmentWindow {
+        const char* title;
+        int width;
+        int height;
+    };
+    static const std::vector<DevelopmentWindow>& DevelopmentWindows();
+    // The row opened on development machines: "Tarrow (iPad)", 1024 by 768.
+    static constexpr int kDevelopmentRow = 4;
+
+    View();  // the game's view: fps 40, opens the window as the development rules say
     explicit View(const Def& def);
 
     double ToPixels(double normalized) const { return normalized * normalizedUnit_; }
@@ -53,6 +66,8 @@ public:
     const ViewSize& Design() const { return design_; }
     const ViewRect& Visible() const { return visible_; }
     const std::shared_ptr<platform::Window>& GetWindow() const { return glView_; }
+    // The target frame interval in seconds (variable frame time at `fps`).
+    double FrameInterval() const { return frameInterval_; }
 
 private:
     std::shared_ptr<platform::Window> glView_;
@@ -63,6 +78,14 @@ private:
     double coefficient_ = 1;
     std::vector<std::string> resourcePaths_;
     platform::Color clearColor_{128, 128, 128, 255};
+    double frameInterval_ = 1.0 / 40;
+
+    void CreateWindow();
+    void SetResourcePaths(const std::vector<std::string>& order, const Def& def);
+    void SelectDisplayResolution(const Def& def);
+    void SelectDesignResolution(int width, int height);
+    bool SetPresent(const std::string& folder, const Def& def) const;
+    void LogCoordinateTests() const;
 };
 
 }  // namespace Vesk
