@@ -62,19 +62,21 @@ void Node::ApplyNodeParameters(const NodeParams& p) {
     };
     double ax = fromXml(p.ax, "ax", 0);
     double ay = fromXml(p.ay, "ay", 0);
-    SetAnchor(p.anchor ? *p.anchor : Vec2{ax, ay});
+    // Through the named properties, so a class that handles position itself sees the writes.
+    Vec2 anchor = p.anchor ? *p.anchor : Vec2{ax, ay};
+    SetProperty("anchor", Table::List({anchor.x, anchor.y}));
 
     double x = fromXml(p.x, "x", 0);
     double y = fromXml(p.y, "y", 0);
+    auto position = Table::Make();
     if (p.position) {
-        auto list = Table::Make();
-        for (double v : *p.position) list->Append(v);
-        WriteProperty("position", list);
+        for (double v : *p.position) position->Append(v);
     } else {
-        SetX(x);
-        SetY(y);
-        if (p.z) SetPixelZ(Units::ToPixels(*p.z));
+        position->Append(x);
+        position->Append(y);
+        if (p.z) position->Append(*p.z);
     }
+    SetProperty("position", position);
     SetLocalZ(fromXml(p.localZ, "localZ", 0));
     SetScale(fromXml(p.scale, "scale", 1));
     if (p.visible && !*p.visible) SetVisible(false);
