@@ -1,6 +1,9 @@
 #include "game/Globals.h"
 
 #include "engine/containers/TimeModifier.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/system/ShaderCache.h"
+#include "platform/render/Renderer.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/state/Manager.h"
 #include "engine/system/FileConsole.h"
@@ -36,6 +39,7 @@ void ResetGlobals() {
     instance->manager.reset();
     instance->adManager.reset();
     instance->audio.reset();
+    instance->shaders.reset();
     instance.reset();
 }
 

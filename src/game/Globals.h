@@ -16,7 +16,11 @@ class FileConsole;
 class TimeModifier;
 class Audio;
 class AdManager;
+class EventDispatcher;
+class ShaderCache;
 namespace platform {
+class Renderer;
+class Window;
 class NtpClient;
 class AudioEngine;
 class RewardedVideo;
@@ -42,6 +46,9 @@ struct Globals {
     std::unique_ptr<Audio> audio;
     std::unique_ptr<platform::RewardedVideo> rewardedVideo;
     std::unique_ptr<AdManager> adManager;
+    std::unique_ptr<EventDispatcher> dispatcher;
+    std::unique_ptr<platform::Renderer> renderer;
+    std::unique_ptr<ShaderCache> shaders;
     // Hold `true` until the start-up state puts the real services in place.
     bool achievementManagerIsPlaceholder = true;
     bool gssServiceIsPlaceholder = true;

@@ -1,22 +1,15 @@
 #include "engine/system/EngineAccess.h"
 
+#include "engine/system/Debug.h"
 #include "engine/system/Director.h"
 #include "platform/Log.h"
 
 namespace Vesk::EngineAccess {
 
 std::optional<std::string> GetPlatform() {
-#if defined(__ANDROID__)
-    return "Android";
-#elif defined(__APPLE__)
-    return "Mac";
-#elif defined(_WIN32)
-    return "Windows";
-#elif defined(__linux__)
-    return "Linux";
-#else
-    return std::nullopt;
-#endif
+    std::string name = Debug::PlatformName();
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 bool IsIos() {
