@@ -24,7 +24,6 @@ namespace {
 
 struct FileState {
     std::vector<std::string> searchPaths;
-    std::vector<std::string> roots;  // absolute folders that relative search paths hang below
     std::string writableOverride;
     WriteHook writeHook;
 };
@@ -82,10 +81,7 @@ void AddSearchPath(const std::string& dir) {
     paths.push_back(dir);
 }
 
-void ClearSearchPaths() {
-    State().searchPaths.clear();
-    State().roots.clear();
-}
+void ClearSearchPaths() { State().searchPaths.clear(); }
 
 const std::vector<std::string>& GetSearchPaths() { return State().searchPaths; }
 
@@ -99,15 +95,9 @@ void AddDefaultSearchRoots() {
     if (!ec) candidates.push_back(cwd.string());
     candidates.emplace_back(FENNOK_SOURCE_DIR);
     candidates.emplace_back(FENNOK_BUILD_DIR);
-    auto& roots = State().roots;
     for (const auto& c : candidates) {
         std::string root = fs::weakly_canonical(fs::absolute(c, ec), ec).string();
-        if (root.empty()) continue;
-        bool seen = false;
-        for (const auto& r : roots) seen = seen || r == root;
-        if (seen) continue;
-        roots.push_back(root);
-        AddSearchPath(root);
+        if (!root.empty()) AddSearchPath(root);
     }
 }
 
@@ -115,16 +105,19 @@ std::string FullPathForFilename(const std::string& relative) {
     if (relative.empty()) return "";
     fs::path given(relative);
     if (given.is_absolute()) return Exists(given) ? relative : "";
-    const auto& state = State();
-    for (const auto& dir : state.searchPaths) {
+    const auto& paths = State().searchPaths;
+    bool anyAbsolute = false;
+    for (const auto& dir : paths) anyAbsolute = anyAbsolute || fs::path(dir).is_absolute();
+    for (const auto& dir : paths) {
         fs::path d(dir);
         if (d.is_absolute()) {
-            fs::path candidate = d / given;
-            if (Exists(candidate)) return candidate.string();
-        } else if (state.roots.empty()) {
+            if (Exists(d / given)) return (d / given).string();
+        } else if (!anyAbsolute) {
             if (Exists(d / given)) return (d / given).string();
         } else {
-            for (const auto& root : state.roots) {
+            // A relative folder (a texture set, say) hangs below every data root.
+            for (const auto& root : paths) {
+                if (!fs::path(root).is_absolute()) continue;
                 fs::path candidate = fs::path(root) / d / given;
                 if (Exists(candidate)) return candidate.string();
             }

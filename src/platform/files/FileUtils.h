@@ -8,9 +8,9 @@
 
 namespace Vesk::platform {
 
-// Read-only game data is found through an ordered list of search folders. A relative folder is
-// tried below every data root (the folders AddDefaultSearchRoots added), or below the current
-// directory when there are none.
+// Read-only game data is found through an ordered list of search folders. A relative folder (a
+// texture set such as "data/game/textures/720") is tried below every absolute one (the data
+// roots), or below the current directory when there is no absolute one.
 void AddSearchPath(const std::string& dir);
 void ClearSearchPaths();
 const std::vector<std::string>& GetSearchPaths();
