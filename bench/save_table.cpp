@@ -43,8 +43,8 @@ std::string SaveFolder() {
 }
 
 void PerEntry(benchmark::State& state) {
-    state.counters["per_entry"] =
-        benchmark::Counter(kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_entry"] = benchmark::Counter(
+        kEntries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_WriteSaveTable(benchmark::State& state) {
@@ -53,7 +53,7 @@ void BM_WriteSaveTable(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Vesk::WriteTableToXml(":bench.xml", table, "data"));
     PerEntry(state);
 }
-BENCHMARK(BM_WriteSaveTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSaveTable)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadSaveTable(benchmark::State& state) {
     Vesk::platform::SetWritablePath(SaveFolder());

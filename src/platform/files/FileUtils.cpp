@@ -81,11 +81,17 @@ void AddSearchPath(const std::string& dir) {
     paths.push_back(dir);
 }
 
-void ClearSearchPaths() { State().searchPaths.clear(); }
+void ClearSearchPaths() {
+    State().searchPaths.clear();
+}
 
-const std::vector<std::string>& GetSearchPaths() { return State().searchPaths; }
+const std::vector<std::string>& GetSearchPaths() {
+    return State().searchPaths;
+}
 
-void SetSearchPaths(std::vector<std::string> dirs) { State().searchPaths = std::move(dirs); }
+void SetSearchPaths(std::vector<std::string> dirs) {
+    State().searchPaths = std::move(dirs);
+}
 
 void AddDefaultSearchRoots() {
     std::vector<std::string> candidates;
@@ -176,19 +182,29 @@ void SetWritablePath(const std::string& dir) {
 
 const char* WriteStepName(WriteStep step) {
     switch (step) {
-        case WriteStep::Open: return "open";
-        case WriteStep::WriteFirstHalf: return "write first half";
-        case WriteStep::WriteSecondHalf: return "write second half";
-        case WriteStep::Flush: return "flush";
-        case WriteStep::Sync: return "sync";
-        case WriteStep::Close: return "close";
-        case WriteStep::Rename: return "rename";
-        case WriteStep::SyncFolder: return "sync folder";
+        case WriteStep::Open:
+            return "open";
+        case WriteStep::WriteFirstHalf:
+            return "write first half";
+        case WriteStep::WriteSecondHalf:
+            return "write second half";
+        case WriteStep::Flush:
+            return "flush";
+        case WriteStep::Sync:
+            return "sync";
+        case WriteStep::Close:
+            return "close";
+        case WriteStep::Rename:
+            return "rename";
+        case WriteStep::SyncFolder:
+            return "sync folder";
     }
     return "?";
 }
 
-WriteHook SetWriteHook(WriteHook hook) { return std::exchange(State().writeHook, std::move(hook)); }
+WriteHook SetWriteHook(WriteHook hook) {
+    return std::exchange(State().writeHook, std::move(hook));
+}
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (path.empty()) return false;
@@ -212,7 +228,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (HookFails(WriteStep::Sync, path) || ::fsync(::fileno(f.get())) != 0) return fail("sync");
     if (HookFails(WriteStep::Close, path)) return fail("close");
     if (std::fclose(f.release()) != 0) return fail("close");
-    if (HookFails(WriteStep::Rename, path) || std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    if (HookFails(WriteStep::Rename, path) || std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("rename");
     // The new content is in place from here on; a failed folder sync only weakens durability.
     if (HookFails(WriteStep::SyncFolder, path) || !SyncFolderOf(path)) {
         Log("FileUtils: could not sync the folder of " + path);

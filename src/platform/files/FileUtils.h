@@ -44,14 +44,14 @@ void SetWritablePath(const std::string& dir);
 
 // The steps of an atomic write, in order; a test hook is asked before each one.
 enum class WriteStep {
-    Open,              // create the temporary file beside the target
-    WriteFirstHalf,    // write the first half of the bytes
-    WriteSecondHalf,   // write the rest
-    Flush,             // flush the stdio buffer
-    Sync,              // fsync the temporary file
-    Close,             // close it
-    Rename,            // rename it over the target
-    SyncFolder,        // fsync the folder so the rename itself is durable
+    Open,             // create the temporary file beside the target
+    WriteFirstHalf,   // write the first half of the bytes
+    WriteSecondHalf,  // write the rest
+    Flush,            // flush the stdio buffer
+    Sync,             // fsync the temporary file
+    Close,            // close it
+    Rename,           // rename it over the target
+    SyncFolder,       // fsync the folder so the rename itself is durable
 };
 inline constexpr int kWriteStepCount = 8;
 const char* WriteStepName(WriteStep step);

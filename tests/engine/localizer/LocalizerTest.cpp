@@ -1,5 +1,3 @@
-#include "engine/localizer/Localizer.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/localizer/Localizer.h"
 #include "engine/xml/DataConverter.h"
 #include "platform/files/FileUtils.h"
 #include "platform/system/Device.h"
@@ -28,7 +27,8 @@ void PutFile(const fs::path& p, const std::string& bytes) {
 std::string Translations(std::initializer_list<std::pair<const char*, const char*>> entries) {
     std::string xml = "<translations format_version=\"1\">";
     for (const auto& [key, text] : entries)
-        xml += std::string("<guid_") + key + "><translation type=\"string\">" + text + "</translation></guid_" + key + ">";
+        xml += std::string("<guid_") + key + "><translation type=\"string\">" + text +
+               "</translation></guid_" + key + ">";
     return xml + "</translations>";
 }
 
@@ -40,10 +40,12 @@ protected:
         Vesk::platform::ClearSearchPaths();
         Vesk::platform::AddSearchPath(Root().string());
         Vesk::platform::SetDeviceLanguageOverride("");
-        PutFile(Root() / "tr/en.xml", Translations({{"dblamq", "Sign in"}, {"blank1", " "}, {"xk87ea", "You"}}));
+        PutFile(Root() / "tr/en.xml",
+                Translations({{"dblamq", "Sign in"}, {"blank1", " "}, {"xk87ea", "You"}}));
         PutFile(Root() / "tr/fi.xml", Translations({{"dblamq", "Kirjaudu sisään"}, {"xk87ea", "Sinä"}}));
         PutFile(Root() / "tr/ja.xml", Translations({{"dblamq", "サインイン"}}));
-        languages_ = Table::Make({{"en", "tr/en.xml"}, {"fi", "tr/fi.xml"}, {"ja", "tr/ja.xml"}, {"sv", "tr/sv.xml"}});
+        languages_ =
+            Table::Make({{"en", "tr/en.xml"}, {"fi", "tr/fi.xml"}, {"ja", "tr/ja.xml"}, {"sv", "tr/sv.xml"}});
     }
     void TearDown() override {
         Vesk::platform::SetWritablePath("");
@@ -76,7 +78,8 @@ TEST_F(LocalizerTest, StartLanguageFromSaveOrDevice) {
         const char* device;
         const char* expected;
     } cases[] = {
-        {Value(), "ja", "ja"}, {Value(), "de", "en"}, {"fi", "ja", "fi"}, {"de", "ja", "en"}, {"sv", "ja", "sv"},
+        {Value(), "ja", "ja"}, {Value(), "de", "en"}, {"fi", "ja", "fi"},
+        {"de", "ja", "en"},    {"sv", "ja", "sv"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.ToString() + " / " + c.device);
@@ -155,7 +158,8 @@ TEST_F(LocalizerTest, ChangeLanguageSwitchesStoresAndSaves) {
     TablePtr saved = Vesk::ReadTableFromXml(":data.xml");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->Get("selectedLanguage"), Value("fi"));
-    EXPECT_EQ(Vesk::platform::GetSearchPaths(), lookup) << "art keeps the start language until the next start";
+    EXPECT_EQ(Vesk::platform::GetSearchPaths(), lookup)
+        << "art keeps the start language until the next start";
 
     l.ChangeLanguage("sv");
     EXPECT_EQ(l.GetString("dblamq"), "dblamq") << "a language without its file has an empty table";
@@ -174,7 +178,8 @@ TEST_F(LocalizerTest, UnsupportedLanguageChangesNothing) {
 
 TEST_F(LocalizerTest, LocalizedArtComesFirst) {
     resourcePaths_ = {"textures/720", "textures/540", "textures/1080"};
-    for (const char* set : {"720", "540", "1080"}) Vesk::platform::AddSearchPath(std::string("textures/") + set);
+    for (const char* set : {"720", "540", "1080"})
+        Vesk::platform::AddSearchPath(std::string("textures/") + set);
     PutFile(Root() / "textures/720/translations/fi/logo.png", "fi 720");
     PutFile(Root() / "textures/720/logo.png", "generic 720");
     PutFile(Root() / "textures/540/translations/fi/button.png", "fi 540");
@@ -183,8 +188,12 @@ TEST_F(LocalizerTest, LocalizedArtComesFirst) {
     PutFile(Root() / "textures/1080/only.png", "1080");
     data_->Set("selectedLanguage", "fi");
     Localizer l = Make();
-    std::vector<std::string> expected = {"textures/720/translations/fi", "textures/720", "textures/540/translations/fi",
-                                         "textures/540", "textures/1080/translations/fi", "textures/1080",
+    std::vector<std::string> expected = {"textures/720/translations/fi",
+                                         "textures/720",
+                                         "textures/540/translations/fi",
+                                         "textures/540",
+                                         "textures/1080/translations/fi",
+                                         "textures/1080",
                                          Root().string()};
     EXPECT_EQ(Vesk::platform::GetSearchPaths(), expected);
     auto read = [](const std::string& name) {

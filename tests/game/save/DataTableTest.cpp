@@ -1,5 +1,3 @@
-#include "game/save/DataTable.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 
 #include "engine/core/Error.h"
 #include "engine/xml/DataConverter.h"
+#include "game/save/DataTable.h"
 #include "platform/files/FileUtils.h"
 #include "platform/system/Device.h"
 #include "support/TestSupport.h"
@@ -80,10 +79,12 @@ protected:
         return text;
     }
     void InstallShippedTemplate() {
-        PutFile(Root() / Vesk::kSaveDataTemplate, GetFile(fs::path(FENNOK_SOURCE_DIR) / Vesk::kSaveDataTemplate));
+        PutFile(Root() / Vesk::kSaveDataTemplate,
+                GetFile(fs::path(FENNOK_SOURCE_DIR) / Vesk::kSaveDataTemplate));
     }
     TablePtr Progress(double jam, const std::string& world = "Verururezodu") {
-        return Table::Make({{"selectedWorld", world}, {"player", Table::Make({{"jam", jam}, {"name", "Ilona"}})}});
+        return Table::Make(
+            {{"selectedWorld", world}, {"player", Table::Make({{"jam", jam}, {"name", "Ilona"}})}});
     }
 
     void KillDuringStartUpWrite(const std::string& damaged);
@@ -135,11 +136,12 @@ TEST_F(SaveDataTest, DefaultsFillAnEmptyPlayer) {
     EXPECT_TRUE(d->Get("fennokVersion").IsNil());
     TablePtr p = d->GetTable("player");
     EXPECT_EQ(p->Get("name"), Value("Player"));
-    for (const char* key : {"jam", "totalJam", "boughtJam", "emerald", "ruby", "ingredients", "totalIngredients",
-                            "noJamBonusRuns"})
+    for (const char* key : {"jam", "totalJam", "boughtJam", "emerald", "ruby", "ingredients",
+                            "totalIngredients", "noJamBonusRuns"})
         EXPECT_EQ(p->Get(key), Value(0)) << key;
     EXPECT_EQ(p->Get("rubyEarned"), Value(false));
-    for (const char* key : {"missedRoll", "goodRoll", "reRoll", "dailyRolled", "pressedTime", "startTime", "targetTime"})
+    for (const char* key :
+         {"missedRoll", "goodRoll", "reRoll", "dailyRolled", "pressedTime", "startTime", "targetTime"})
         EXPECT_EQ(p->GetTable("hat")->Get(key), Value(0)) << key;
     for (const char* key : {"startTime", "targetTime", "cookedJamTotal", "remainingJam"})
         EXPECT_EQ(p->GetTable("kitchen")->Get(key), Value(0)) << key;
@@ -149,8 +151,8 @@ TEST_F(SaveDataTest, DefaultsFillAnEmptyPlayer) {
     TablePtr guids = d->GetTable("guids");
     ASSERT_TRUE(guids);
     EXPECT_EQ(guids->Count(), 13u);
-    for (const char* key : {"unlock", "map", "pc", "mapUnlock", "medals", "tentParts", "hat", "shown", "played",
-                            "finished", "baskets", "recentPlayed", "leaderboardType"}) {
+    for (const char* key : {"unlock", "map", "pc", "mapUnlock", "medals", "tentParts", "hat", "shown",
+                            "played", "finished", "baskets", "recentPlayed", "leaderboardType"}) {
         ASSERT_TRUE(guids->GetTable(key)) << key;
         EXPECT_TRUE(guids->GetTable(key)->Empty()) << key;
     }
@@ -216,8 +218,8 @@ TEST_F(SaveDataTest, ShippedTemplateHoldsANewPlayer) {
     TablePtr d = DataTable::Create(Vesk::kSaveDataTemplate);
     EXPECT_EQ(d->Get("selectedLanguage"), Value("ja")) << "the template leaves the language to the device";
     TablePtr tutorials = d->GetTable("player")->GetTable("tutorials");
-    for (const char* flag : {"characterBought", "enterVerururezodu", "firstGame", "kitchen", "gamePlay", "firstScore",
-                             "firstRoll", "changeWorldMap"})
+    for (const char* flag : {"characterBought", "enterVerururezodu", "firstGame", "kitchen", "gamePlay",
+                             "firstScore", "firstRoll", "changeWorldMap"})
         EXPECT_EQ(tutorials->Get(flag), Value(true)) << flag;
     // Reading the bare template file gives every key the defaults would fill.
     TablePtr raw = Vesk::ReadTableFromXml(Vesk::kSaveDataTemplate);
@@ -230,7 +232,8 @@ TEST_F(SaveDataTest, FreshInstallReadsTheTemplate) {
     InstallShippedTemplate();
     Vesk::testing::LogCapture log;
     TablePtr d = Vesk::ReadSaveData();
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Reading from backup.", "Trying to fix data.xml", "Reading from template."}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Reading from backup.", "Trying to fix data.xml",
+                                                     "Reading from template."}));
     EXPECT_EQ(d->GetTable("player")->Get("name"), Value("Player"));
     EXPECT_FALSE(fs::exists(Saves() / "data.xml.damaged"));
     ASSERT_TRUE(Vesk::WriteSaveData(d));
@@ -275,7 +278,8 @@ TEST_F(SaveDataTest, DamagedMainFileStartsFromTheBackup) {
 // The start-up write after a recovery from the backup is killed at every step: the next start
 // still finds the player's progress.
 TEST_F(SaveDataTest, KillDuringTheStartUpWriteLosesNothing) {
-    for (const std::string& damaged : {std::string("<data><pla"), Xml(Table::Make({{"selectedWorld", "Lost"}}))})
+    for (const std::string& damaged :
+         {std::string("<data><pla"), Xml(Table::Make({{"selectedWorld", "Lost"}}))})
         KillDuringStartUpWrite(damaged);
 }
 
@@ -287,7 +291,8 @@ void SaveDataTest::KillDuringStartUpWrite(const std::string& damaged) {
         PutFile(Backup(), Xml(Progress(42)));
         Vesk::testing::LogCapture log;
         TablePtr d = Vesk::ReadSaveData();
-        Vesk::platform::SetWriteHook([&](Vesk::platform::WriteStep, const std::string&) { return ++steps, false; });
+        Vesk::platform::SetWriteHook(
+            [&](Vesk::platform::WriteStep, const std::string&) { return ++steps, false; });
         ASSERT_TRUE(Vesk::WriteSaveData(d));
         Vesk::platform::SetWriteHook({});
     }
@@ -314,7 +319,8 @@ void SaveDataTest::KillDuringStartUpWrite(const std::string& damaged) {
 }
 
 TEST_F(SaveDataTest, BothLackingPlayerAreRepaired) {
-    PutFile(Main(), Xml(Table::Make({{"selectedWorld", "Zappel"}, {"mute", true}, {"selectedLanguage", "fi"}})));
+    PutFile(Main(),
+            Xml(Table::Make({{"selectedWorld", "Zappel"}, {"mute", true}, {"selectedLanguage", "fi"}})));
     PutFile(Backup(), Xml(Table::Make({{"selectedWorld", "Old"}})));
     Vesk::testing::LogCapture log;
     TablePtr d = Vesk::ReadSaveData();
@@ -354,7 +360,8 @@ TEST_F(SaveDataTest, NothingReadableIsAClearError) {
     }
     EXPECT_TRUE(log.Contains("Reading from template."));
 
-    PutFile(Root() / Vesk::kSaveDataTemplate, "<data><selectedWorld type=\"string\">x</selectedWorld></data>");
+    PutFile(Root() / Vesk::kSaveDataTemplate,
+            "<data><selectedWorld type=\"string\">x</selectedWorld></data>");
     EXPECT_THROW(Vesk::ReadSaveData(), Vesk::Error) << "a template without player";
 }
 
