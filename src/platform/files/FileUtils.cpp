@@ -161,8 +161,8 @@ bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes) {
 }
 
 std::string GetWritablePath() {
-    const auto& override = State().writableOverride;
-    if (!override.empty()) return override;
+    const auto& fixed = State().writableOverride;
+    if (!fixed.empty()) return fixed;
     char* pref = SDL_GetPrefPath("VantorGames", "Fennok");
     if (!pref) {
         Log(std::string("FileUtils: no writable folder: ") + SDL_GetError());
