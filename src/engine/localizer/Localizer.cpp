@@ -10,7 +10,8 @@
 
 namespace Vesk {
 
-Localizer::Localizer(const Def& def) : languageStrings_(Table::Make()), data_(def.data), developmentVersion_(def.developmentVersion) {
+Localizer::Localizer(const Def& def)
+    : languageStrings_(Table::Make()), data_(def.data), developmentVersion_(def.developmentVersion) {
     Log("Localizer.__constructor");
     if (def.languages) {
         for (const auto& [code, file] : def.languages->Entries()) {
@@ -24,7 +25,7 @@ Localizer::Localizer(const Def& def) : languageStrings_(Table::Make()), data_(de
     }
 
     Value stored = data_ ? data_->Get("selectedLanguage") : Value();
-    std::string code = stored.IsText() ? stored.AsText()
+    std::string code = stored.IsText()              ? stored.AsText()
                        : def.deviceLanguage.empty() ? platform::DeviceLanguage()
                                                     : def.deviceLanguage;
     currentLanguage_ = IsOffered(code) ? code : "en";
@@ -96,12 +97,15 @@ std::string Localizer::GetString(const std::string& key) const {
     if (entry.IsNil()) return key;
     if (entry.IsTable()) {
         Value translation = entry.AsTable()->Get("translation");
-        if (translation.IsText() && translation.AsText() != "" && translation.AsText() != " ") return translation.AsText();
+        if (translation.IsText() && translation.AsText() != "" && translation.AsText() != " ")
+            return translation.AsText();
     }
     return developmentVersion_ ? key : "";
 }
 
-std::string Localizer::GetFont() const { return FontForLanguage(currentLanguage_); }
+std::string Localizer::GetFont() const {
+    return FontForLanguage(currentLanguage_);
+}
 
 TablePtr Localizer::DefaultLanguages() {
     return Table::Make({{"en", "data/game/translations/en.xml"},

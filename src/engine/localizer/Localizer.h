@@ -15,11 +15,12 @@ namespace Vesk {
 class Localizer {
 public:
     struct Def {
-        TablePtr languages;                      // language code -> translation file path (text)
-        TablePtr data;                           // the save data: `selectedLanguage` is read and stored here
-        std::vector<std::string> resourcePaths;  // texture-set folders, chosen set first (View::GetResourcePaths)
-        bool developmentVersion = false;         // untranslated keys are shown as themselves
-        std::string deviceLanguage;              // "" asks the platform
+        TablePtr languages;  // language code -> translation file path (text)
+        TablePtr data;       // the save data: `selectedLanguage` is read and stored here
+        std::vector<std::string>
+            resourcePaths;                // texture-set folders, chosen set first (View::GetResourcePaths)
+        bool developmentVersion = false;  // untranslated keys are shown as themselves
+        std::string deviceLanguage;       // "" asks the platform
     };
 
     explicit Localizer(const Def& def);

@@ -69,7 +69,8 @@ bool FromHex(std::string_view s, std::string& out) {
 // hand-written file (our writer stores such texts as hex), so it counts as no text.
 std::string_view TextOf(const pugi::xml_node& node) {
     std::string_view text = node.child_value();
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos && text.find_first_of("\t\r\n") != std::string_view::npos)
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos &&
+        text.find_first_of("\t\r\n") != std::string_view::npos)
         return {};
     return text;
 }
@@ -144,7 +145,9 @@ Value ReadKey(const pugi::xml_node& child) {
     return Value("_");
 }
 
-std::string TooDeep() { return "XML nested deeper than " + std::to_string(kMaxXmlDepth) + " levels"; }
+std::string TooDeep() {
+    return "XML nested deeper than " + std::to_string(kMaxXmlDepth) + " levels";
+}
 
 // Reads the children of `element` (a table at nesting level `depth`) into `out`. A child table
 // that would nest too deep is left out and `error` says so.
@@ -243,7 +246,9 @@ void AnyEntries(const pugi::xml_node& element, Table& out, bool keepTexts, int d
 
 struct StringWriter : pugi::xml_writer {
     std::string text;
-    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
 };
 
 // pugixml also accepts several top-level elements; a well-formed document has exactly one.
@@ -256,7 +261,8 @@ bool HasOneRoot(const pugi::xml_document& doc) {
 
 bool ParsesAsXml(const std::string& bytes) {
     pugi::xml_document doc;
-    return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal).status == pugi::status_ok && HasOneRoot(doc);
+    return doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_minimal).status == pugi::status_ok &&
+           HasOneRoot(doc);
 }
 
 }  // namespace
@@ -272,7 +278,8 @@ bool ReadXmlFile(const std::string& path, pugi::xml_document& doc, std::string* 
     if (full.empty() || !platform::FileExists(full)) return fail("File does not exist: " + path);
     std::error_code ec;
     auto size = std::filesystem::file_size(full, ec);
-    if (!ec && size > maxBytes) return fail("File is larger than " + std::to_string(maxBytes) + " bytes: " + path);
+    if (!ec && size > maxBytes)
+        return fail("File is larger than " + std::to_string(maxBytes) + " bytes: " + path);
     std::string bytes;
     if (!platform::ReadFile(full, bytes, maxBytes)) return fail("File could not be read: " + path);
     pugi::xml_parse_result result = doc.load_buffer(bytes.data(), bytes.size(), kParseFlags);
@@ -307,7 +314,8 @@ bool WriteTableToXml(const std::string& path, const TablePtr& table, const std::
         if (!platform::ReadFile(full, previous)) {
             Log("DataConverter: could not read the previous " + path + " for its backup");
         } else if (ParsesAsXml(previous)) {
-            if (!platform::WriteFileAtomic(full + ".bak", previous)) Log("DataConverter: could not write " + path + ".bak");
+            if (!platform::WriteFileAtomic(full + ".bak", previous))
+                Log("DataConverter: could not write " + path + ".bak");
         } else {
             // Damaged bytes must not replace the last good backup.
             Log("DataConverter: " + path + " was damaged; kept as " + path + ".damaged");
@@ -349,7 +357,8 @@ void AnyXmlToTable(const pugi::xml_node& element, const TablePtr& out, bool keep
 void TableToXml(const TablePtr& table, pugi::xml_node& element) {
     if (!table || !element) return;
     std::string error;
-    if (!WriteEntries(*table, element, 1, error)) Log("DataConverter: " + error + "; the deeper part is left out");
+    if (!WriteEntries(*table, element, 1, error))
+        Log("DataConverter: " + error + "; the deeper part is left out");
 }
 
 void XmlToTable(const pugi::xml_node& element, const TablePtr& out) {

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "engine/core/Value.h"
 

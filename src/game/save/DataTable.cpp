@@ -59,10 +59,12 @@ TablePtr DataTable::Create(const std::string& path, bool repair) {
     data->Set("selectedLanguage", code);
 
     TablePtr hat = player->Ensure("hat");
-    for (const char* key : {"missedRoll", "goodRoll", "reRoll", "dailyRolled", "pressedTime", "startTime", "targetTime"})
+    for (const char* key :
+         {"missedRoll", "goodRoll", "reRoll", "dailyRolled", "pressedTime", "startTime", "targetTime"})
         DefaultValue(hat, key, 0);
     TablePtr kitchen = player->Ensure("kitchen");
-    for (const char* key : {"startTime", "targetTime", "cookedJamTotal", "remainingJam"}) DefaultValue(kitchen, key, 0);
+    for (const char* key : {"startTime", "targetTime", "cookedJamTotal", "remainingJam"})
+        DefaultValue(kitchen, key, 0);
     DefaultValue(kitchen, "currentPot", "small");
 
     DefaultValue(player, "name", "Player");
@@ -77,8 +79,8 @@ TablePtr DataTable::Create(const std::string& path, bool repair) {
     DefaultValue(player, "totalIngredients", player->Get("ingredients"));
 
     TablePtr guids = data->Ensure("guids");
-    for (const char* key : {"unlock", "map", "pc", "mapUnlock", "medals", "tentParts", "hat", "shown", "played",
-                            "finished", "baskets", "recentPlayed", "leaderboardType"})
+    for (const char* key : {"unlock", "map", "pc", "mapUnlock", "medals", "tentParts", "hat", "shown",
+                            "played", "finished", "baskets", "recentPlayed", "leaderboardType"})
         DefaultValue(guids, key, Table::Make());
 
     TablePtr tutorials = player->Ensure("tutorials");
@@ -127,6 +129,8 @@ TablePtr ReadSaveData() {
     }
 }
 
-bool WriteSaveData(const TablePtr& data) { return WriteTableToXml(":data.xml", data, "data"); }
+bool WriteSaveData(const TablePtr& data) {
+    return WriteTableToXml(":data.xml", data, "data");
+}
 
 }  // namespace Vesk

@@ -24,7 +24,6 @@ namespace {
 
 struct FileState {
     std::vector<std::string> searchPaths;
-    std::vector<std::string> roots;  // absolute folders that relative search paths hang below
     std::string writableOverride;
     WriteHook writeHook;
 };
@@ -84,12 +83,15 @@ void AddSearchPath(const std::string& dir) {
 
 void ClearSearchPaths() {
     State().searchPaths.clear();
-    State().roots.clear();
 }
 
-const std::vector<std::string>& GetSearchPaths() { return State().searchPaths; }
+const std::vector<std::string>& GetSearchPaths() {
+    return State().searchPaths;
+}
 
-void SetSearchPaths(std::vector<std::string> dirs) { State().searchPaths = std::move(dirs); }
+void SetSearchPaths(std::vector<std::string> dirs) {
+    State().searchPaths = std::move(dirs);
+}
 
 void AddDefaultSearchRoots() {
     std::vector<std::string> candidates;
@@ -99,15 +101,9 @@ void AddDefaultSearchRoots() {
     if (!ec) candidates.push_back(cwd.string());
     candidates.emplace_back(FENNOK_SOURCE_DIR);
     candidates.emplace_back(FENNOK_BUILD_DIR);
-    auto& roots = State().roots;
     for (const auto& c : candidates) {
         std::string root = fs::weakly_canonical(fs::absolute(c, ec), ec).string();
-        if (root.empty()) continue;
-        bool seen = false;
-        for (const auto& r : roots) seen = seen || r == root;
-        if (seen) continue;
-        roots.push_back(root);
-        AddSearchPath(root);
+        if (!root.empty()) AddSearchPath(root);
     }
 }
 
@@ -115,16 +111,19 @@ std::string FullPathForFilename(const std::string& relative) {
     if (relative.empty()) return "";
     fs::path given(relative);
     if (given.is_absolute()) return Exists(given) ? relative : "";
-    const auto& state = State();
-    for (const auto& dir : state.searchPaths) {
+    const auto& paths = State().searchPaths;
+    bool anyAbsolute = false;
+    for (const auto& dir : paths) anyAbsolute = anyAbsolute || fs::path(dir).is_absolute();
+    for (const auto& dir : paths) {
         fs::path d(dir);
         if (d.is_absolute()) {
-            fs::path candidate = d / given;
-            if (Exists(candidate)) return candidate.string();
-        } else if (state.roots.empty()) {
+            if (Exists(d / given)) return (d / given).string();
+        } else if (!anyAbsolute) {
             if (Exists(d / given)) return (d / given).string();
         } else {
-            for (const auto& root : state.roots) {
+            // A relative folder (a texture set, say) hangs below every data root.
+            for (const auto& root : paths) {
+                if (!fs::path(root).is_absolute()) continue;
                 fs::path candidate = fs::path(root) / d / given;
                 if (Exists(candidate)) return candidate.string();
             }
@@ -162,8 +161,8 @@ bool ReadFile(const std::string& path, std::string& out, std::size_t maxBytes) {
 }
 
 std::string GetWritablePath() {
-    const auto& override = State().writableOverride;
-    if (!override.empty()) return override;
+    const auto& fixed = State().writableOverride;
+    if (!fixed.empty()) return fixed;
     char* pref = SDL_GetPrefPath("VantorGames", "Fennok");
     if (!pref) {
         Log(std::string("FileUtils: no writable folder: ") + SDL_GetError());
@@ -183,19 +182,29 @@ void SetWritablePath(const std::string& dir) {
 
 const char* WriteStepName(WriteStep step) {
     switch (step) {
-        case WriteStep::Open: return "open";
-        case WriteStep::WriteFirstHalf: return "write first half";
-        case WriteStep::WriteSecondHalf: return "write second half";
-        case WriteStep::Flush: return "flush";
-        case WriteStep::Sync: return "sync";
-        case WriteStep::Close: return "close";
-        case WriteStep::Rename: return "rename";
-        case WriteStep::SyncFolder: return "sync folder";
+        case WriteStep::Open:
+            return "open";
+        case WriteStep::WriteFirstHalf:
+            return "write first half";
+        case WriteStep::WriteSecondHalf:
+            return "write second half";
+        case WriteStep::Flush:
+            return "flush";
+        case WriteStep::Sync:
+            return "sync";
+        case WriteStep::Close:
+            return "close";
+        case WriteStep::Rename:
+            return "rename";
+        case WriteStep::SyncFolder:
+            return "sync folder";
     }
     return "?";
 }
 
-WriteHook SetWriteHook(WriteHook hook) { return std::exchange(State().writeHook, std::move(hook)); }
+WriteHook SetWriteHook(WriteHook hook) {
+    return std::exchange(State().writeHook, std::move(hook));
+}
 
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (path.empty()) return false;
@@ -219,7 +228,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (HookFails(WriteStep::Sync, path) || ::fsync(::fileno(f.get())) != 0) return fail("sync");
     if (HookFails(WriteStep::Close, path)) return fail("close");
     if (std::fclose(f.release()) != 0) return fail("close");
-    if (HookFails(WriteStep::Rename, path) || std::rename(temp.c_str(), path.c_str()) != 0) return fail("rename");
+    if (HookFails(WriteStep::Rename, path) || std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("rename");
     // The new content is in place from here on; a failed folder sync only weakens durability.
     if (HookFails(WriteStep::SyncFolder, path) || !SyncFolderOf(path)) {
         Log("FileUtils: could not sync the folder of " + path);

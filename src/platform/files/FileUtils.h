@@ -8,9 +8,9 @@
 
 namespace Vesk::platform {
 
-// Read-only game data is found through an ordered list of search folders. A relative folder is
-// tried below every data root (the folders AddDefaultSearchRoots added), or below the current
-// directory when there are none.
+// Read-only game data is found through an ordered list of search folders. A relative folder (a
+// texture set such as "data/game/textures/720") is tried below every absolute one (the data
+// roots), or below the current directory when there is no absolute one.
 void AddSearchPath(const std::string& dir);
 void ClearSearchPaths();
 const std::vector<std::string>& GetSearchPaths();
@@ -44,14 +44,14 @@ void SetWritablePath(const std::string& dir);
 
 // The steps of an atomic write, in order; a test hook is asked before each one.
 enum class WriteStep {
-    Open,              // create the temporary file beside the target
-    WriteFirstHalf,    // write the first half of the bytes
-    WriteSecondHalf,   // write the rest
-    Flush,             // flush the stdio buffer
-    Sync,              // fsync the temporary file
-    Close,             // close it
-    Rename,            // rename it over the target
-    SyncFolder,        // fsync the folder so the rename itself is durable
+    Open,             // create the temporary file beside the target
+    WriteFirstHalf,   // write the first half of the bytes
+    WriteSecondHalf,  // write the rest
+    Flush,            // flush the stdio buffer
+    Sync,             // fsync the temporary file
+    Close,            // close it
+    Rename,           // rename it over the target
+    SyncFolder,       // fsync the folder so the rename itself is durable
 };
 inline constexpr int kWriteStepCount = 8;
 const char* WriteStepName(WriteStep step);

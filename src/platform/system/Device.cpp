@@ -35,6 +35,8 @@ std::string DeviceLanguage() {
     return code.empty() ? "en" : code;
 }
 
-void SetDeviceLanguageOverride(const std::string& code) { Override() = code; }
+void SetDeviceLanguageOverride(const std::string& code) {
+    Override() = code;
+}
 
 }  // namespace Vesk::platform

@@ -1,5 +1,3 @@
-#include "engine/xml/DataConverter.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 
 #include "XmlTestSupport.h"
 #include "engine/system/Path.h"
+#include "engine/xml/DataConverter.h"
 
 namespace fs = std::filesystem;
 using Vesk::Table;
@@ -170,11 +169,23 @@ TEST_F(DataConverterTest, ReadingRulesOfHandWrittenFiles) {
 
 // Keys the plain form cannot carry, and texts with control characters, survive a round trip.
 TEST_F(DataConverterTest, AwkwardKeysAndTextsRoundTrip) {
-    const std::vector<std::string> keys = {"1abc", "123", "a b", "ns:tag", "x<y&z\"'", "tab\tkey", "line\nbreak",
-                                           std::string("nul\0key", 7), "äö", "日本", "-dash", ".dot", "_",
-                                           "true", "false", "guid_Could not load video,"};
-    const std::vector<std::string> texts = {"line1\nline2", "\r\n", "cr\ronly", "bell\x07", std::string("nul\0byte", 8),
-                                            " ", "  lead and trail  ", "<&>\"'", "]]>", "日本語", "\x7f", "tab\t"};
+    const std::vector<std::string> keys = {
+        "1abc",     "123",      "a b",         "ns:tag",
+        "x<y&z\"'", "tab\tkey", "line\nbreak", std::string("nul\0key", 7),
+        "äö",       "日本",     "-dash",       ".dot",
+        "_",        "true",     "false",       "guid_Could not load video,"};
+    const std::vector<std::string> texts = {"line1\nline2",
+                                            "\r\n",
+                                            "cr\ronly",
+                                            "bell\x07",
+                                            std::string("nul\0byte", 8),
+                                            " ",
+                                            "  lead and trail  ",
+                                            "<&>\"'",
+                                            "]]>",
+                                            "日本語",
+                                            "\x7f",
+                                            "tab\t"};
     auto t = Table::Make();
     for (std::size_t i = 0; i < keys.size(); ++i) t->Set(keys[i], "k" + std::to_string(i));
     auto textTable = Table::Make();
@@ -287,7 +298,8 @@ TEST_F(DataConverterTest, HugeNumbersAndOddKeysReadWithoutLoss) {
     PutFile(folder_.Saves() / "h.xml",
             "<data><a type=\"number\">1e400</a><b type=\"number\">" + digits +
                 "</b><c type=\"number\">-1e-400</c><_ key=\"\">empty</_><_ key=\"" + digits +
-                "\">many</_><_ key=\"nan\">nan</_><_ key=\"1e999999999999\">inf</_><good type=\"string\">kept</good></data>");
+                "\">many</_><_ key=\"nan\">nan</_><_ key=\"1e999999999999\">inf</_><good "
+                "type=\"string\">kept</good></data>");
     TablePtr t = Vesk::ReadTableFromXml(":h.xml");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->Get("a"), Value(HUGE_VAL));
@@ -316,9 +328,11 @@ TEST_F(DataConverterTest, NestingLimitIsPinned) {
     TablePtr back = Vesk::ReadTableFromXml(":n.xml");
     ASSERT_TRUE(back);
     EXPECT_TRUE(Table::DeepEqual(back, deepest(Vesk::kMaxXmlDepth)));
-    PutFile(folder_.Saves() / "n.xml", "<data>" + Nested(Vesk::kMaxXmlDepth, "<leaf type=\"number\">1</leaf>") + "</data>");
+    PutFile(folder_.Saves() / "n.xml",
+            "<data>" + Nested(Vesk::kMaxXmlDepth, "<leaf type=\"number\">1</leaf>") + "</data>");
     EXPECT_FALSE(Vesk::ReadTableFromXml(":n.xml"));
-    PutFile(folder_.Saves() / "n.xml", "<data>" + Nested(Vesk::kMaxXmlDepth - 1, "<leaf type=\"number\">1</leaf>") + "</data>");
+    PutFile(folder_.Saves() / "n.xml",
+            "<data>" + Nested(Vesk::kMaxXmlDepth - 1, "<leaf type=\"number\">1</leaf>") + "</data>");
     EXPECT_TRUE(Vesk::ReadTableFromXml(":n.xml"));
 }
 
@@ -335,7 +349,8 @@ TEST_F(DataConverterTest, TableThatHoldsItselfIsRefused) {
 
 TEST_F(DataConverterTest, InMemoryReaderKeepsWhatIsShallowEnough) {
     Vesk::testing::LogCapture log;
-    TablePtr t = ReadText("<d><first type=\"number\">1</first>" + Nested(200, "") + "<last type=\"number\">2</last></d>");
+    TablePtr t = ReadText("<d><first type=\"number\">1</first>" + Nested(200, "") +
+                          "<last type=\"number\">2</last></d>");
     EXPECT_EQ(t->Get("first"), Value(1));
     EXPECT_EQ(t->Get("last"), Value(2));
     EXPECT_FALSE(log.Lines().empty());
@@ -370,7 +385,8 @@ TEST(AnyXmlToTable, ConvertsGameData) {
         <world uid="Zappel" rect="0.5 0.25"/>
         <title lang="fi">Kartta</title>
         <id>007</id>
-    </worlds>)", pugi::parse_default | pugi::parse_ws_pcdata_single));
+    </worlds>)",
+                                pugi::parse_default | pugi::parse_ws_pcdata_single));
     auto t = Table::Make();
     Vesk::AnyXmlToTable(doc.document_element(), t);
     EXPECT_EQ(t->Get("count"), Value(2));

@@ -46,7 +46,9 @@ protected:
         return steps;
     }
 
-    bool Is(const TablePtr& read, const TablePtr& expected) { return read && Table::DeepEqual(read, expected); }
+    bool Is(const TablePtr& read, const TablePtr& expected) {
+        return read && Table::DeepEqual(read, expected);
+    }
 
     void CheckFiles(bool finished) {
         TablePtr main = Vesk::ReadTableFromXml(":data.xml");
@@ -96,7 +98,8 @@ TEST_F(InterruptedWriteTest, KilledAtEveryStep) {
 TEST_F(InterruptedWriteTest, FailingAtEveryStep) {
     const auto steps = Steps();
     for (std::size_t failing = 0; failing < steps.size(); ++failing) {
-        SCOPED_TRACE(std::string(Vesk::platform::WriteStepName(steps[failing].second)) + " of " + steps[failing].first);
+        SCOPED_TRACE(std::string(Vesk::platform::WriteStepName(steps[failing].second)) + " of " +
+                     steps[failing].first);
         Prepare();
         std::size_t calls = 0;
         Vesk::platform::SetWriteHook([&](WriteStep, const std::string&) { return calls++ == failing; });

@@ -1,10 +1,10 @@
-#include "platform/system/Device.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "platform/system/Device.h"
 
 namespace {
 

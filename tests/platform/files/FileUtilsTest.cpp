@@ -1,5 +1,3 @@
-#include "platform/files/FileUtils.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/files/FileUtils.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -119,10 +118,15 @@ TEST_F(FileUtilsTest, DefaultRootsFindTheShippedData) {
 }
 
 TEST_F(FileUtilsTest, ReadFileRefusesFilesOverTheLimit) {
-    Put(dir_.Path() / "ten.bin", std::string("0123456\0" "89", 10));
+    Put(dir_.Path() / "ten.bin", std::string("0123456\0"
+                                             "89",
+                                             10));
     std::string out = "stale";
     EXPECT_TRUE(ReadFile((dir_.Path() / "ten.bin").string(), out, 10));
-    EXPECT_EQ(out, std::string("0123456\0" "89", 10)) << "bytes after a NUL survive";
+    EXPECT_EQ(out, std::string("0123456\0"
+                               "89",
+                               10))
+        << "bytes after a NUL survive";
     EXPECT_FALSE(ReadFile((dir_.Path() / "ten.bin").string(), out, 9));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(ReadFile((dir_.Path() / "none.bin").string(), out));
@@ -211,7 +215,8 @@ TEST_F(FileUtilsTest, HookSeesEveryStepInOrder) {
     });
     EXPECT_TRUE(WriteFileAtomic((dir_.Path() / "f").string(), "abc"));
     ASSERT_EQ(seen.size(), static_cast<std::size_t>(kWriteStepCount));
-    for (int i = 0; i < kWriteStepCount; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], static_cast<WriteStep>(i));
+    for (int i = 0; i < kWriteStepCount; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)], static_cast<WriteStep>(i));
 }
 
 }  // namespace
