@@ -229,7 +229,7 @@ TEST_F(NtpClientTest, ClosedPortMovesOnAtOnce) {
     client_.AddServer("127.0.0.1", static_cast<std::uint16_t>(closedPort));
     client_.AddServer("127.0.0.1", server.Port());
     client_.Start();
-    ASSERT_TRUE(PollUntil(client_, [&] { return server.Receive(); }));
+    ASSERT_TRUE(PollUntil(client_, [&] { return server.Receive(0); }));
     EXPECT_TRUE(log_.Contains("NTP: 127.0.0.1:" + std::to_string(closedPort) +
                               " receive failed: Connection refused"));
     server.Send({});
