@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/Value.h"
+#include "platform/Log.h"
+
 namespace Vesk {
 
 double TimeCop::ProcessorClock() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
@@ -84,6 +87,23 @@ void TimeCop::AppendResults(std::string& out, const std::string& name, int depth
     }
     out += '\n';
     for (const auto& [childName, child] : children_) child->AppendResults(out, childName, depth + 1, mean);
+}
+
+bool ReportUpdateTimer(TimeCop& root, double lastDeltaMs, std::size_t samples) {
+    TimeCop* update = root.Child("Update");
+    if (!update || update->SampleCount() < samples) return false;
+    Log("Delta: " + FormatNumber(lastDeltaMs / 1000.0));
+    Log("");
+    const std::string results = update->GetResults("Update");
+    std::size_t start = 0;
+    while (start < results.size()) {
+        const auto end = results.find('\n', start);
+        Log(std::string_view(results).substr(start, end - start));
+        start = end + 1;
+    }
+    Log("");
+    update->Reset(true);
+    return true;
 }
 
 namespace {
