@@ -1,7 +1,8 @@
 #include "engine/system/Debug.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -23,7 +24,8 @@ std::string& Version() {
 
 std::string TypeNameOf(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
@@ -47,15 +49,21 @@ void LogLines(const std::string& text) {
 }
 }  // namespace
 
-void SetVersionText(std::string versionText) { Version() = std::move(versionText); }
+void SetVersionText(std::string versionText) {
+    Version() = std::move(versionText);
+}
 
-const std::string& VersionText() { return Version(); }
+const std::string& VersionText() {
+    return Version();
+}
 
 bool IsDevelopmentVersionText(std::string_view versionText) {
     return versionText.find("dev") != std::string_view::npos;
 }
 
-bool IsDevelopmentVersion() { return IsDevelopmentVersionText(Version()); }
+bool IsDevelopmentVersion() {
+    return IsDevelopmentVersionText(Version());
+}
 
 const char* PlatformName() {
 #if defined(__ANDROID__)
@@ -112,7 +120,8 @@ void TracebackCall(const std::function<void()>& call) {
 
 namespace {
 std::string PadTo(std::string text, int column) {
-    if (static_cast<int>(text.size()) < column) text.append(static_cast<std::size_t>(column) - text.size(), ' ');
+    if (static_cast<int>(text.size()) < column)
+        text.append(static_cast<std::size_t>(column) - text.size(), ' ');
     return text;
 }
 

@@ -8,7 +8,9 @@
 
 namespace Vesk {
 
-double TimeCop::ProcessorClock() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double TimeCop::ProcessorClock() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 TimeCop::TimeCop(Clock clock) : clock_(clock ? std::move(clock) : Clock(&TimeCop::ProcessorClock)) {}
 
@@ -113,8 +115,12 @@ std::unique_ptr<TimeCop>& Current() {
 }
 }  // namespace
 
-TimeCop* GetTimeCop() { return Current().get(); }
+TimeCop* GetTimeCop() {
+    return Current().get();
+}
 
-void SetTimeCop(std::unique_ptr<TimeCop> timeCop) { Current() = std::move(timeCop); }
+void SetTimeCop(std::unique_ptr<TimeCop> timeCop) {
+    Current() = std::move(timeCop);
+}
 
 }  // namespace Vesk

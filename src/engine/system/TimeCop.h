@@ -52,7 +52,8 @@ private:
         double start = 0;
         std::optional<double> stop;
     };
-    void AppendResults(std::string& out, const std::string& name, int depth, std::optional<double> parentMean) const;
+    void AppendResults(std::string& out, const std::string& name, int depth,
+                       std::optional<double> parentMean) const;
 
     Clock clock_;
     std::vector<Sample> samples_;

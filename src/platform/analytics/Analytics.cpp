@@ -17,7 +17,8 @@ void AnalyticsRecorder::ScreenNameWithDimension(const std::string& name, int dim
     records_.push_back({"screen", name, "", dimensionValue, dimensionIndex, 0, false});
 }
 
-void AnalyticsRecorder::Event(const std::string& category, const std::string& action, const std::string& label) {
+void AnalyticsRecorder::Event(const std::string& category, const std::string& action,
+                              const std::string& label) {
     records_.push_back({"event", category, action, label, 0, 0, false});
 }
 
@@ -117,7 +118,9 @@ std::shared_ptr<Analytics>& Current() {
 }
 }  // namespace
 
-Analytics& GetAnalytics() { return *Current(); }
+Analytics& GetAnalytics() {
+    return *Current();
+}
 
 void SetAnalytics(std::shared_ptr<Analytics> analytics) {
     Current() = analytics ? std::move(analytics) : std::make_shared<AnalyticsRecorder>();

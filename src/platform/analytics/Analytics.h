@@ -28,10 +28,10 @@ public:
 
 // One recorded call of the in-memory recorder.
 struct AnalyticsRecord {
-    std::string kind;  // "screen", "event", "timing" or "error"
-    std::string name;  // screen name, event category, timing category or error text
-    std::string action;  // event action; timing name
-    std::string label;   // event and timing label; dimension value of a screen
+    std::string kind;        // "screen", "event", "timing" or "error"
+    std::string name;        // screen name, event category, timing category or error text
+    std::string action;      // event action; timing name
+    std::string label;       // event and timing label; dimension value of a screen
     int dimensionIndex = 0;  // 0 when the screen has no custom dimension
     double value = 0;        // timing milliseconds
     bool fatal = false;

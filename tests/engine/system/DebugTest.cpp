@@ -50,7 +50,8 @@ TEST(Debug, DevelopmentVersionAndMachine) {
         const char* text;
         bool dev;
     };
-    const VersionCase versions[] = {{"2.0.3", false}, {"2.0.3dev", true}, {"dev", true}, {"", false}, {"2.0.3-DEV", false}};
+    const VersionCase versions[] = {
+        {"2.0.3", false}, {"2.0.3dev", true}, {"dev", true}, {"", false}, {"2.0.3-DEV", false}};
     for (const auto& c : versions) EXPECT_EQ(Debug::IsDevelopmentVersionText(c.text), c.dev) << c.text;
 
     const std::string saved = Debug::VersionText();
@@ -66,12 +67,13 @@ TEST(Debug, DevelopmentVersionAndMachine) {
         bool dev;
     };
     const MachineCase machines[] = {
-        {"Linux", nullptr, true}, {"Windows", nullptr, true}, {"Mac", nullptr, true}, {"Android", nullptr, false},
-        {"iPhone", nullptr, false}, {"", nullptr, false},     {"Linux", "1", false},  {"Linux", "0", true},
-        {"Linux", "", true},
+        {"Linux", nullptr, true},    {"Windows", nullptr, true}, {"Mac", nullptr, true},
+        {"Android", nullptr, false}, {"iPhone", nullptr, false}, {"", nullptr, false},
+        {"Linux", "1", false},       {"Linux", "0", true},       {"Linux", "", true},
     };
     for (const auto& c : machines)
-        EXPECT_EQ(Debug::IsDevelopmentMachineFor(c.platform, c.env), c.dev) << c.platform << " " << (c.env ? c.env : "-");
+        EXPECT_EQ(Debug::IsDevelopmentMachineFor(c.platform, c.env), c.dev)
+            << c.platform << " " << (c.env ? c.env : "-");
     EXPECT_STREQ(Debug::PlatformName(), "Linux");
 }
 
@@ -187,7 +189,8 @@ TEST(PrintTable, SortedKeysAndNestedTablesByDepth) {
     {
         testing::LogCapture log;
         Debug::PrintTable(Value(t), {.recursionDepth = 0, .valueStartColumn = 12});
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"{          (table)", "    a       2", "    b       1", "}", ""}));
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"{          (table)", "    a       2",
+                                                         "    b       1", "}", ""}));
     }
     {
         testing::LogCapture log;

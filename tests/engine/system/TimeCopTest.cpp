@@ -82,7 +82,8 @@ TEST(TimeCop, ParentWithoutTimeGivesNoShare) {
     cop.Start("child");
     cop.Stop("child");
     cop.Stop();  // both took 0 s
-    EXPECT_EQ(cop.GetResults("T"), "T:                         0.000000\n    child:                     0.000000\n");
+    EXPECT_EQ(cop.GetResults("T"),
+              "T:                         0.000000\n    child:                     0.000000\n");
 }
 
 TEST(TimeCop, RunWideInstance) {

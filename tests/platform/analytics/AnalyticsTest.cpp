@@ -23,7 +23,8 @@ void SendAll(Analytics& a) {
     a.ScreenName("LoadingState");
     a.ScreenNameWithDimension("TrackBeachTrack2Race", 1, "fennok");
     a.Event("GamePlay", "CollectedTentPart", "tent_Track1");
-    a.UserTiming("TrackRunTolerancePositive", 12.5, "self.interface_:GetTime() - realTimePassed", "BeachTrack2");
+    a.UserTiming("TrackRunTolerancePositive", 12.5, "self.interface_:GetTime() - realTimePassed",
+                 "BeachTrack2");
     a.ScriptError("boom", true);
 }
 

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,9 +7,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
-#include <set>
 #include <vector>
 
 #include "platform/net/NtpClient.h"
@@ -128,7 +127,7 @@ TEST_F(NtpClientTest, ReadsTheTimeFromAnAnswer) {
     client_.Poll();
     ASSERT_TRUE(server.Receive());
     const auto& req = server.Request();
-    EXPECT_EQ(req[0], 0x23);  // version 4, client mode
+    EXPECT_EQ(req[0], 0x23);                   // version 4, client mode
     EXPECT_EQ(client_.GetNetworkTimeMs(), 0);  // nothing until the answer
 
     server.Send({});
