@@ -48,12 +48,17 @@ public:
                     const std::string& label) override;
     void ScriptError(const std::string& description, bool fatal) override;
 
+    // A run that never installs a real service keeps only the latest calls.
+    static constexpr std::size_t kMaxRecords = 10000;
+
     const std::vector<AnalyticsRecord>& Records() const { return records_; }
     // Only the records of one kind, in order.
     std::vector<AnalyticsRecord> RecordsOf(const std::string& kind) const;
     void Clear() { records_.clear(); }
 
 private:
+    void Add(AnalyticsRecord record);
+
     std::vector<AnalyticsRecord> records_;
 };
 

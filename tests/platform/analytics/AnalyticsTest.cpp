@@ -111,3 +111,17 @@ TEST(Analytics, ProcessWideInstanceDefaultsToRecorder) {
 
 }  // namespace
 }  // namespace Vesk::platform
+
+namespace Vesk::platform {
+namespace {
+
+TEST(Analytics, RecorderKeepsOnlyTheLatestCalls) {
+    AnalyticsRecorder r;
+    for (std::size_t i = 0; i < AnalyticsRecorder::kMaxRecords + 1; ++i) r.ScreenName("s" + std::to_string(i));
+    EXPECT_LE(r.Records().size(), AnalyticsRecorder::kMaxRecords);
+    EXPECT_GE(r.Records().size(), AnalyticsRecorder::kMaxRecords / 2);
+    EXPECT_EQ(r.Records().back().name, "s" + std::to_string(AnalyticsRecorder::kMaxRecords));
+}
+
+}  // namespace
+}  // namespace Vesk::platform
