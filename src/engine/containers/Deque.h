@@ -21,9 +21,11 @@ public:
     using Storage = std::deque<T>;
 
     Deque() : items_(std::make_shared<Storage>()) {}
-    explicit Deque(std::shared_ptr<Storage> items) : items_(items ? std::move(items) : std::make_shared<Storage>()) {}
+    explicit Deque(std::shared_ptr<Storage> items)
+        : items_(items ? std::move(items) : std::make_shared<Storage>()) {}
     explicit Deque(std::vector<T> items)
-        : items_(std::make_shared<Storage>(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()))) {}
+        : items_(std::make_shared<Storage>(std::make_move_iterator(items.begin()),
+                                           std::make_move_iterator(items.end()))) {}
 
     void PushFront(T value) { items_->push_front(std::move(value)); }
     void PushBack(T value) { items_->push_back(std::move(value)); }

@@ -1,12 +1,16 @@
 #include "engine/system/Debug.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+
+#include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 
 #include "engine/core/Error.h"
+#include "engine/system/Util.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
 
@@ -20,7 +24,8 @@ std::string& Version() {
 
 std::string TypeNameOf(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
+                                                std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(type.name());
 }
 
@@ -44,15 +49,21 @@ void LogLines(const std::string& text) {
 }
 }  // namespace
 
-void SetVersionText(std::string versionText) { Version() = std::move(versionText); }
+void SetVersionText(std::string versionText) {
+    Version() = std::move(versionText);
+}
 
-const std::string& VersionText() { return Version(); }
+const std::string& VersionText() {
+    return Version();
+}
 
 bool IsDevelopmentVersionText(std::string_view versionText) {
     return versionText.find("dev") != std::string_view::npos;
 }
 
-bool IsDevelopmentVersion() { return IsDevelopmentVersionText(Version()); }
+bool IsDevelopmentVersion() {
+    return IsDevelopmentVersionText(Version());
+}
 
 const char* PlatformName() {
 #if defined(__ANDROID__)
@@ -105,6 +116,67 @@ void TracebackCall(const std::function<void()>& call) {
     } catch (...) {
         Fail("unknown error", "an exception of unknown type");
     }
+}
+
+namespace {
+std::string PadTo(std::string text, int column) {
+    if (static_cast<int>(text.size()) < column)
+        text.append(static_cast<std::size_t>(column) - text.size(), ' ');
+    return text;
+}
+
+void PrintEntries(const TablePtr& table, int level, int depth, int column) {
+    const std::string indent(static_cast<std::size_t>(level) * 4 + 4, ' ');
+    for (const auto& [key, value] : Util::PairsByKeys(table)) {
+        const std::string name = indent + key.ToString();
+        if (!value.IsTable()) {
+            Log(PadTo(name, column) + value.ToString());
+            continue;
+        }
+        if (depth <= 0) continue;
+        if (value.AsTable() == table) {
+            Log(PadTo(name, column) + "(self)");
+            continue;
+        }
+        Log(PadTo(name + " = {", column) + "(" + value.ToString() + ")");
+        PrintEntries(value.AsTable(), level + 1, depth - 1, column);
+        Log(indent + "}");
+        Log(indent);
+    }
+}
+}  // namespace
+
+void PrintTable(const Value& table, const PrintTableOptions& options) {
+    if (!table.IsTable()) throw Error("Table given to Debug.PrintTable() is not a table");
+    const int depth = options.recursionDepth;
+    const int column = options.valueStartColumn ? *options.valueStartColumn : 40 + 10 * depth;
+    Log(PadTo("{", column - 1) + "(table)");
+    PrintEntries(table.AsTable(), 0, depth, column);
+    Log("}");
+    Log("");
+}
+
+bool ClearSaveFiles(const std::filesystem::path& saveFolder, const std::filesystem::path& templatePath) {
+    std::ifstream in(templatePath, std::ios::binary);
+    if (!in) {
+        Log("DEBUG: cannot read the save template " + templatePath.string());
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool ok = true;
+    auto write = [&](const char* name, const std::string& content) {
+        std::ofstream out(saveFolder / name, std::ios::binary | std::ios::trunc);
+        out << content;
+        out.flush();
+        if (!out) {
+            Log(std::string("DEBUG: cannot write ") + (saveFolder / name).string());
+            ok = false;
+        }
+    };
+    write("data.xml", text);
+    write("achievements.xml", "");
+    write("recordedSavedRuns.xml", "");
+    return ok;
 }
 
 }  // namespace Vesk::Debug

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include "engine/core/Value.h"
 
 namespace Vesk::Debug {
 
@@ -50,5 +53,21 @@ auto TracebackCallWithResult(F&& call) -> std::invoke_result_t<F&> {
         return std::move(*result);
     }
 }
+
+struct PrintTableOptions {
+    // How many levels of nested tables are printed; nested tables are skipped at 0.
+    int recursionDepth = 0;
+    // The column where values start; default 40 + 10 * recursionDepth.
+    std::optional<int> valueStartColumn;
+};
+
+// Logs a dump of a table, keys in sorted order; a value that is not a table raises
+// "Table given to Debug.PrintTable() is not a table".
+void PrintTable(const Value& table, const PrintTableOptions& options = {});
+
+// Resets the saves for the next start: the template's text goes to "data.xml" of the save folder,
+// "achievements.xml" and "recordedSavedRuns.xml" become empty. The save data in memory is left
+// alone. When the template cannot be read nothing is written and false is returned.
+bool ClearSaveFiles(const std::filesystem::path& saveFolder, const std::filesystem::path& templatePath);
 
 }  // namespace Vesk::Debug

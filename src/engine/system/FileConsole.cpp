@@ -22,7 +22,8 @@ std::unique_ptr<FileConsole> FileConsole::CreateForThisRun() {
 }
 
 FileConsole::FileConsole(std::string filePath, double intervalMs)
-    : watcher_(std::move(filePath), [this](const std::string& text) { RunText(text); }, intervalMs) {
+    : watcher_(
+          std::move(filePath), [this](const std::string& text) { RunText(text); }, intervalMs) {
     Register("print", "print [text]", [](const ConsoleInput& in) {
         Log(in.rest);
         return true;
@@ -53,7 +54,9 @@ void FileConsole::Register(const std::string& name, const std::string& usage, Ha
     commands_[name] = Command{usage, std::move(handler)};
 }
 
-void FileConsole::Update() { watcher_.Update(); }
+void FileConsole::Update() {
+    watcher_.Update();
+}
 
 int FileConsole::RunText(const std::string& text) {
     int accepted = 0;

@@ -10,7 +10,8 @@
 
 namespace Vesk {
 
-FileWatcher::FileWatcher(std::string filePath, std::function<void(const std::string&)> command, double intervalMs)
+FileWatcher::FileWatcher(std::string filePath, std::function<void(const std::string&)> command,
+                         double intervalMs)
     : filePath_(std::move(filePath)), command_(std::move(command)), interval_(intervalMs) {
     if (filePath_.empty() || !command_ || !(interval_ > 0) || !std::isfinite(interval_))
         throw Error("Incorrect parameters to FileWatcher constructor");

@@ -11,7 +11,8 @@ class FileWatcher {
 public:
     // The command gets the new content. An empty path, an empty command or an interval that is
     // not above 0 raises "Incorrect parameters to FileWatcher constructor".
-    FileWatcher(std::string filePath, std::function<void(const std::string&)> command, double intervalMs = 2500);
+    FileWatcher(std::string filePath, std::function<void(const std::string&)> command,
+                double intervalMs = 2500);
 
     // Once per frame: counts Delta() and, once the interval is reached, reads the file again.
     void Update();

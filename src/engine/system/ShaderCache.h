@@ -20,7 +20,8 @@ public:
     explicit ShaderCache(platform::Renderer& renderer, PathResolver resolve = {});
 
     // The program `name`, compiled from the two files the first time it is asked for.
-    platform::ShaderPtr Get(const std::string& name, const std::string& vertexPath, const std::string& fragmentPath);
+    platform::ShaderPtr Get(const std::string& name, const std::string& vertexPath,
+                            const std::string& fragmentPath);
 
     // The greyed-out look of disabled widgets and locked characters.
     platform::ShaderPtr GetGrayShader();

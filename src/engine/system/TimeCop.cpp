@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/Value.h"
+#include "platform/Log.h"
+
 namespace Vesk {
 
-double TimeCop::ProcessorClock() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double TimeCop::ProcessorClock() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 TimeCop::TimeCop(Clock clock) : clock_(clock ? std::move(clock) : Clock(&TimeCop::ProcessorClock)) {}
 
@@ -86,6 +91,23 @@ void TimeCop::AppendResults(std::string& out, const std::string& name, int depth
     for (const auto& [childName, child] : children_) child->AppendResults(out, childName, depth + 1, mean);
 }
 
+bool ReportUpdateTimer(TimeCop& root, double lastDeltaMs, std::size_t samples) {
+    TimeCop* update = root.Child("Update");
+    if (!update || update->SampleCount() < samples) return false;
+    Log("Delta: " + FormatNumber(lastDeltaMs / 1000.0));
+    Log("");
+    const std::string results = update->GetResults("Update");
+    std::size_t start = 0;
+    while (start < results.size()) {
+        const auto end = results.find('\n', start);
+        Log(std::string_view(results).substr(start, end - start));
+        start = end + 1;
+    }
+    Log("");
+    update->Reset(true);
+    return true;
+}
+
 namespace {
 std::unique_ptr<TimeCop>& Current() {
     static std::unique_ptr<TimeCop> current;
@@ -93,8 +115,12 @@ std::unique_ptr<TimeCop>& Current() {
 }
 }  // namespace
 
-TimeCop* GetTimeCop() { return Current().get(); }
+TimeCop* GetTimeCop() {
+    return Current().get();
+}
 
-void SetTimeCop(std::unique_ptr<TimeCop> timeCop) { Current() = std::move(timeCop); }
+void SetTimeCop(std::unique_ptr<TimeCop> timeCop) {
+    Current() = std::move(timeCop);
+}
 
 }  // namespace Vesk

@@ -52,12 +52,18 @@ private:
         double start = 0;
         std::optional<double> stop;
     };
-    void AppendResults(std::string& out, const std::string& name, int depth, std::optional<double> parentMean) const;
+    void AppendResults(std::string& out, const std::string& name, int depth,
+                       std::optional<double> parentMean) const;
 
     Clock clock_;
     std::vector<Sample> samples_;
     std::map<std::string, std::unique_ptr<TimeCop>> children_;
 };
+
+// The frame loop's report: once the child "Update" of `root` holds `samples` samples, logs
+// "Delta: " with the last frame's seconds, an empty line, the "Update" results and an empty line,
+// then resets "Update" with its children. Returns true when it reported.
+bool ReportUpdateTimer(TimeCop& root, double lastDeltaMs, std::size_t samples = 1000);
 
 // The run's profiling timer: null unless the game made one (development versions only).
 TimeCop* GetTimeCop();

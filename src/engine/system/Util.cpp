@@ -48,8 +48,10 @@ double VersionNumber(std::string_view versionText) {
     std::string digits;
     for (const auto& field : Split(versionText, ".")) {
         std::string run;
-        auto first = std::find_if(field.begin(), field.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-        for (auto it = first; it != field.end() && std::isdigit(static_cast<unsigned char>(*it)); ++it) run.push_back(*it);
+        auto first = std::find_if(field.begin(), field.end(),
+                                  [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        for (auto it = first; it != field.end() && std::isdigit(static_cast<unsigned char>(*it)); ++it)
+            run.push_back(*it);
         while (run.size() < 2) run.insert(run.begin(), '0');
         digits += run;
     }
@@ -64,7 +66,8 @@ TablePtr ParametersToTable(const std::vector<Value>& arguments) {
     if (arguments.size() == 1 && arguments.front().IsTable()) return arguments.front().AsTable();
     auto list = MakeTable();
     // Later nils keep their places, as positional arguments do.
-    for (std::size_t i = 0; i < arguments.size(); ++i) list->Set(Value(static_cast<double>(i + 1)), arguments[i]);
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        list->Set(Value(static_cast<double>(i + 1)), arguments[i]);
     return list;
 }
 
@@ -88,7 +91,9 @@ std::size_t GetTableSize(const Value& table) {
     return table.AsTable()->Count();
 }
 
-bool IsKeyInCollection(const Value& key, const TablePtr& table) { return table && table->Has(key); }
+bool IsKeyInCollection(const Value& key, const TablePtr& table) {
+    return table && table->Has(key);
+}
 
 Value ShallowTableCopy(const Value& value) {
     if (!value.IsTable()) return value;
@@ -135,7 +140,8 @@ Value GetField(const Value& path, const TablePtr& root) {
     return current;
 }
 
-double GetValueRecursively(const TablePtr& object, const std::string& valueField, const std::string& nextField,
+double GetValueRecursively(const TablePtr& object, const std::string& valueField,
+                           const std::string& nextField,
                            const std::function<bool(const TablePtr&)>& endCondition) {
     if (!object || valueField.empty() || nextField.empty())
         throw Error("Invalid parameters to Util.GetValueRecursively().");
@@ -170,7 +176,9 @@ std::mt19937& RandomGenerator() {
     return generator;
 }
 
-void SeedRandom(std::uint32_t seed) { RandomGenerator().seed(seed); }
+void SeedRandom(std::uint32_t seed) {
+    RandomGenerator().seed(seed);
+}
 
 int RandomInt(int lo, int hi) {
     if (hi < lo) std::swap(lo, hi);
@@ -187,7 +195,8 @@ std::string GetRandomString(int length) {
 
 std::string SecondsToTimeString(const Value& seconds) {
     if (!seconds.IsNumber())
-        throw Error(std::string("Parameter `timeElapsed` is not a number. Got type: `") + seconds.TypeName() + "`");
+        throw Error(std::string("Parameter `timeElapsed` is not a number. Got type: `") + seconds.TypeName() +
+                    "`");
     return SecondsToTimeString(seconds.AsNumber());
 }
 
@@ -209,10 +218,12 @@ std::string SecondsToTimeString(double seconds) {
     return buf;
 }
 
-std::string SecondsToHourString(const Value& seconds, const std::string& secondWord, const std::string& minuteWord,
-                                const std::string& hourWord, const std::string& dayWord) {
+std::string SecondsToHourString(const Value& seconds, const std::string& secondWord,
+                                const std::string& minuteWord, const std::string& hourWord,
+                                const std::string& dayWord) {
     if (!seconds.IsNumber())
-        throw Error(std::string("Parameter `timeElapsed` is not a number. Got type: `") + seconds.TypeName() + "`");
+        throw Error(std::string("Parameter `timeElapsed` is not a number. Got type: `") + seconds.TypeName() +
+                    "`");
     double t = seconds.AsNumber();
     if (!std::isfinite(t) || t < 0) t = 0;
     const long long total = static_cast<long long>(std::min(std::floor(t), 9.0e15));
@@ -222,7 +233,8 @@ std::string SecondsToHourString(const Value& seconds, const std::string& secondW
     const long long secs = total % 60;
     auto n = [](long long v) { return std::to_string(v); };
     if (days >= 1) return n(days + 1) + " " + dayWord;
-    if (hours >= 1 && minutes >= 1) return n(hours) + " " + hourWord + " " + n(minutes + 1) + " " + minuteWord;
+    if (hours >= 1 && minutes >= 1)
+        return n(hours) + " " + hourWord + " " + n(minutes + 1) + " " + minuteWord;
     if (hours >= 1) return n(hours + 1) + " " + hourWord;
     if (minutes >= 1) return n(minutes) + " " + minuteWord + " " + n(secs) + " " + secondWord;
     return n(secs) + " " + secondWord;

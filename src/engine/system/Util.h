@@ -46,8 +46,12 @@ namespace Util {
 // empty table; exactly one table gives that very table (defaults written into it reach the
 // caller); anything else gives a list of the arguments.
 TablePtr ParametersToTable(const std::vector<Value>& arguments);
-inline TablePtr ParametersToTable() { return MakeTable(); }
-inline TablePtr ParametersToTable(const TablePtr& table) { return table ? table : MakeTable(); }
+inline TablePtr ParametersToTable() {
+    return MakeTable();
+}
+inline TablePtr ParametersToTable(const TablePtr& table) {
+    return table ? table : MakeTable();
+}
 
 // True when the file can be opened for reading (plain path: no save-folder rule, no search paths).
 bool FileExists(const std::string& path);
@@ -75,7 +79,8 @@ Value GetField(const Value& path, const TablePtr& root);
 
 // Sums `valueField` over `object` and the tables reached through `nextField`, stopping when the
 // chain ends or `endCondition` returns false for an object.
-double GetValueRecursively(const TablePtr& object, const std::string& valueField, const std::string& nextField,
+double GetValueRecursively(const TablePtr& object, const std::string& valueField,
+                           const std::string& nextField,
                            const std::function<bool(const TablePtr&)>& endCondition = {});
 
 // Rounds half upwards: floor(n * 10^decimals + 0.5) / 10^decimals (2.5 -> 3, -2.5 -> -2). A text
@@ -109,8 +114,8 @@ std::optional<std::string> GetSmallerTimeString(const std::string& a, const std:
 using StoreVersionSource = std::function<std::string()>;
 
 struct AppVersionCheck {
-    bool isLatest = false;     // the installed version is at least the store's
-    bool storeKnown = false;   // the store answered with a version
+    bool isLatest = false;    // the installed version is at least the store's
+    bool storeKnown = false;  // the store answered with a version
 };
 
 // Compares the installed version number (`fennokVersion` of the save data) with the store's.

@@ -9,25 +9,32 @@
 namespace Vesk::platform {
 
 void AnalyticsRecorder::ScreenName(const std::string& name) {
-    records_.push_back({"screen", name, "", "", 0, 0, false});
+    Add({"screen", name, "", "", 0, 0, false});
 }
 
 void AnalyticsRecorder::ScreenNameWithDimension(const std::string& name, int dimensionIndex,
                                                 const std::string& dimensionValue) {
-    records_.push_back({"screen", name, "", dimensionValue, dimensionIndex, 0, false});
+    Add({"screen", name, "", dimensionValue, dimensionIndex, 0, false});
 }
 
-void AnalyticsRecorder::Event(const std::string& category, const std::string& action, const std::string& label) {
-    records_.push_back({"event", category, action, label, 0, 0, false});
+void AnalyticsRecorder::Event(const std::string& category, const std::string& action,
+                              const std::string& label) {
+    Add({"event", category, action, label, 0, 0, false});
 }
 
 void AnalyticsRecorder::UserTiming(const std::string& category, double milliseconds, const std::string& name,
                                    const std::string& label) {
-    records_.push_back({"timing", category, name, label, 0, milliseconds, false});
+    Add({"timing", category, name, label, 0, milliseconds, false});
 }
 
 void AnalyticsRecorder::ScriptError(const std::string& description, bool fatal) {
-    records_.push_back({"error", description, "", "", 0, 0, fatal});
+    Add({"error", description, "", "", 0, 0, fatal});
+}
+
+void AnalyticsRecorder::Add(AnalyticsRecord record) {
+    if (records_.size() >= kMaxRecords)
+        records_.erase(records_.begin(), records_.begin() + static_cast<std::ptrdiff_t>(kMaxRecords / 2));
+    records_.push_back(std::move(record));
 }
 
 std::vector<AnalyticsRecord> AnalyticsRecorder::RecordsOf(const std::string& kind) const {
@@ -117,7 +124,9 @@ std::shared_ptr<Analytics>& Current() {
 }
 }  // namespace
 
-Analytics& GetAnalytics() { return *Current(); }
+Analytics& GetAnalytics() {
+    return *Current();
+}
 
 void SetAnalytics(std::shared_ptr<Analytics> analytics) {
     Current() = analytics ? std::move(analytics) : std::make_shared<AnalyticsRecorder>();

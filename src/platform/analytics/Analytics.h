@@ -28,10 +28,10 @@ public:
 
 // One recorded call of the in-memory recorder.
 struct AnalyticsRecord {
-    std::string kind;  // "screen", "event", "timing" or "error"
-    std::string name;  // screen name, event category, timing category or error text
-    std::string action;  // event action; timing name
-    std::string label;   // event and timing label; dimension value of a screen
+    std::string kind;        // "screen", "event", "timing" or "error"
+    std::string name;        // screen name, event category, timing category or error text
+    std::string action;      // event action; timing name
+    std::string label;       // event and timing label; dimension value of a screen
     int dimensionIndex = 0;  // 0 when the screen has no custom dimension
     double value = 0;        // timing milliseconds
     bool fatal = false;
@@ -48,12 +48,17 @@ public:
                     const std::string& label) override;
     void ScriptError(const std::string& description, bool fatal) override;
 
+    // A run that never installs a real service keeps only the latest calls.
+    static constexpr std::size_t kMaxRecords = 10000;
+
     const std::vector<AnalyticsRecord>& Records() const { return records_; }
     // Only the records of one kind, in order.
     std::vector<AnalyticsRecord> RecordsOf(const std::string& kind) const;
     void Clear() { records_.clear(); }
 
 private:
+    void Add(AnalyticsRecord record);
+
     std::vector<AnalyticsRecord> records_;
 };
 

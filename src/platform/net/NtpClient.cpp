@@ -1,18 +1,19 @@
 #include "platform/net/NtpClient.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
-#include <sys/types.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/Log.h"
 
@@ -91,7 +92,9 @@ bool Lookup(const std::string& host, std::uint16_t port, int flags, sockaddr_sto
 
 NtpClient::NtpClient(MonotonicMs monotonicMs) : monotonicMs_(std::move(monotonicMs)) {}
 
-NtpClient::~NtpClient() { CloseSocket(); }
+NtpClient::~NtpClient() {
+    CloseSocket();
+}
 
 double NtpClient::Now() const {
     if (monotonicMs_) return monotonicMs_();
@@ -237,7 +240,8 @@ bool NtpClient::HandleAnswer(const unsigned char* p, std::size_t size) {
     }
     const double arrived = Now();
     const double serverTransmit = NtpToUnixSeconds(transmit) * 1000.0;
-    const double serverHeld = received != 0 ? (NtpToUnixSeconds(transmit) - NtpToUnixSeconds(received)) * 1000.0 : 0;
+    const double serverHeld =
+        received != 0 ? (NtpToUnixSeconds(transmit) - NtpToUnixSeconds(received)) * 1000.0 : 0;
     const double roundTrip = arrived - sentAt_;
     double delay = roundTrip - serverHeld;
     if (!(delay >= 0)) delay = 0;
@@ -309,9 +313,13 @@ double NtpClient::GetNetworkTimeMs() const {
     return networkMsAtAnswer_ + (Now() - monotonicAtAnswer_);
 }
 
-double NtpClient::GetNetworkTime() const { return GetNetworkTimeMs() / 1000.0; }
+double NtpClient::GetNetworkTime() const {
+    return GetNetworkTimeMs() / 1000.0;
+}
 
-double NtpClient::GetCachedMs() const { return haveCache_ ? GetNetworkTimeMs() : 0; }
+double NtpClient::GetCachedMs() const {
+    return haveCache_ ? GetNetworkTimeMs() : 0;
+}
 
 void NtpClient::ResetCache() {
     haveCache_ = false;

@@ -10,14 +10,8 @@ inline constexpr const char* kPreferred[] = {
 };
 
 inline constexpr const char* kFallback[] = {
-    "2.pool.ntp.org",
-    "3.pool.ntp.org",
-    "time.cloudflare.com",
-    "time.google.com",
-    "0.europe.pool.ntp.org",
-    "1.europe.pool.ntp.org",
-    "0.north-america.pool.ntp.org",
-    "0.asia.pool.ntp.org",
+    "2.pool.ntp.org",        "3.pool.ntp.org",        "time.cloudflare.com",          "time.google.com",
+    "0.europe.pool.ntp.org", "1.europe.pool.ntp.org", "0.north-america.pool.ntp.org", "0.asia.pool.ntp.org",
 };
 
 inline constexpr unsigned short kPort = 123;

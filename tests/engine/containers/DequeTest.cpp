@@ -12,7 +12,9 @@ namespace {
 
 using StringDeque = Deque<std::string>;
 
-std::shared_ptr<StringDeque::Storage> Abc() { return std::make_shared<StringDeque::Storage>(StringDeque::Storage{"a", "b", "c"}); }
+std::shared_ptr<StringDeque::Storage> Abc() {
+    return std::make_shared<StringDeque::Storage>(StringDeque::Storage{"a", "b", "c"});
+}
 
 TEST(Deque, WorksInTheMakersList) {
     auto list = Abc();
@@ -65,7 +67,10 @@ TEST(Deque, PoppingPastTheEnd) {
 TEST(Deque, PositionsBelowOneRaise) {
     StringDeque deque(Abc());
     const std::function<void()> calls[] = {
-        [&] { deque.GetFront(0); }, [&] { deque.GetBack(-1); }, [&] { deque.PopFront(0); }, [&] { deque.PopBack(-2); },
+        [&] { deque.GetFront(0); },
+        [&] { deque.GetBack(-1); },
+        [&] { deque.PopFront(0); },
+        [&] { deque.PopBack(-2); },
     };
     for (const auto& call : calls) {
         try {

@@ -19,8 +19,16 @@ TEST(TimeModifier, FactorForLag) {
         double factor;
     };
     const Case cases[] = {
-        {0, 1},       {0.024, 1},  {-0.024, 1}, {0.025, 1.05}, {0.05, 1.1},
-        {0.5, 1.5},   {-0.05, 0.98}, {-0.5, 0.9}, {-0.025, 0.99}, {1e9, 1.5},
+        {0, 1},
+        {0.024, 1},
+        {-0.024, 1},
+        {0.025, 1.05},
+        {0.05, 1.1},
+        {0.5, 1.5},
+        {-0.05, 0.98},
+        {-0.5, 0.9},
+        {-0.025, 0.99},
+        {1e9, 1.5},
         {std::numeric_limits<double>::quiet_NaN(), 1},
     };
     for (const auto& c : cases) EXPECT_NEAR(TimeModifier::FactorForLag(c.lag, def), c.factor, 1e-12) << c.lag;
@@ -38,7 +46,9 @@ TEST(TimeModifier, LimitsAreChecked) {
         TimeModifierDef def;
         std::string error;
     };
-    auto with = [](double minS, double maxS, double up, double down) { return TimeModifierDef{minS, maxS, up, down}; };
+    auto with = [](double minS, double maxS, double up, double down) {
+        return TimeModifierDef{minS, maxS, up, down};
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {with(0.009, 1.5, 0.025, -0.025), "Cannot set minimum speed to less than 0.01"},
@@ -60,8 +70,8 @@ TEST(TimeModifier, LimitsAreChecked) {
 }
 
 TEST(TimeModifier, ReadsParameterTable) {
-    auto def = TimeModifierDef::FromTable(
-        Table::Make({{"maximumSpeed", 1.5}, {"minimumSpeed", 0.9}, {"toleranceDown", -0.025}, {"toleranceUp", 0.025}}));
+    auto def = TimeModifierDef::FromTable(Table::Make(
+        {{"maximumSpeed", 1.5}, {"minimumSpeed", 0.9}, {"toleranceDown", -0.025}, {"toleranceUp", 0.025}}));
     EXPECT_EQ(def.maximumSpeed, 1.5);
     EXPECT_EQ(def.minimumSpeed, 0.9);
     EXPECT_EQ(def.toleranceDown, -0.025);
@@ -75,7 +85,8 @@ TEST(TimeModifier, ReadsParameterTable) {
 TEST(TimeModifier, UpdateFollowsTheLagAndResetStartsOver) {
     double nowMs = 10000;
     std::vector<double> factors;
-    TimeModifier m({}, [&] { return nowMs; }, [&](double f) { factors.push_back(f); });
+    TimeModifier m(
+        {}, [&] { return nowMs; }, [&](double f) { factors.push_back(f); });
 
     // Real time runs 50 ms ahead of 100 ms of frame time.
     SetDelta(100);

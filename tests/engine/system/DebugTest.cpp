@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -47,7 +50,8 @@ TEST(Debug, DevelopmentVersionAndMachine) {
         const char* text;
         bool dev;
     };
-    const VersionCase versions[] = {{"2.0.3", false}, {"2.0.3dev", true}, {"dev", true}, {"", false}, {"2.0.3-DEV", false}};
+    const VersionCase versions[] = {
+        {"2.0.3", false}, {"2.0.3dev", true}, {"dev", true}, {"", false}, {"2.0.3-DEV", false}};
     for (const auto& c : versions) EXPECT_EQ(Debug::IsDevelopmentVersionText(c.text), c.dev) << c.text;
 
     const std::string saved = Debug::VersionText();
@@ -63,12 +67,13 @@ TEST(Debug, DevelopmentVersionAndMachine) {
         bool dev;
     };
     const MachineCase machines[] = {
-        {"Linux", nullptr, true}, {"Windows", nullptr, true}, {"Mac", nullptr, true}, {"Android", nullptr, false},
-        {"iPhone", nullptr, false}, {"", nullptr, false},     {"Linux", "1", false},  {"Linux", "0", true},
-        {"Linux", "", true},
+        {"Linux", nullptr, true},    {"Windows", nullptr, true}, {"Mac", nullptr, true},
+        {"Android", nullptr, false}, {"iPhone", nullptr, false}, {"", nullptr, false},
+        {"Linux", "1", false},       {"Linux", "0", true},       {"Linux", "", true},
     };
     for (const auto& c : machines)
-        EXPECT_EQ(Debug::IsDevelopmentMachineFor(c.platform, c.env), c.dev) << c.platform << " " << (c.env ? c.env : "-");
+        EXPECT_EQ(Debug::IsDevelopmentMachineFor(c.platform, c.env), c.dev)
+            << c.platform << " " << (c.env ? c.env : "-");
     EXPECT_STREQ(Debug::PlatformName(), "Linux");
 }
 
@@ -170,6 +175,69 @@ TEST_F(TracebackTest, ServiceWithoutExceptionReportsGetsNone) {
     EXPECT_THROW(Debug::TracebackCall([] { throw Error("x"); }), Error);
     EXPECT_TRUE(quiet->Records().empty());
     EXPECT_FALSE(log.Lines().empty());
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(PrintTable, SortedKeysAndNestedTablesByDepth) {
+    auto t = Table::Make({{"b", 1}, {"a", 2}, {"inner", Table::Make({{"z", true}})}});
+    t->Set("me", t);
+    {
+        testing::LogCapture log;
+        Debug::PrintTable(Value(t), {.recursionDepth = 0, .valueStartColumn = 12});
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"{          (table)", "    a       2",
+                                                         "    b       1", "}", ""}));
+    }
+    {
+        testing::LogCapture log;
+        Debug::PrintTable(Value(t), {.recursionDepth = 1, .valueStartColumn = 16});
+        const std::string innerText = "(" + Value(t->GetTable("inner")).ToString() + ")";
+        EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                                   "{              (table)",
+                                   "    a           2",
+                                   "    b           1",
+                                   "    inner = {   " + innerText,
+                                   "        z       true",
+                                   "    }",
+                                   "    ",
+                                   "    me          (self)",
+                                   "}",
+                                   "",
+                               }));
+    }
+    t->Remove("me");  // break the cycle
+    EXPECT_THROW(Debug::PrintTable(Value(3)), Error);
+    try {
+        Debug::PrintTable(Value("x"));
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Table given to Debug.PrintTable() is not a table");
+    }
+}
+
+TEST(ClearSaveFiles, TemplateToDataAndOthersEmptied) {
+    testing::TempDir dir;
+    const auto templ = dir.Path() / "template.xml";
+    std::ofstream(templ) << "<data format_version=\"1\"/>";
+    std::ofstream(dir.Path() / "data.xml") << "progress";
+    std::ofstream(dir.Path() / "achievements.xml") << "a";
+    auto read = [&](const char* name) {
+        std::ifstream in(dir.Path() / name);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    {
+        testing::LogCapture log;
+        EXPECT_FALSE(Debug::ClearSaveFiles(dir.Path(), dir.Path() / "missing.xml"));
+        EXPECT_EQ(read("data.xml"), "progress");  // nothing touched without a template
+    }
+    EXPECT_TRUE(Debug::ClearSaveFiles(dir.Path(), templ));
+    EXPECT_EQ(read("data.xml"), "<data format_version=\"1\"/>");
+    EXPECT_EQ(read("achievements.xml"), "");
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "recordedSavedRuns.xml"));
+    EXPECT_EQ(read("recordedSavedRuns.xml"), "");
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ TEST_F(FileConsoleTest, CommandsAcceptedAndRefused) {
         {"-- another", true, {}},
         {"camera z 20", true, {}},
         {"camera mask 255\r", true, {}},
-        {"camera tilt 3", false, {"CONSOLE: refused: camera tilt 3 (usage: camera z <number> | camera mask <number>)"}},
+        {"camera tilt 3",
+         false,
+         {"CONSOLE: refused: camera tilt 3 (usage: camera z <number> | camera mask <number>)"}},
         {"CAMERA.z = 20", false, {"CONSOLE: unknown command refused: CAMERA.z"}},
         {"os.execute('rm -rf /')", false, {"CONSOLE: unknown command refused: os.execute('rm"}},
         {"help me", false, {"CONSOLE: refused: help me (usage: help)"}},
@@ -70,7 +72,8 @@ TEST_F(FileConsoleTest, SavedFileRunsWithinAnInterval) {
     for (int i = 0; i < 4; ++i) console.Update();
     EXPECT_TRUE(log.Lines().empty());  // the content found at the start is not run
 
-    std::ofstream(Path()) << "print Hello world!\nprint\nprint " << std::string(64, '~') << "\nprint\nbogus\n";
+    std::ofstream(Path()) << "print Hello world!\nprint\nprint " << std::string(64, '~')
+                          << "\nprint\nbogus\n";
     for (int i = 0; i < 3; ++i) console.Update();
     EXPECT_TRUE(log.Lines().empty());  // the next check is at 2000 ms
     console.Update();
@@ -97,7 +100,8 @@ TEST_F(FileConsoleTest, TimeCopCommand) {
     {
         testing::LogCapture log;
         EXPECT_TRUE(console.RunLine("timecop"));
-        EXPECT_EQ(log.Lines(), (std::vector<std::string>{"TimeCop: ", "    Update:                    1.000000"}));
+        EXPECT_EQ(log.Lines(),
+                  (std::vector<std::string>{"TimeCop: ", "    Update:                    1.000000"}));
     }
     EXPECT_TRUE(console.RunLine("timecop reset"));
     EXPECT_FALSE(GetTimeCop()->GetTime("Update"));

@@ -13,7 +13,9 @@
 namespace Vesk {
 namespace {
 
-void Write(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct Trigger {
     double at;
@@ -26,7 +28,12 @@ TEST(FileWatcher, ChecksOncePerIntervalOfFrameTime) {
     Write(file, "old");
     std::vector<Trigger> runs;
     double now = 0;
-    FileWatcher watcher(file.string(), [&](const std::string& text) { runs.push_back({now, text}); }, 1000);
+    FileWatcher watcher(
+        file.string(),
+        [&](const std::string& text) {
+            runs.push_back({now, text});
+        },
+        1000);
     EXPECT_EQ(watcher.Contents(), "old");  // what is there at the start never triggers
 
     SetDelta(400);
@@ -47,14 +54,21 @@ TEST(FileWatcher, DeletedFileReadsEmptyAndRunsOnce) {
     Write(file, "something");
     int runs = 0;
     std::string last = "(none)";
-    FileWatcher watcher(file.string(), [&](const std::string& text) { ++runs; last = text; }, 100);
+    FileWatcher watcher(
+        file.string(),
+        [&](const std::string& text) {
+            ++runs;
+            last = text;
+        },
+        100);
     std::filesystem::remove(file);
     SetDelta(100);
     for (int i = 0; i < 5; ++i) watcher.Update();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(last, "");
     // A missing file at construction reads as "" too, so creating it later triggers.
-    FileWatcher later((dir.Path() / "absent.txt").string(), [&](const std::string& text) { last = text; }, 100);
+    FileWatcher later((dir.Path() / "absent.txt").string(), [&](const std::string& text) { last = text; },
+                      100);
     Write(dir.Path() / "absent.txt", "born");
     later.Update();
     EXPECT_EQ(last, "born");

@@ -19,7 +19,9 @@ public:
     std::vector<std::string> compiled;  // "name|vertex|fragment"
 
     platform::TexturePtr LoadTexture(const std::string&) override { return nullptr; }
-    platform::TexturePtr CreateTexture(const std::string&, int, int, const std::uint8_t*) override { return nullptr; }
+    platform::TexturePtr CreateTexture(const std::string&, int, int, const std::uint8_t*) override {
+        return nullptr;
+    }
     platform::ShaderPtr CompileProgram(const std::string& name, const std::string& vertexPath,
                                        const std::string& fragmentPath) override {
         compiled.push_back(name + "|" + vertexPath + "|" + fragmentPath);
@@ -48,10 +50,11 @@ TEST(ShaderCache, CompilesEachProgramOnce) {
     EXPECT_EQ(normal->Name(), "normal");
     EXPECT_EQ(cache.GetGrayShader(), grey);
     EXPECT_EQ(cache.GetNormalShader(), normal);
-    EXPECT_EQ(renderer.compiled, (std::vector<std::string>{
-                                     "grey|data/game/res/shaders/grey.vsh|data/game/res/shaders/grey.fsh",
-                                     "normal|data/game/res/shaders/normal.vsh|data/game/res/shaders/normal.fsh",
-                                 }));
+    EXPECT_EQ(renderer.compiled,
+              (std::vector<std::string>{
+                  "grey|data/game/res/shaders/grey.vsh|data/game/res/shaders/grey.fsh",
+                  "normal|data/game/res/shaders/normal.vsh|data/game/res/shaders/normal.fsh",
+              }));
 }
 
 TEST(ShaderCache, FailureIsRememberedAndPathsResolved) {

@@ -82,7 +82,8 @@ TEST(TimeCop, ParentWithoutTimeGivesNoShare) {
     cop.Start("child");
     cop.Stop("child");
     cop.Stop();  // both took 0 s
-    EXPECT_EQ(cop.GetResults("T"), "T:                         0.000000\n    child:                     0.000000\n");
+    EXPECT_EQ(cop.GetResults("T"),
+              "T:                         0.000000\n    child:                     0.000000\n");
 }
 
 TEST(TimeCop, RunWideInstance) {
@@ -94,6 +95,46 @@ TEST(TimeCop, RunWideInstance) {
     GetTimeCop()->Stop("Load");
     EXPECT_TRUE(GetTimeCop()->GetTime("Load"));
     SetTimeCop(nullptr);
+}
+
+}  // namespace
+}  // namespace Vesk
+
+#include "support/TestSupport.h"
+
+namespace Vesk {
+namespace {
+
+TEST(TimeCop, FrameReportAfterEnoughSamples) {
+    double now = 0;
+    TimeCop root([&] { return now; });
+    testing::LogCapture log;
+    auto frame = [&] {
+        root.Start("Update").Start("coroutines");
+        now += 0.01;
+        root.Child("Update")->Stop("coroutines");
+        now += 0.01;
+        root.Stop("Update");
+    };
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_FALSE(ReportUpdateTimer(root, 25, 3));
+    EXPECT_TRUE(log.Lines().empty());
+    frame();
+    EXPECT_TRUE(ReportUpdateTimer(root, 25, 3));
+    ASSERT_EQ(log.Lines().size(), 5u);
+    EXPECT_EQ(log.Lines()[0], "Delta: 0.025");
+    EXPECT_EQ(log.Lines()[1], "");
+    EXPECT_EQ(log.Lines()[2].rfind("Update: ", 0), 0u);
+    EXPECT_EQ(log.Lines()[3].rfind("    coroutines: ", 0), 0u);
+    EXPECT_NE(log.Lines()[3].find("(50.0 %)"), std::string::npos);
+    EXPECT_EQ(log.Lines()[4], "");
+    // Reset with its children: the count starts over.
+    EXPECT_EQ(root.Child("Update")->SampleCount(), 0u);
+    EXPECT_FALSE(root.GetTime("Update"));
+    EXPECT_FALSE(root.Child("Update")->GetTime("coroutines"));
+    EXPECT_FALSE(ReportUpdateTimer(root, 25, 3));
+    TimeCop empty;
+    EXPECT_FALSE(ReportUpdateTimer(empty, 25));
 }
 
 }  // namespace

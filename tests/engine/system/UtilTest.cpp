@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "engine/core/Error.h"
 #include "engine/system/Util.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
@@ -27,11 +27,10 @@ TEST(TimeText, RoundsToHundredthsWithCarry) {
         const char* text;
     };
     const Case cases[] = {
-        {0, "0:00:00"},          {7.5, "0:07:50"},        {65.25, "1:05:25"},
-        {59.9951, "1:00:00"},    {59.996, "1:00:00"},     {60, "1:00:00"},
-        {59.994, "0:59:99"},     {119.996, "2:00:00"},    {600, "10:00:00"},
-        {3599.999, "0:00:00"},   {3661.5, "1:01:50"},     {0.004, "0:00:00"},
-        {0.005001, "0:00:01"},   {-3, "0:00:00"},
+        {0, "0:00:00"},        {7.5, "0:07:50"},      {65.25, "1:05:25"},  {59.9951, "1:00:00"},
+        {59.996, "1:00:00"},   {60, "1:00:00"},       {59.994, "0:59:99"}, {119.996, "2:00:00"},
+        {600, "10:00:00"},     {3599.999, "0:00:00"}, {3661.5, "1:01:50"}, {0.004, "0:00:00"},
+        {0.005001, "0:00:01"}, {-3, "0:00:00"},
     };
     for (const auto& c : cases) EXPECT_EQ(Util::SecondsToTimeString(c.seconds), c.text) << c.seconds;
     // 59.995 is stored just below the half hundredth, so fixed-point rounding keeps 59.99.
@@ -69,16 +68,14 @@ TEST(TimeText, SmallerOfTwo) {
         std::optional<std::string> smaller;
     };
     const Case cases[] = {
-        {"1:02:50", "0:59:99", "0:59:99"},
-        {"0:59:99", "1:02:50", "0:59:99"},
-        {"1:02:50", "1:02:50", std::nullopt},
-        {"", "0:10:00", "0:10:00"},
-        {"0:10:00", "", "0:10:00"},
-        {"0:10:01", "0:10:00", "0:10:00"},
-        {"0:x:00", "0:98:00", "0:98:00"},  // unreadable counts as 99
+        {"1:02:50", "0:59:99", "0:59:99"},    {"0:59:99", "1:02:50", "0:59:99"},
+        {"1:02:50", "1:02:50", std::nullopt}, {"", "0:10:00", "0:10:00"},
+        {"0:10:00", "", "0:10:00"},           {"0:10:01", "0:10:00", "0:10:00"},
+        {"0:x:00", "0:98:00", "0:98:00"},    // unreadable counts as 99
         {"10:00:00", "9:59:99", "9:59:99"},  // numbers, not texts
     };
-    for (const auto& c : cases) EXPECT_EQ(Util::GetSmallerTimeString(c.a, c.b), c.smaller) << c.a << " vs " << c.b;
+    for (const auto& c : cases)
+        EXPECT_EQ(Util::GetSmallerTimeString(c.a, c.b), c.smaller) << c.a << " vs " << c.b;
 }
 
 TEST(Split, MaximalNonEmptyRuns) {
@@ -108,9 +105,8 @@ TEST(VersionNumber, DigitsOfEachField) {
         double number;
     };
     const Case cases[] = {
-        {"2.0.3", 20003},     {"2.0.3dev", 20003}, {"3dev", 3},        {"2.10.0", 21000},
-        {"1.123.4", 112304},  {"v2.1.7", 20107},   {"2.0.3-rc1", 20003}, {"", 0},
-        {"dev", 0},           {"2..3", 203},
+        {"2.0.3", 20003},  {"2.0.3dev", 20003},  {"3dev", 3}, {"2.10.0", 21000}, {"1.123.4", 112304},
+        {"v2.1.7", 20107}, {"2.0.3-rc1", 20003}, {"", 0},     {"dev", 0},        {"2..3", 203},
     };
     for (const auto& c : cases) EXPECT_EQ(VersionNumber(c.text), c.number) << c.text;
 }
@@ -161,9 +157,11 @@ TEST(Util, RoundHalfUp) {
         double result;
     };
     const Case cases[] = {
-        {12.5, 0, 13}, {2.5, 0, 3}, {-2.5, 0, -2}, {"1.25", 1, 1.3}, {1.24, 1, 1.2}, {7, 0, 7}, {-0.4, 0, -0.0},
+        {12.5, 0, 13},  {2.5, 0, 3}, {-2.5, 0, -2},   {"1.25", 1, 1.3},
+        {1.24, 1, 1.2}, {7, 0, 7},   {-0.4, 0, -0.0},
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Util::RoundNumber(c.n, c.decimals), c.result) << c.n.ToString();
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(Util::RoundNumber(c.n, c.decimals), c.result) << c.n.ToString();
     EXPECT_THROW(Util::RoundNumber(Value("abc")), Error);
     EXPECT_THROW(Util::RoundNumber(Value()), Error);
 }
@@ -172,7 +170,8 @@ TEST(Util, TableTools) {
     auto t = Table::Make({{"a", 1}, {"b", 2}});
     t->Append("first");
     EXPECT_EQ(Util::GetTableSize(Value(t)), 3u);
-    EXPECT_EQ(ErrorOf([] { Util::GetTableSize(Value(3)); }), "Argument given to Util.GetTableSize() wasn't a table.");
+    EXPECT_EQ(ErrorOf([] { Util::GetTableSize(Value(3)); }),
+              "Argument given to Util.GetTableSize() wasn't a table.");
     EXPECT_TRUE(Util::IsKeyInCollection("a", t));
     EXPECT_TRUE(Util::IsKeyInCollection(1, t));
     EXPECT_FALSE(Util::IsKeyInCollection("c", t));
@@ -201,7 +200,7 @@ TEST(Util, PairsByKeysSortsMixedKeys) {
 
     std::vector<std::string> reversed;
     for (const auto& [k, v] : Util::PairsByKeys(Table::Make({{"a", 1}, {"c", 2}, {"b", 3}}),
-                                               [](const Value& x, const Value& y) { return y < x; }))
+                                                [](const Value&x, const Value&y) { return y < x; }))
         reversed.push_back(k.AsText());
     EXPECT_EQ(reversed, (std::vector<std::string>{"c", "b", "a"}));
     EXPECT_EQ(ErrorOf([] { Util::PairsByKeys(nullptr); }),
@@ -225,7 +224,8 @@ TEST(Util, ValueRecursivelySumsUpTheChain) {
     EXPECT_EQ(ErrorOf([] { Util::GetValueRecursively(nullptr, "x", "parent"); }),
               "Invalid parameters to Util.GetValueRecursively().");
     middle->Remove("x");
-    EXPECT_EQ(ErrorOf([&] { Util::GetValueRecursively(leaf, "x", "parent"); }), "Got nil value while recursing fields.");
+    EXPECT_EQ(ErrorOf([&] { Util::GetValueRecursively(leaf, "x", "parent"); }),
+              "Got nil value while recursing fields.");
     // A loop in the chain ends instead of hanging.
     middle->Set("x", 2);
     top->Set("parent", leaf);
@@ -255,7 +255,8 @@ TEST(Util, RandomStringsAndShuffle) {
     std::set<std::pair<double, int>> placed;
     for (int round = 0; round < 200; ++round) {
         Util::ShuffleTable(list);
-        for (int i = 0; i < 6; ++i) placed.insert({list->ListPart()[static_cast<std::size_t>(i)].AsNumber(), i});
+        for (int i = 0; i < 6; ++i)
+            placed.insert({list->ListPart()[static_cast<std::size_t>(i)].AsNumber(), i});
     }
     EXPECT_EQ(placed.size(), 36u);
 }
@@ -277,11 +278,8 @@ TEST(Util, LatestAppVersion) {
         bool known;
     };
     const Case cases[] = {
-        {"2.0.4", 20003, false, true},
-        {"2.0.3", 20003, true, true},
-        {"2.0.2", 20003, true, true},
-        {"", 20003, false, false},
-        {"2.1.0", 20003, false, true},
+        {"2.0.4", 20003, false, true}, {"2.0.3", 20003, true, true},  {"2.0.2", 20003, true, true},
+        {"", 20003, false, false},     {"2.1.0", 20003, false, true},
     };
     for (const auto& c : cases) {
         testing::LogCapture log;
