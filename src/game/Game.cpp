@@ -6,6 +6,7 @@
 
 #include "engine/containers/TimeModifier.h"
 #include "engine/core/Error.h"
+#include "engine/core/Frame.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/state/Manager.h"
@@ -194,12 +195,7 @@ void Update() {
     if (cop) {
         cop->Child("Update")->Stop("manager_Update");
         cop->Stop("Update");
-        TimeCop* update = cop->Child("Update");
-        if (update && update->SampleCount() >= 1000) {
-            Log("Delta: " + FormatNumber(Director::Get().DeltaSeconds()));
-            Log(update->GetResults("Update"));
-            update->Reset(true);
-        }
+        ReportUpdateTimer(*cop, Delta());
     }
 }
 

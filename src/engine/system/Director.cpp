@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "platform/Log.h"
 
@@ -33,6 +34,9 @@ void Director::RunFrame() {
     for (std::size_t i = 0; i < scheduled_.size(); ++i) {
         try {
             scheduled_[i]();
+        } catch (const Error& e) {
+            // A reported error has been logged in full by its boundary already.
+            Log(e.reported ? std::string("Error in frame update (reported above)") : std::string("Error in frame update: ") + e.what());
         } catch (const std::exception& e) {
             Log(std::string("Error in frame update: ") + e.what());
         } catch (...) {
