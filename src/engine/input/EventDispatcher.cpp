@@ -107,8 +107,7 @@ std::vector<EventDispatcher::EntryPtr> EventDispatcher::Ordered(bool touch) {
 
 void EventDispatcher::DispatchTouch(TouchPhase phase, const TouchEvent& touch) {
     if (phase == TouchPhase::Began) {
-        auto& claimers = claims_[touch.id];
-        claimers.clear();
+        claims_[touch.id].clear();
         for (auto& e : Ordered(true)) {
             if (e->removed) continue;  // removed by an earlier handler of this pass
             if (e->sceneBound) {

@@ -89,7 +89,6 @@ private:
     bool isToggled_ = false;
     bool isActivate_ = true;
     bool enabled_ = true;
-    bool pressedActionEnabled_ = true;
     TouchHandler touchHandler_;
     EventDispatcher::ListenerId listener_ = 0;
 };

@@ -54,7 +54,11 @@ public:
     // touch ends.
     static void DefaultButtonHandler(Button& button, TouchPhase phase, const TouchEvent& touch);
 
+    // Widgets nest at most this deep; deeper ones are refused with a logged line.
+    static constexpr int kMaxDepth = 64;
+
 private:
+    int depth_ = 0;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::vector<std::shared_ptr<Sprite>> sprites_;
     std::vector<std::shared_ptr<ScrollView>> scrollViews_;

@@ -201,5 +201,30 @@ TEST(Interface, DefaultButtonListenerLogsPressedOnTouchEnded) {
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Pressed: play"});
 }
 
+TEST(Interface, WidgetsWithoutPlacesAndTooDeepNestingAreLoggedNotFatal) {
+    SceneEnvironment env;
+    testing::LogCapture log;
+    pugi::xml_document doc;
+    doc.load_string(R"(<broken><sprites><nowhere file="a.png"/></sprites></broken>)");
+    InterfaceParams p;
+    p.xml = doc.document_element();
+    auto screen = Interface::Create(p);
+    EXPECT_EQ(screen->GetSpriteByName("nowhere")->GetX(), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Interface broken: widget nowhere needs numbers in x and y"});
+
+    // One level more than allowed: the deepest sprite is refused, the rest stand.
+    std::string xml = "<deep>";
+    for (int i = 0; i <= Interface::kMaxDepth; ++i) xml += "<sprites><s" + std::to_string(i) + R"( x="0" y="0">)";
+    for (int i = Interface::kMaxDepth; i >= 0; --i) xml += "</s" + std::to_string(i) + "></sprites>";
+    xml += "</deep>";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    log.Clear();
+    p.xml = doc.document_element();
+    auto deep = Interface::Create(p);
+    EXPECT_EQ(deep->GetSprites().size(), static_cast<std::size_t>(Interface::kMaxDepth));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("nested deeper than 64"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace Vesk
