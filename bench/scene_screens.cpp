@@ -30,7 +30,9 @@ private:
 class CountingRenderer : public platform::Renderer {
 public:
     long quads = 0;
-    platform::TexturePtr LoadTexture(const std::string& p) override { return std::make_shared<SizedTexture>(p); }
+    platform::TexturePtr LoadTexture(const std::string& p) override {
+        return std::make_shared<SizedTexture>(p);
+    }
     platform::TexturePtr CreateTexture(const std::string& n, int, int, const std::uint8_t*) override {
         return std::make_shared<SizedTexture>(n);
     }

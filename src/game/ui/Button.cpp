@@ -41,7 +41,8 @@ void Button::ApplyButtonParameters(const ButtonParams& p) {
     };
     auto rect = [&](const ButtonLook& look, const char* child, const Rect& fallback) {
         if (look.rect) return *look.rect;
-        if (xml && xml.child(child) && xml.child(child).child("rect")) return ToRect(xml.child(child).child("rect"));
+        if (xml && xml.child(child) && xml.child(child).child("rect"))
+            return ToRect(xml.child(child).child("rect"));
         return fallback;
     };
     normal_.image = image(p.normal, "normal", "sun.png");
@@ -69,7 +70,8 @@ void Button::ApplyButtonParameters(const ButtonParams& p) {
     enabled_ = true;
 
     std::string aspectText;
-    bool aspect = p.aspectScale ? *p.aspectScale : (xmlattr::Text(xml, "aspectScale", aspectText) && aspectText == "true");
+    bool aspect = p.aspectScale ? *p.aspectScale
+                                : (xmlattr::Text(xml, "aspectScale", aspectText) && aspectText == "true");
     if (aspect) SetScale(Units::GetAspectCoefficient());
 
     if (auto* dispatcher = Services().dispatcher) {
@@ -126,11 +128,14 @@ bool Button::UpdateButton(Button& sender, TouchPhase phase) {
                 Select(sender);
             }
             break;
-        case TouchPhase::Cancelled: Deselect(sender); break;
+        case TouchPhase::Cancelled:
+            Deselect(sender);
+            break;
         case TouchPhase::Ended:
             if (toggle_ == "0") Deselect(sender);
             break;
-        case TouchPhase::Moved: break;
+        case TouchPhase::Moved:
+            break;
     }
     return false;
 }
@@ -156,9 +161,13 @@ void Button::Deactivate() {
     isActivate_ = false;
 }
 
-void Button::ManualDeselect() { Deselect(*this); }
+void Button::ManualDeselect() {
+    Deselect(*this);
+}
 
-void Button::ManualSelect() { Select(*this); }
+void Button::ManualSelect() {
+    Select(*this);
+}
 
 bool Button::IsSelected() const {
     Rect shown = sprite_->GetPixelRect();

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "game/ui/Button.h"
 #include "game/ui/Label.h"

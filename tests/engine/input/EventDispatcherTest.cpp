@@ -13,7 +13,8 @@ namespace {
 // A stand-in scene node with a fixed draw key.
 class Target : public SceneEventTarget {
 public:
-    Target(std::vector<std::pair<double, double>> path, bool shown = true) : shown_(shown), path_(std::move(path)) {}
+    Target(std::vector<std::pair<double, double>> path, bool shown = true)
+        : shown_(shown), path_(std::move(path)) {}
     bool IsShownInScene() const override { return shown_; }
     std::vector<std::pair<double, double>> DrawKey() const override {
         auto key = path_;
@@ -56,8 +57,8 @@ TEST(EventDispatcher, OrderIsNegativePrioritiesThenTopMostNodesThenPositive) {
     d.AddTouchListener(r.Listener("early", false, false), -3);
     d.AddTouchListener(r.Listener("keyboardBand", false, false), EventDispatcher::kKeyboardPriority);
     d.DispatchTouch(TouchPhase::Began, {1, 0, 0});
-    EXPECT_EQ(r.log, (std::vector<std::string>{"early:began", "keyboardBand:began", "above:began", "parent:began",
-                                               "under:began", "late:began"}));
+    EXPECT_EQ(r.log, (std::vector<std::string>{"early:began", "keyboardBand:began", "above:began",
+                                               "parent:began", "under:began", "late:began"}));
 }
 
 TEST(EventDispatcher, SwallowedTouchesStopAndOnlyClaimersHearTheRest) {
@@ -67,7 +68,9 @@ TEST(EventDispatcher, SwallowedTouchesStopAndOnlyClaimersHearTheRest) {
     };
     const std::vector<Case> cases{
         {true, true, {"top:began", "top:moved", "top:ended"}},
-        {true, false, {"top:began", "bottom:began", "top:moved", "bottom:moved", "top:ended", "bottom:ended"}},
+        {true,
+         false,
+         {"top:began", "bottom:began", "top:moved", "bottom:moved", "top:ended", "bottom:ended"}},
         {false, true, {"top:began", "bottom:began", "bottom:moved", "bottom:ended"}},
     };
     for (const auto& c : cases) {

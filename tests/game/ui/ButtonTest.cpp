@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "support/TestSupport.h"
 #include "game/ui/Interface.h"
 #include "game/ui/Label.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
@@ -40,7 +40,10 @@ TEST_F(ButtonScreen, LooksComeFromChildrenThenTheOwnFileThenDefaults) {
          {"sheet.png", {0, 0, 0.5, 0.5}},
          {"sheet.png", {0.5, 0, 0.5, 0.5}},
          {"sheet-grey.png", {0.5, 0.5, 0.5, 0.5}}},
-        {"halfDisabled", {"sheet.png", {0, 0, 1, 1}}, {"sheet.png", {0, 0, 0, 0}}, {"sheet.png", {0, 0.5, 0.5, 0.5}}},
+        {"halfDisabled",
+         {"sheet.png", {0, 0, 1, 1}},
+         {"sheet.png", {0, 0, 0, 0}},
+         {"sheet.png", {0, 0.5, 0.5, 0.5}}},
     };
     for (const auto& c : cases) {
         auto b = B(c.id);
@@ -100,7 +103,8 @@ TEST_F(ButtonScreen, TouchPhasesGiveTheStandardLooks) {
         for (const auto& s : c.steps) {
             EXPECT_FALSE(b->UpdateButton(*b, s.phase));
             EXPECT_DOUBLE_EQ(b->GetSprite()->GetScale(), s.pictureScale) << c.id << " step " << i;
-            EXPECT_EQ(b->GetSprite()->GetRect() == b->GetSelectedLook().rect, s.selectedLook) << c.id << " step " << i;
+            EXPECT_EQ(b->GetSprite()->GetRect() == b->GetSelectedLook().rect, s.selectedLook)
+                << c.id << " step " << i;
             EXPECT_EQ(b->IsToggled(), s.toggled) << c.id << " step " << i;
             ++i;
         }
@@ -196,7 +200,9 @@ TEST_F(ButtonScreen, DispatcherTouchesReachTheTopMostEnabledButton) {
     screen_->AddChild(over, 6);  // same place, drawn above
     std::vector<std::string> got;
     auto record = [&got](Button& b, TouchPhase phase, const TouchEvent&) {
-        got.push_back(b.GetId() + (phase == TouchPhase::Began ? ":began" : phase == TouchPhase::Ended ? ":ended" : ":other"));
+        got.push_back(b.GetId() + (phase == TouchPhase::Began   ? ":began"
+                                   : phase == TouchPhase::Ended ? ":ended"
+                                                                : ":other"));
     };
     under->SetTouchHandler(record);
     over->SetTouchHandler(record);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "support/TestSupport.h"
 #include "game/ui/Interface.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
@@ -49,7 +49,8 @@ TEST(Draw, SpritesAreQuadsAtTheirPixelPlaces) {
     struct Corner {
         float x, y, u, v;
     };
-    const std::vector<Corner> corners{{244, 122, 0.5f, 0.5f}, {756, 122, 1, 0.5f}, {756, 378, 1, 0}, {244, 378, 0.5f, 0}};
+    const std::vector<Corner> corners{
+        {244, 122, 0.5f, 0.5f}, {756, 122, 1, 0.5f}, {756, 378, 1, 0}, {244, 378, 0.5f, 0}};
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(q[i].x, corners[i].x) << i;
         EXPECT_FLOAT_EQ(q[i].y, corners[i].y) << i;

@@ -43,20 +43,13 @@ TEST(NodeProperties, NamesRoundTripInTheirUnits) {
         double pixels;
     };
     const std::vector<Case> cases{
-        {"x", 0.5, 0.5, "pixelX", 960},
-        {"y", 0.25, 0.25, "pixelY", 480},
-        {"z", 0.1, 0.1, "pixelZ", 192},
-        {"pixelX", 96, 96, "x", 0.05},
-        {"rotation", 12.5, 12.5, "", 0},
-        {"scale", 2, 2, "scaleY", 2},
-        {"scaleX", -1, -1, "", 0},
-        {"opacity", 128, 128, "", 0},
-        {"localZ", 3, 3, "", 0},
-        {"globalZ", -2, -2, "", 0},
-        {"cameraMask", 2, 2, "", 0},
-        {"visible", false, false, "", 0},
-        {"id", "hero", "hero", "", 0},
-        {"BoundClass", "Vesk.Layer", "Vesk.Layer", "", 0},
+        {"x", 0.5, 0.5, "pixelX", 960},  {"y", 0.25, 0.25, "pixelY", 480},
+        {"z", 0.1, 0.1, "pixelZ", 192},  {"pixelX", 96, 96, "x", 0.05},
+        {"rotation", 12.5, 12.5, "", 0}, {"scale", 2, 2, "scaleY", 2},
+        {"scaleX", -1, -1, "", 0},       {"opacity", 128, 128, "", 0},
+        {"localZ", 3, 3, "", 0},         {"globalZ", -2, -2, "", 0},
+        {"cameraMask", 2, 2, "", 0},     {"visible", false, false, "", 0},
+        {"id", "hero", "hero", "", 0},   {"BoundClass", "Vesk.Layer", "Vesk.Layer", "", 0},
     };
     for (const auto& c : cases) {
         node->SetProperty(c.name, c.written);
@@ -130,7 +123,8 @@ TEST(NodeProperties, UnlistedNamesReachCustomPropertiesOnlyOnceTheyExist) {
 TEST(NodeConstruction, ParametersFallBackToTheElementOnlyWhereAllowed) {
     SceneEnvironment env(1000);
     pugi::xml_document doc;
-    doc.load_string(R"(<widget ax="0.5" ay="1" x="0.25" y="abc" localZ="3" scale="2" visible="false" z="9" opacity="7"/>)");
+    doc.load_string(
+        R"(<widget ax="0.5" ay="1" x="0.25" y="abc" localZ="3" scale="2" visible="false" z="9" opacity="7"/>)");
     NodeParams p;
     p.xml = doc.first_child();
     auto node = Node::Create(p);

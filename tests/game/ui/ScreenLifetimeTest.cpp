@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "support/TestSupport.h"
 #include "engine/core/Frame.h"
 #include "engine/tween/NodeAnimations.h"
 #include "engine/tween/Transition.h"
 #include "game/ui/Interface.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
