@@ -215,5 +215,47 @@ TEST_F(ButtonScreen, DispatcherTouchesReachTheTopMostEnabledButton) {
     EXPECT_EQ(got, (std::vector<std::string>{"over:began", "over:ended", "under:began", "under:other"}));
 }
 
+TEST_F(ButtonScreen, DraggingFromAButtonInsideAScrollViewScrollsInstead) {
+    screen_->SetSceneRoot(true);
+    ScrollViewParams sp;
+    sp.parent = screen_;
+    sp.scrollViewDir = "vertical";
+    auto view = ScrollView::Create(sp);
+    view->SetContentSize({300, 200});
+    view->SetInnerContainerSize({300, 600});
+    view->JumpToPercentVertical(50);  // inner container at y -200
+    ButtonParams bp;
+    bp.parent = view;
+    bp.y = 0.25;  // 250 pixels up the content: shown at 50
+    auto b = Button::Create(bp);
+    std::vector<TouchPhase> phases;
+    b->SetTouchHandler([&phases](Button&, TouchPhase phase, const TouchEvent&) { phases.push_back(phase); });
+    struct Case {
+        std::vector<std::pair<TouchPhase, double>> touches;  // phase, y
+        std::vector<TouchPhase> expected;
+        double innerY;
+    };
+    const std::vector<Case> cases{
+        // A small wobble stays a press.
+        {{{TouchPhase::Began, 60}, {TouchPhase::Moved, 65}, {TouchPhase::Ended, 65}},
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended},
+         -200},
+        // A drag cancels the press once and moves the content instead.
+        {{{TouchPhase::Began, 60},
+          {TouchPhase::Moved, 90},
+          {TouchPhase::Moved, 110},
+          {TouchPhase::Ended, 110}},
+         {TouchPhase::Began, TouchPhase::Cancelled},
+         -150},
+    };
+    for (const auto& c : cases) {
+        phases.clear();
+        view->JumpToPercentVertical(50);
+        for (const auto& [phase, y] : c.touches) env_.dispatcher.DispatchTouch(phase, {3, 20, y});
+        EXPECT_EQ(phases, c.expected);
+        EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), c.innerY);
+    }
+}
+
 }  // namespace
 }  // namespace Vesk
