@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "engine/core/Error.h"
+#include "game/ui/ButtonLibrary.h"
 #include "game/ui/Interface.h"
 #include "game/ui/Label.h"
 #include "support/TestSupport.h"
@@ -255,6 +257,48 @@ TEST_F(ButtonScreen, DraggingFromAButtonInsideAScrollViewScrollsInstead) {
         EXPECT_EQ(phases, c.expected);
         EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), c.innerY);
     }
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(ButtonLibraryFile, EntriesBuildButtonsAndTheirInnerImages) {
+    testing::SceneEnvironment env;
+    ButtonLibrary library;
+    ASSERT_TRUE(library.Load(testing::SourcePath("data/game/res/test-screens/library.xml")));
+    ButtonParams p;
+    p.x = 0.3;  // the table wins over the entry's attributes
+    auto button = library.MakeButton("fennoktroll", p);
+    EXPECT_EQ(button->GetId(), "fennoktroll");
+    EXPECT_DOUBLE_EQ(button->GetX(), 0.3);
+    EXPECT_EQ(button->GetZoom(), "1");
+    EXPECT_EQ(button->GetNormalLook().rect, (Rect{0, 0, 0.5, 1}));
+    auto face = library.MakeSprite("fennoktroll");
+    EXPECT_EQ(face->GetTextureName(), "face.png");
+    EXPECT_EQ(face->GetAnchor().x, 0.5);
+    EXPECT_FALSE(library.SpriteElement("hat"));
+    struct Case {
+        std::function<void()> make;
+        std::string id;
+    };
+    for (const Case& c : std::vector<Case>{{[&] { library.MakeButton("nobody"); }, "nobody"},
+                                           {[&] { library.MakeSprite("hat"); }, "hat"}}) {
+        try {
+            c.make();
+            ADD_FAILURE() << c.id;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Button library " + testing::SourcePath("data/game/res/test-screens/library.xml") +
+                          " has no entry: " + c.id);
+        }
+    }
+    testing::LogCapture log;
+    ButtonLibrary missing;
+    EXPECT_FALSE(missing.Load("no/such/library.xml"));
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 }  // namespace
