@@ -48,6 +48,7 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
       velocityIterations_(def.velocityIterations),
       positionIterations_(def.positionIterations) {
     world_ = std::make_unique<b2World>(b2Vec2(static_cast<float>(gravityX_ / ppm_), static_cast<float>(gravityY_ / ppm_)));
+    world_->SetAllowSleeping(def.allowSleeping);
     listener_ = std::make_unique<Listener>(*this);
     world_->SetContactFilter(listener_.get());
     world_->SetContactListener(listener_.get());
@@ -203,7 +204,12 @@ void PhysicsWorld::OnPreSolve(b2Contact* contact) {
     PhysicsShape* b = ShapeOf(contact->GetFixtureB());
     if (!a || !b || !Collides(*a, *b) || !Live(a) || !Live(b) || refused_.count(contact)) {
         contact->SetEnabled(false);
+        return;
     }
+    // Materials of a pair multiply: a ball of restitution 0.45 on ground of 1 keeps 0.45 of its
+    // speed, and a runner of restitution 0 does not bounce at all (Box2D would take the larger).
+    contact->SetRestitution(static_cast<float>(a->GetRestitution() * b->GetRestitution()));
+    contact->SetFriction(static_cast<float>(a->GetFriction() * b->GetFriction()));
 }
 
 void PhysicsWorld::OnPostSolve(b2Contact* contact) {

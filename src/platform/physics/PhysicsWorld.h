@@ -22,6 +22,9 @@ struct PhysicsWorldDef {
     int subSteps = 1;  // Box2D steps per Step call
     int velocityIterations = 8;
     int positionIterations = 3;
+    // Off by default: resting bodies keep being solved, so resting contacts keep reporting
+    // post-solve events and wake-up rules never hide a change.
+    bool allowSleeping = false;
 };
 
 // The three contact handlers. `begin` answers whether the pair keeps its collision response
@@ -35,7 +38,8 @@ struct PhysicsContactHandlers {
 // A 2D physics world over Box2D, measured in pixels. Two shapes are reported to the handlers when
 // the category of each shares a bit with the contact mask of the other, and collide when the
 // category of each shares a bit with the collision mask of the other; a pair doing neither
-// never meets. Static bodies never meet static bodies.
+// never meets. Static bodies never meet static bodies. The restitution and friction of a
+// colliding pair are the products of the two shapes' values.
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(const PhysicsWorldDef& def = {});

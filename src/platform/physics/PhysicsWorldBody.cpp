@@ -161,6 +161,7 @@ void PhysicsWorldBody::Create() {
     bd.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->Box2D().CreateBody(&bd);
     transformPending_ = false;
+    ApplyMass();
 }
 
 std::shared_ptr<PhysicsShape> PhysicsWorldBody::AddShape(const PhysicsShapeDef& def) {
@@ -194,7 +195,7 @@ std::shared_ptr<PhysicsShape> PhysicsWorldBody::AddShape(const PhysicsShapeDef& 
             fd.userData.pointer = reinterpret_cast<uintptr_t>(shape.get());
             shape->fixtures_.push_back(body->CreateFixture(&fd));
         }
-        if (keepMass && self->dynamic_) {
+        if (keepMass && self->dynamic_ && saved.mass > 0.0f) {
             body->SetMassData(&saved);
         } else {
             self->ApplyMass();
@@ -204,15 +205,41 @@ std::shared_ptr<PhysicsShape> PhysicsWorldBody::AddShape(const PhysicsShapeDef& 
 }
 
 void PhysicsWorldBody::ApplyMass() {
-    if (!body_ || !dynamic_ || !(mass_ > 0.0)) return;
+    if (!body_ || !dynamic_) return;
+    bool hasDensity = false;
+    for (const b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) hasDensity |= f->GetDensity() > 0.0f;
     b2MassData md;
     body_->GetMassData(&md);
-    const double c2 = static_cast<double>(b2Dot(md.center, md.center));
-    if (md.mass > 0.0f) {
+    if (!hasDensity || md.mass <= 0.0f) {
+        // Box2D leaves a dynamic body without density massless, and then gravity does not move
+        // it. Give it the shape of a unit density body instead, weighing one kilogram unless a
+        // mass was set, so that it still falls and rolls.
+        md = b2MassData{};
+        md.center.SetZero();
+        b2Vec2 weighted(0.0f, 0.0f);
+        for (const b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) {
+            b2MassData piece;
+            f->GetShape()->ComputeMass(&piece, 1.0f);
+            md.mass += piece.mass;
+            md.I += piece.I;
+            weighted += piece.mass * piece.center;
+        }
+        if (md.mass > 0.0f) {
+            md.center = (1.0f / md.mass) * weighted;
+            const float scale = 1.0f / md.mass;
+            md.I *= scale;
+            md.mass = 1.0f;
+        } else {
+            md.mass = 1.0f;
+            md.I = 0.0f;
+        }
+    }
+    if (mass_ > 0.0) {
+        const double c2 = static_cast<double>(b2Dot(md.center, md.center));
         const double centreInertia = md.I - md.mass * c2;
         md.I = static_cast<float>(centreInertia * (mass_ / md.mass) + mass_ * c2);
+        md.mass = static_cast<float>(mass_);
     }
-    md.mass = static_cast<float>(mass_);
     body_->SetMassData(&md);
 }
 
