@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", error.c_str());
         return 1;
     }
-    std::printf("map %dx%d tiles %dx%d\n", map->width, map->height, map->tileWidth, map->tileHeight);
+    std::printf("map %dx%d tiles %gx%g\n", map->width, map->height, map->tileWidth, map->tileHeight);
     PrintLayers(map->TileLayers(), map->ObjectGroups());
     return 0;
 }

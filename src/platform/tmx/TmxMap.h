@@ -49,8 +49,10 @@ public:
     std::string backgroundColor;
     int width = 0;
     int height = 0;
-    int tileWidth = 0;
-    int tileHeight = 0;
+    // Pixel sizes are numbers, not whole numbers: a map rescaled for another texture set may
+    // carry fractions.
+    double tileWidth = 0;
+    double tileHeight = 0;
     TmxProperties properties;
     std::vector<TmxTileset> tilesets;  // sorted by firstGid
     std::vector<TmxLayer> layers;      // top level, file order; groups hold their own

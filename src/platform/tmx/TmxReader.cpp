@@ -197,6 +197,17 @@ bool TmxReader::DoubleAttr(const pugi::xml_node& node, const char* name, double&
     return true;
 }
 
+bool TmxReader::SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback, double min,
+                         double max) {
+    if (!DoubleAttr(node, name, out, fallback)) return false;
+    if (out < min || out > max) {
+        return Fail(std::string("attribute '") + name + "' is " + node.attribute(name).value() +
+                    ", outside " + std::to_string(static_cast<long long>(min)) + " to " +
+                    std::to_string(static_cast<long long>(max)));
+    }
+    return true;
+}
+
 bool TmxReader::GidAttr(const pugi::xml_node& node, const char* name, std::uint32_t& out) {
     pugi::xml_attribute attr = node.attribute(name);
     out = 0;
@@ -260,12 +271,12 @@ bool TmxReader::ReadMap(std::string_view text, const std::string& name, TmxMap& 
     std::uint32_t unusedColor = 0;
     if (!ParseColor(map.backgroundColor, unusedColor)) return Fail("backgroundcolor " + Quote(map.backgroundColor) + " is not a colour");
     if (!IntAttr(root, "width", map.width, 0, 1, kMaxPixels) || !IntAttr(root, "height", map.height, 0, 1, kMaxPixels) ||
-        !IntAttr(root, "tilewidth", map.tileWidth, 0, 1, 65536) ||
-        !IntAttr(root, "tileheight", map.tileHeight, 0, 1, 65536)) {
+        !SizeAttr(root, "tilewidth", map.tileWidth, 0, 0, 65536) ||
+        !SizeAttr(root, "tileheight", map.tileHeight, 0, 0, 65536)) {
         return false;
     }
     if (!root.attribute("width") || !root.attribute("height")) return Fail("map has no width or height");
-    if (!root.attribute("tilewidth") || !root.attribute("tileheight")) return Fail("map has no tile width or tile height");
+    if (!(map.tileWidth > 0) || !(map.tileHeight > 0)) return Fail("map has no tile width or tile height");
     if (static_cast<std::uint64_t>(map.width) * static_cast<std::uint64_t>(map.height) > options_.limits.maxLayerTiles) {
         return Fail("map size " + std::to_string(map.width) + " x " + std::to_string(map.height) + " is more than " +
                     std::to_string(options_.limits.maxLayerTiles) + " tiles");
@@ -317,16 +328,16 @@ bool TmxReader::ReadTileset(const pugi::xml_node& node, const fs::path& fileDir,
 bool TmxReader::ReadTilesetBody(const pugi::xml_node& node, const fs::path& fileDir, TmxTileset& tileset) {
     tileset.name = node.attribute("name").value();
     tileset.className = node.attribute("class").value();
-    if (!IntAttr(node, "tilewidth", tileset.tileWidth, 0, 0, 65536) ||
-        !IntAttr(node, "tileheight", tileset.tileHeight, 0, 0, 65536) ||
-        !IntAttr(node, "spacing", tileset.spacing, 0, 0, 65536) || !IntAttr(node, "margin", tileset.margin, 0, 0, 65536) ||
+    if (!SizeAttr(node, "tilewidth", tileset.tileWidth, 0, 0, 65536) ||
+        !SizeAttr(node, "tileheight", tileset.tileHeight, 0, 0, 65536) ||
+        !SizeAttr(node, "spacing", tileset.spacing, 0, 0, 65536) || !SizeAttr(node, "margin", tileset.margin, 0, 0, 65536) ||
         !IntAttr(node, "tilecount", tileset.tileCount, 0, 0, kMaxGid) ||
         !IntAttr(node, "columns", tileset.columns, 0, 0, kMaxGid)) {
         return false;
     }
     if (pugi::xml_node offset = node.child("tileoffset")) {
-        if (!IntAttr(offset, "x", tileset.offsetX, 0, -65536, 65536) ||
-            !IntAttr(offset, "y", tileset.offsetY, 0, -65536, 65536)) {
+        if (!SizeAttr(offset, "x", tileset.offsetX, 0, -65536, 65536) ||
+            !SizeAttr(offset, "y", tileset.offsetY, 0, -65536, 65536)) {
             return false;
         }
     }
@@ -353,11 +364,11 @@ bool TmxReader::ReadTilesetBody(const pugi::xml_node& node, const fs::path& file
     // its highest tile id (image collections may leave gaps in their ids).
     std::uint64_t count = static_cast<std::uint64_t>(tileset.tileCount);
     if (!tileset.IsImageCollection() && count == 0 && tileset.tileWidth > 0 && tileset.tileHeight > 0) {
-        const long long w = tileset.image.width - 2LL * tileset.margin + tileset.spacing;
-        const long long h = tileset.image.height - 2LL * tileset.margin + tileset.spacing;
-        const long long cols = w > 0 ? w / (tileset.tileWidth + tileset.spacing) : 0;
-        const long long rows = h > 0 ? h / (tileset.tileHeight + tileset.spacing) : 0;
-        count = static_cast<std::uint64_t>(cols * rows);
+        const double w = tileset.image.width - 2.0 * tileset.margin + tileset.spacing;
+        const double h = tileset.image.height - 2.0 * tileset.margin + tileset.spacing;
+        const double cols = w > 0 ? std::floor(w / (tileset.tileWidth + tileset.spacing)) : 0;
+        const double rows = h > 0 ? std::floor(h / (tileset.tileHeight + tileset.spacing)) : 0;
+        count = static_cast<std::uint64_t>(cols) * static_cast<std::uint64_t>(rows);
     }
     count = std::max<std::uint64_t>(count, static_cast<std::uint64_t>(maxId + 1));
     if (count > static_cast<std::uint64_t>(kMaxGid) + 1 - tileset.firstGid) {
@@ -372,9 +383,9 @@ bool TmxReader::ReadTile(const pugi::xml_node& node, const fs::path& fileDir, Tm
     if (!IntAttr(node, "id", tile.id, 0, 0, kMaxGid - 1)) return false;
     Scope scope(*this, "tile " + std::to_string(tile.id));
     tile.type = node.attribute("type") ? node.attribute("type").value() : node.attribute("class").value();
-    if (!DoubleAttr(node, "probability", tile.probability, 1.0) || !IntAttr(node, "x", tile.x, 0, 0, kMaxPixels) ||
-        !IntAttr(node, "y", tile.y, 0, 0, kMaxPixels) || !IntAttr(node, "width", tile.width, 0, 0, kMaxPixels) ||
-        !IntAttr(node, "height", tile.height, 0, 0, kMaxPixels)) {
+    if (!DoubleAttr(node, "probability", tile.probability, 1.0) || !SizeAttr(node, "x", tile.x, 0, 0, kMaxPixels) ||
+        !SizeAttr(node, "y", tile.y, 0, 0, kMaxPixels) || !SizeAttr(node, "width", tile.width, 0, 0, kMaxPixels) ||
+        !SizeAttr(node, "height", tile.height, 0, 0, kMaxPixels)) {
         return false;
     }
     if (!ReadProperties(node, tile.properties)) return false;
@@ -401,7 +412,7 @@ bool TmxReader::ReadImage(const pugi::xml_node& node, const fs::path& fileDir, T
     if (node.child("data")) return Fail("images embedded in the file are not supported");
     image.source = node.attribute("source").value();
     image.transparentColor = node.attribute("trans").value();
-    if (!IntAttr(node, "width", image.width, 0, 0, kMaxPixels) || !IntAttr(node, "height", image.height, 0, 0, kMaxPixels)) {
+    if (!SizeAttr(node, "width", image.width, 0, 0, kMaxPixels) || !SizeAttr(node, "height", image.height, 0, 0, kMaxPixels)) {
         return false;
     }
     std::uint32_t unused = 0;

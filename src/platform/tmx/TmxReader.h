@@ -62,6 +62,7 @@ private:
 
     bool IntAttr(const pugi::xml_node& node, const char* name, int& out, int fallback, long long min, long long max);
     bool DoubleAttr(const pugi::xml_node& node, const char* name, double& out, double fallback);
+    bool SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback, double min, double max);
     bool GidAttr(const pugi::xml_node& node, const char* name, std::uint32_t& out);
     bool BoolAttr(const pugi::xml_node& node, const char* name, bool& out, bool fallback);
 

@@ -14,8 +14,8 @@ namespace Vesk::platform {
 struct TmxImage {
     std::string source;
     std::string path;
-    int width = 0;
-    int height = 0;
+    double width = 0;
+    double height = 0;
     std::string transparentColor;
     bool Empty() const { return source.empty(); }
 };
@@ -34,10 +34,10 @@ struct TmxTile {
     TmxProperties properties;
     TmxImage image;
     // Sub-rectangle of `image`; width and height 0 mean the whole image.
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
     std::vector<TmxAnimationFrame> animation;
     std::vector<TmxObject> objects;
 };
@@ -49,14 +49,14 @@ public:
     std::string className;
     std::string source;      // the .tsx file as the map names it; empty for an embedded tileset
     std::string sourcePath;  // that file resolved
-    int tileWidth = 0;
-    int tileHeight = 0;
-    int spacing = 0;
-    int margin = 0;
+    double tileWidth = 0;  // pixels; numbers, since a rescaled tileset may carry fractions
+    double tileHeight = 0;
+    double spacing = 0;
+    double margin = 0;
     int tileCount = 0;
     int columns = 0;
-    int offsetX = 0;
-    int offsetY = 0;
+    double offsetX = 0;
+    double offsetY = 0;
     TmxImage image;  // empty for an image collection
     TmxProperties properties;
     std::vector<TmxTile> tiles;  // sorted by id

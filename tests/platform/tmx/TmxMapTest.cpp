@@ -395,3 +395,42 @@ TEST(TmxMap, ExternalTilesetInASubfolderIsFoundAndItsImageBesideIt) {
 
 }  // namespace
 }  // namespace Vesk::platform
+
+namespace Vesk::platform {
+namespace {
+
+TEST(TmxMap, RescaledSizesWithFractionsAreRead) {
+    // A map rescaled for another texture set carries fractional pixel sizes; the gids a tileset
+    // owns follow from its image when it names no tile count.
+    const struct {
+        const char* tile;
+        const char* spacing;
+        const char* image;
+        std::uint32_t gids;
+    } rows[] = {
+        {"64", "2", "256", 9},              // the art as drawn: 3 x 3 tiles
+        {"32", "1", "128", 9},              // halved, margin kept
+        {"42.6667", "1.3333", "170.6667", 9},  // two thirds
+        {"64", "2", "197", 4},              // one pixel short of a third column and row
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.tile);
+        const std::string t = r.tile;
+        const std::string text =
+            "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"" + t + "\" tileheight=\"" + t +
+            "\"><tileset firstgid=\"1\" name=\"s\" tilewidth=\"" + t + "\" tileheight=\"" + t + "\" spacing=\"" +
+            r.spacing + "\" margin=\"1\"><image source=\"s.png\" width=\"" + r.image + "\" height=\"" + r.image +
+            "\"/></tileset><layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"csv\">1</data></layer></map>";
+        std::string error;
+        auto map = TmxMap::Parse(text, ".", &error);
+        ASSERT_TRUE(map) << error;
+        EXPECT_DOUBLE_EQ(map->tileWidth, std::stod(t));
+        EXPECT_DOUBLE_EQ(map->tilesets[0].tileWidth, std::stod(t));
+        EXPECT_DOUBLE_EQ(map->tilesets[0].spacing, std::stod(r.spacing));
+        EXPECT_DOUBLE_EQ(map->tilesets[0].image.width, std::stod(r.image));
+        EXPECT_EQ(map->tilesets[0].GidCount(), r.gids);
+    }
+}
+
+}  // namespace
+}  // namespace Vesk::platform
