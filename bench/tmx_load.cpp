@@ -38,15 +38,18 @@ std::string TrackMap() {
     const int w = 400, h = 40;
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<map version=\"1.10\" orientation=\"orthogonal\" "
-        "renderorder=\"right-down\" width=\"400\" height=\"40\" tilewidth=\"64\" tileheight=\"64\" infinite=\"0\">\n"
-        " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"64\" columns=\"8\">\n"
+        "renderorder=\"right-down\" width=\"400\" height=\"40\" tilewidth=\"64\" tileheight=\"64\" "
+        "infinite=\"0\">\n"
+        " <tileset firstgid=\"1\" name=\"ground\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"64\" "
+        "columns=\"8\">\n"
         "  <image source=\"ground.png\" width=\"512\" height=\"512\"/>\n </tileset>\n";
     for (int layer = 0; layer < 4; ++layer) {
         std::vector<unsigned char> bytes;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 const int surface = 25 + static_cast<int>(6 * std::sin(x / 17.0)) + layer;
-                const unsigned gid = y >= surface ? 1u + static_cast<unsigned>((x * 7 + y * 3 + layer) % 64) : 0u;
+                const unsigned gid =
+                    y >= surface ? 1u + static_cast<unsigned>((x * 7 + y * 3 + layer) % 64) : 0u;
                 for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<unsigned char>(gid >> (8 * b)));
             }
         }
@@ -55,8 +58,8 @@ std::string TrackMap() {
         compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 6);
         packed.resize(size);
         text += " <layer id=\"" + std::to_string(layer + 1) + "\" name=\"ground-" + std::to_string(layer) +
-                "\" width=\"400\" height=\"40\">\n  <data encoding=\"base64\" compression=\"zlib\">" + Base64(packed) +
-                "</data>\n </layer>\n";
+                "\" width=\"400\" height=\"40\">\n  <data encoding=\"base64\" compression=\"zlib\">" +
+                Base64(packed) + "</data>\n </layer>\n";
     }
     text += " <objectgroup id=\"5\" name=\"ground\">\n";
     for (int i = 0; i < 200; ++i) {
@@ -159,7 +162,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     }
     std::size_t events = 0;
     world.SetContactHandlers({[&](const PhysicsContact&) { return ++events, true; },
-                              [&](const PhysicsContact&) { ++events; }, [&](const PhysicsContact&) { ++events; }});
+                              [&](const PhysicsContact&) { ++events; },
+                              [&](const PhysicsContact&) { ++events; }});
     for (int i = 0; i < 40; ++i) world.Step(1.0 / 40.0);  // settle onto the ground
     for (auto _ : state) {
         for (auto& r : runners) {

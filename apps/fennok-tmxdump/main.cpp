@@ -9,8 +9,8 @@ namespace {
 void PrintLayers(const std::vector<const Vesk::platform::TmxLayer*>& tileLayers,
                  const std::vector<const Vesk::platform::TmxLayer*>& objectGroups) {
     for (const auto* layer : tileLayers) {
-        std::printf("layer \"%s\" %dx%d encoding=%s compression=%s tiles=%zu gidsum=%llu\n", layer->name.c_str(),
-                    layer->width, layer->height, layer->encoding.c_str(),
+        std::printf("layer \"%s\" %dx%d encoding=%s compression=%s tiles=%zu gidsum=%llu\n",
+                    layer->name.c_str(), layer->width, layer->height, layer->encoding.c_str(),
                     layer->compression.empty() ? "none" : layer->compression.c_str(), layer->CountTiles(),
                     static_cast<unsigned long long>(layer->SumGids()));
     }

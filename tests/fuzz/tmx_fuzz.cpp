@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              "/nonexistent-fuzz-dir", &error, options);
     if (map) {
         for (const auto* layer : map->TileLayers()) {
-            if (layer->gids.size() != static_cast<std::size_t>(layer->width) * static_cast<std::size_t>(layer->height)) {
+            if (layer->gids.size() !=
+                static_cast<std::size_t>(layer->width) * static_cast<std::size_t>(layer->height)) {
                 __builtin_trap();
             }
         }

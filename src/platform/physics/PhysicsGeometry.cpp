@@ -45,8 +45,10 @@ bool PhysicsGeometry::IsConvex(const std::vector<PhysicsPoint>& points) {
         const double c = Cross(points[i], points[(i + 1) % n], points[(i + 2) % n]);
         if (c == 0.0) continue;
         const int s = c > 0 ? 1 : -1;
-        if (sign == 0) sign = s;
-        else if (s != sign) return false;
+        if (sign == 0)
+            sign = s;
+        else if (s != sign)
+            return false;
     }
     return sign != 0;
 }
@@ -58,14 +60,16 @@ std::vector<PhysicsPoint> PhysicsGeometry::Clean(const std::vector<PhysicsPoint>
         if (!out.empty() && std::hypot(p.x - out.back().x, p.y - out.back().y) < minEdge) continue;
         out.push_back(p);
     }
-    while (out.size() > 1 && std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) < minEdge) {
+    while (out.size() > 1 &&
+           std::hypot(out.front().x - out.back().x, out.front().y - out.back().y) < minEdge) {
         out.pop_back();
     }
     return out;
 }
 
 std::vector<std::vector<PhysicsPoint>> PhysicsGeometry::ConvexPieces(const std::vector<PhysicsPoint>& points,
-                                                                      double minEdge, double minArea, int maxCorners) {
+                                                                     double minEdge, double minArea,
+                                                                     int maxCorners) {
     std::vector<PhysicsPoint> ring = Clean(points, minEdge);
     std::vector<std::vector<PhysicsPoint>> pieces;
     if (ring.size() < 3) return pieces;

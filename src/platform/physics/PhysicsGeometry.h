@@ -16,8 +16,9 @@ public:
     static std::vector<PhysicsPoint> Clean(const std::vector<PhysicsPoint>& points, double minEdge);
     // Convex pieces covering the outline, counter-clockwise: the outline itself when it is convex
     // with at most `maxCorners` corners, else triangles cut off ear by ear.
-    static std::vector<std::vector<PhysicsPoint>> ConvexPieces(const std::vector<PhysicsPoint>& points, double minEdge,
-                                                               double minArea, int maxCorners = 8);
+    static std::vector<std::vector<PhysicsPoint>> ConvexPieces(const std::vector<PhysicsPoint>& points,
+                                                               double minEdge, double minArea,
+                                                               int maxCorners = 8);
 };
 
 }  // namespace Vesk::platform

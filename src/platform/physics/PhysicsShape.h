@@ -34,7 +34,7 @@ struct PhysicsShapeDef {
     double radius = 0.0;
     double centerX = 0.0;  // circles and boxes
     double centerY = 0.0;
-    double width = 0.0;    // boxes
+    double width = 0.0;  // boxes
     double height = 0.0;
     std::vector<PhysicsPoint> points;  // segments (two), chains, polygons
     bool closed = false;               // chains

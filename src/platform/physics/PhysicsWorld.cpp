@@ -47,7 +47,8 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
       subSteps_(def.subSteps < 1 ? 1 : def.subSteps),
       velocityIterations_(def.velocityIterations),
       positionIterations_(def.positionIterations) {
-    world_ = std::make_unique<b2World>(b2Vec2(static_cast<float>(gravityX_ / ppm_), static_cast<float>(gravityY_ / ppm_)));
+    world_ = std::make_unique<b2World>(
+        b2Vec2(static_cast<float>(gravityX_ / ppm_), static_cast<float>(gravityY_ / ppm_)));
     world_->SetAllowSleeping(def.allowSleeping);
     listener_ = std::make_unique<Listener>(*this);
     world_->SetContactFilter(listener_.get());

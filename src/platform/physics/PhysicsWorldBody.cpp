@@ -19,7 +19,9 @@ using Geometry = std::variant<b2CircleShape, b2EdgeShape, b2PolygonShape>;
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v) {
+    return std::isfinite(v);
+}
 
 // Turns a shape description in pixels into Box2D shapes in metres, refusing what Box2D would
 // choke on (no area, corners on top of each other, numbers that are not numbers).
@@ -51,7 +53,8 @@ bool BuildGeometry(const PhysicsShapeDef& def, double ppm, std::vector<Geometry>
         }
         case PhysicsShapeKind::Box: {
             if (!Finite(def.width) || !Finite(def.height) || def.width < minEdge || def.height < minEdge) {
-                why = "box of " + std::to_string(def.width) + " x " + std::to_string(def.height) + " has no area";
+                why = "box of " + std::to_string(def.width) + " x " + std::to_string(def.height) +
+                      " has no area";
                 return false;
             }
             b2PolygonShape box;
@@ -77,7 +80,8 @@ bool BuildGeometry(const PhysicsShapeDef& def, double ppm, std::vector<Geometry>
         }
         case PhysicsShapeKind::Chain: {
             std::vector<PhysicsPoint> pts = PhysicsGeometry::Clean(def.points, minEdge);
-            const std::size_t edges = pts.size() < 2 ? 0 : (def.closed && pts.size() > 2 ? pts.size() : pts.size() - 1);
+            const std::size_t edges =
+                pts.size() < 2 ? 0 : (def.closed && pts.size() > 2 ? pts.size() : pts.size() - 1);
             for (std::size_t i = 0; i < edges; ++i) {
                 const PhysicsPoint& a = pts[i];
                 const PhysicsPoint& b = pts[(i + 1) % pts.size()];
@@ -96,7 +100,8 @@ bool BuildGeometry(const PhysicsShapeDef& def, double ppm, std::vector<Geometry>
                 why = "a polygon needs three points, not " + std::to_string(def.points.size());
                 return false;
             }
-            for (const auto& piece : PhysicsGeometry::ConvexPieces(def.points, minEdge, minArea, b2_maxPolygonVertices)) {
+            for (const auto& piece :
+                 PhysicsGeometry::ConvexPieces(def.points, minEdge, minArea, b2_maxPolygonVertices)) {
                 b2Vec2 v[b2_maxPolygonVertices];
                 for (std::size_t i = 0; i < piece.size(); ++i) v[i].Set(m(piece[i].x), m(piece[i].y));
                 b2PolygonShape poly;
@@ -207,7 +212,8 @@ std::shared_ptr<PhysicsShape> PhysicsWorldBody::AddShape(const PhysicsShapeDef& 
 void PhysicsWorldBody::ApplyMass() {
     if (!body_ || !dynamic_) return;
     bool hasDensity = false;
-    for (const b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext()) hasDensity |= f->GetDensity() > 0.0f;
+    for (const b2Fixture* f = body_->GetFixtureList(); f; f = f->GetNext())
+        hasDensity |= f->GetDensity() > 0.0f;
     b2MassData md;
     body_->GetMassData(&md);
     if (!hasDensity || md.mass <= 0.0f) {
@@ -314,7 +320,9 @@ void PhysicsWorldBody::SetAngularVelocity(double radiansPerSecond) {
     if (body_) body_->SetAngularVelocity(static_cast<float>(radiansPerSecond));
 }
 
-double PhysicsWorldBody::GetAngularVelocity() const { return body_ ? body_->GetAngularVelocity() : 0.0; }
+double PhysicsWorldBody::GetAngularVelocity() const {
+    return body_ ? body_->GetAngularVelocity() : 0.0;
+}
 
 void PhysicsWorldBody::ApplyTorque(double torque) {
     if (!body_) return;
@@ -325,7 +333,8 @@ void PhysicsWorldBody::ApplyTorque(double torque) {
 void PhysicsWorldBody::ApplyImpulse(double ix, double iy) {
     if (!body_) return;
     const double ppm = world_->GetPixelsPerMetre();
-    body_->ApplyLinearImpulseToCenter(b2Vec2(static_cast<float>(ix / ppm), static_cast<float>(iy / ppm)), true);
+    body_->ApplyLinearImpulseToCenter(b2Vec2(static_cast<float>(ix / ppm), static_cast<float>(iy / ppm)),
+                                      true);
 }
 
 void PhysicsWorldBody::ApplyForce(double fx, double fy) {

@@ -10,7 +10,9 @@ namespace Vesk::platform {
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 int Base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -30,7 +32,9 @@ void BytesToGids(const std::vector<std::uint8_t>& bytes, std::vector<std::uint32
     }
 }
 
-std::string CountText(std::size_t n) { return std::to_string(n); }
+std::string CountText(std::size_t n) {
+    return std::to_string(n);
+}
 
 }  // namespace
 
@@ -97,7 +101,8 @@ bool TmxDataDecoder::DecodeBase64(std::string_view text, std::size_t maxBytes, s
             continue;
         }
         if (padding > 0 || Base64Value(static_cast<unsigned char>(c)) < 0) {
-            error = padding > 0 ? "base64 data continues after its padding" : "base64 data has an invalid character";
+            error = padding > 0 ? "base64 data continues after its padding"
+                                : "base64 data has an invalid character";
             return false;
         }
         ++symbols;
@@ -163,7 +168,8 @@ bool TmxDataDecoder::Inflate(const std::vector<std::uint8_t>& in, bool gzip, std
         return false;
     }
     if (produced != expected) {
-        error = std::string(kind) + " data gives " + CountText(produced) + " bytes, expected " + CountText(expected);
+        error = std::string(kind) + " data gives " + CountText(produced) + " bytes, expected " +
+                CountText(expected);
         return false;
     }
     if (leftover != 0) {
@@ -174,8 +180,8 @@ bool TmxDataDecoder::Inflate(const std::vector<std::uint8_t>& in, bool gzip, std
     return true;
 }
 
-bool TmxDataDecoder::Unzstd(const std::vector<std::uint8_t>& in, std::size_t expected, std::vector<std::uint8_t>& out,
-                            std::string& error) {
+bool TmxDataDecoder::Unzstd(const std::vector<std::uint8_t>& in, std::size_t expected,
+                            std::vector<std::uint8_t>& out, std::string& error) {
     const unsigned long long declared = ZSTD_getFrameContentSize(in.data(), in.size());
     if (declared == ZSTD_CONTENTSIZE_ERROR) {
         error = "zstd data is not a zstd frame";

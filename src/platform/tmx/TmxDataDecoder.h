@@ -27,8 +27,8 @@ public:
     static bool Inflate(const std::vector<std::uint8_t>& in, bool gzip, std::size_t expected,
                         std::vector<std::uint8_t>& out, std::string& error);
     // Decompresses one zstd frame that must give exactly `expected` bytes.
-    static bool Unzstd(const std::vector<std::uint8_t>& in, std::size_t expected, std::vector<std::uint8_t>& out,
-                       std::string& error);
+    static bool Unzstd(const std::vector<std::uint8_t>& in, std::size_t expected,
+                       std::vector<std::uint8_t>& out, std::string& error);
 };
 
 }  // namespace Vesk::platform

@@ -4,13 +4,15 @@ namespace Vesk::platform {
 
 std::uint32_t TmxLayer::GidAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    std::size_t i =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     return i < gids.size() ? gids[i] : 0;
 }
 
 std::uint8_t TmxLayer::FlagsAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-    std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    std::size_t i =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
     return i < flags.size() ? flags[i] : 0;
 }
 

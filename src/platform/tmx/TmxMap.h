@@ -14,9 +14,9 @@ namespace Vesk::platform {
 
 // Limits a map must keep; a map beyond them is refused before anything is allocated for it.
 struct TmxLimits {
-    std::uint64_t maxFileBytes = 64ull << 20;     // a map or tileset file
-    std::uint64_t maxLayerTiles = 16ull << 20;    // width × height of one tile layer
-    std::uint64_t maxMapTiles = 32ull << 20;      // all tile layers together
+    std::uint64_t maxFileBytes = 64ull << 20;   // a map or tileset file
+    std::uint64_t maxLayerTiles = 16ull << 20;  // width × height of one tile layer
+    std::uint64_t maxMapTiles = 32ull << 20;    // all tile layers together
     int maxGroupDepth = 32;
     std::size_t maxTilesets = 4096;
     std::size_t maxPointsPerObject = 65536;

@@ -41,7 +41,7 @@ struct TmxObject {
     double y = 0.0;
     double width = 0.0;
     double height = 0.0;
-    bool hasSize = false;  // width and height were both written
+    bool hasSize = false;   // width and height were both written
     double rotation = 0.0;  // degrees, clockwise
     std::uint32_t gid = 0;
     std::uint8_t flipFlags = kTmxFlipNone;

@@ -48,14 +48,22 @@ bool TmxProperties::GetBool(std::string_view name, bool fallback) const {
 
 const char* TmxPropertyTypeName(TmxPropertyType type) {
     switch (type) {
-        case TmxPropertyType::String: return "string";
-        case TmxPropertyType::Int: return "int";
-        case TmxPropertyType::Float: return "float";
-        case TmxPropertyType::Bool: return "bool";
-        case TmxPropertyType::Color: return "color";
-        case TmxPropertyType::File: return "file";
-        case TmxPropertyType::Object: return "object";
-        case TmxPropertyType::Class: return "class";
+        case TmxPropertyType::String:
+            return "string";
+        case TmxPropertyType::Int:
+            return "int";
+        case TmxPropertyType::Float:
+            return "float";
+        case TmxPropertyType::Bool:
+            return "bool";
+        case TmxPropertyType::Color:
+            return "color";
+        case TmxPropertyType::File:
+            return "file";
+        case TmxPropertyType::Object:
+            return "object";
+        case TmxPropertyType::Class:
+            return "class";
     }
     return "string";
 }

@@ -15,11 +15,11 @@ struct TmxProperty {
     std::string name;
     TmxPropertyType type = TmxPropertyType::String;
     std::string value;
-    std::int64_t intValue = 0;      // Int and Object
-    double floatValue = 0.0;        // Float, and Int as a number
-    bool boolValue = false;         // Bool
-    std::uint32_t colorValue = 0;   // Color as 0xAARRGGBB; an empty colour is 0
-    std::string propertyType;       // Class: the name of the custom type
+    std::int64_t intValue = 0;         // Int and Object
+    double floatValue = 0.0;           // Float, and Int as a number
+    bool boolValue = false;            // Bool
+    std::uint32_t colorValue = 0;      // Color as 0xAARRGGBB; an empty colour is 0
+    std::string propertyType;          // Class: the name of the custom type
     std::vector<TmxProperty> members;  // Class: its member values
 };
 

@@ -44,9 +44,12 @@ bool ParseColor(std::string_view text, std::uint32_t& out) {
     std::uint32_t value = 0;
     for (char c : text) {
         int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
         if (digit < 0) return false;
         value = (value << 4) | static_cast<std::uint32_t>(digit);
     }
@@ -99,7 +102,9 @@ std::unique_ptr<TmxMap> TmxMap::Load(const std::string& path, std::string* error
 std::unique_ptr<TmxMap> TmxMap::Parse(std::string_view text, const std::string& baseDir, std::string* error,
                                       const TmxOptions& options) {
     if (text.size() > options.limits.maxFileBytes) {
-        if (error) *error = options.name + ": map text is larger than " + std::to_string(options.limits.maxFileBytes) + " bytes";
+        if (error)
+            *error = options.name + ": map text is larger than " +
+                     std::to_string(options.limits.maxFileBytes) + " bytes";
         return nullptr;
     }
     auto map = std::make_unique<TmxMap>();
@@ -127,7 +132,9 @@ std::vector<const TmxLayer*> TmxMap::LayersOfKind(TmxLayerKind kind) const {
     return out;
 }
 
-const TmxLayer* TmxMap::FindLayer(std::string_view name) const { return FindIn(layers, name); }
+const TmxLayer* TmxMap::FindLayer(std::string_view name) const {
+    return FindIn(layers, name);
+}
 
 // ---- TmxReader ---------------------------------------------------------------------------------
 
@@ -159,9 +166,11 @@ bool TmxReader::Fail(const std::string& message) {
 }
 
 bool TmxReader::ParseDocument(std::string_view text, pugi::xml_document& doc) {
-    pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
-        return Fail(std::string("broken XML: ") + result.description() + " at byte " + std::to_string(result.offset));
+        return Fail(std::string("broken XML: ") + result.description() + " at byte " +
+                    std::to_string(result.offset));
     }
     return true;
 }
@@ -197,8 +206,8 @@ bool TmxReader::DoubleAttr(const pugi::xml_node& node, const char* name, double&
     return true;
 }
 
-bool TmxReader::SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback, double min,
-                         double max) {
+bool TmxReader::SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback,
+                         double min, double max) {
     if (!DoubleAttr(node, name, out, fallback)) return false;
     if (out < min || out > max) {
         return Fail(std::string("attribute '") + name + "' is " + node.attribute(name).value() +
@@ -227,9 +236,12 @@ bool TmxReader::BoolAttr(const pugi::xml_node& node, const char* name, bool& out
         return true;
     }
     std::string_view v = attr.value();
-    if (v == "1" || v == "true") out = true;
-    else if (v == "0" || v == "false") out = false;
-    else return Fail(std::string("attribute '") + name + "' is not 0 or 1: " + Quote(v));
+    if (v == "1" || v == "true")
+        out = true;
+    else if (v == "0" || v == "false")
+        out = false;
+    else
+        return Fail(std::string("attribute '") + name + "' is not 0 or 1: " + Quote(v));
     return true;
 }
 
@@ -255,7 +267,8 @@ bool TmxReader::ReadMap(std::string_view text, const std::string& name, TmxMap& 
     pugi::xml_document doc;
     if (!ParseDocument(text, doc)) return false;
     pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "map") != 0) return Fail("not a map (root element " + Quote(root.name()) + ")");
+    if (std::strcmp(root.name(), "map") != 0)
+        return Fail("not a map (root element " + Quote(root.name()) + ")");
 
     map.version = root.attribute("version").value();
     map.orientation = root.attribute("orientation").as_string("orthogonal");
@@ -269,17 +282,20 @@ bool TmxReader::ReadMap(std::string_view text, const std::string& name, TmxMap& 
     if (!BoolAttr(root, "infinite", infinite, false)) return false;
     if (infinite) return Fail("infinite maps are not supported; save the map with a fixed size");
     std::uint32_t unusedColor = 0;
-    if (!ParseColor(map.backgroundColor, unusedColor)) return Fail("backgroundcolor " + Quote(map.backgroundColor) + " is not a colour");
-    if (!IntAttr(root, "width", map.width, 0, 1, kMaxPixels) || !IntAttr(root, "height", map.height, 0, 1, kMaxPixels) ||
+    if (!ParseColor(map.backgroundColor, unusedColor))
+        return Fail("backgroundcolor " + Quote(map.backgroundColor) + " is not a colour");
+    if (!IntAttr(root, "width", map.width, 0, 1, kMaxPixels) ||
+        !IntAttr(root, "height", map.height, 0, 1, kMaxPixels) ||
         !SizeAttr(root, "tilewidth", map.tileWidth, 0, 0, 65536) ||
         !SizeAttr(root, "tileheight", map.tileHeight, 0, 0, 65536)) {
         return false;
     }
     if (!root.attribute("width") || !root.attribute("height")) return Fail("map has no width or height");
     if (!(map.tileWidth > 0) || !(map.tileHeight > 0)) return Fail("map has no tile width or tile height");
-    if (static_cast<std::uint64_t>(map.width) * static_cast<std::uint64_t>(map.height) > options_.limits.maxLayerTiles) {
-        return Fail("map size " + std::to_string(map.width) + " x " + std::to_string(map.height) + " is more than " +
-                    std::to_string(options_.limits.maxLayerTiles) + " tiles");
+    if (static_cast<std::uint64_t>(map.width) * static_cast<std::uint64_t>(map.height) >
+        options_.limits.maxLayerTiles) {
+        return Fail("map size " + std::to_string(map.width) + " x " + std::to_string(map.height) +
+                    " is more than " + std::to_string(options_.limits.maxLayerTiles) + " tiles");
     }
     if (!ReadProperties(root, map.properties)) return false;
 
@@ -321,7 +337,8 @@ bool TmxReader::ReadTileset(const pugi::xml_node& node, const fs::path& fileDir,
     pugi::xml_document doc;
     if (!ParseDocument(text, doc)) return false;
     pugi::xml_node root = doc.document_element();
-    if (std::strcmp(root.name(), "tileset") != 0) return Fail("not a tileset (root element " + Quote(root.name()) + ")");
+    if (std::strcmp(root.name(), "tileset") != 0)
+        return Fail("not a tileset (root element " + Quote(root.name()) + ")");
     return ReadTilesetBody(root, fs::path(tileset.sourcePath).parent_path(), tileset);
 }
 
@@ -330,7 +347,8 @@ bool TmxReader::ReadTilesetBody(const pugi::xml_node& node, const fs::path& file
     tileset.className = node.attribute("class").value();
     if (!SizeAttr(node, "tilewidth", tileset.tileWidth, 0, 0, 65536) ||
         !SizeAttr(node, "tileheight", tileset.tileHeight, 0, 0, 65536) ||
-        !SizeAttr(node, "spacing", tileset.spacing, 0, 0, 65536) || !SizeAttr(node, "margin", tileset.margin, 0, 0, 65536) ||
+        !SizeAttr(node, "spacing", tileset.spacing, 0, 0, 65536) ||
+        !SizeAttr(node, "margin", tileset.margin, 0, 0, 65536) ||
         !IntAttr(node, "tilecount", tileset.tileCount, 0, 0, kMaxGid) ||
         !IntAttr(node, "columns", tileset.columns, 0, 0, kMaxGid)) {
         return false;
@@ -383,8 +401,9 @@ bool TmxReader::ReadTile(const pugi::xml_node& node, const fs::path& fileDir, Tm
     if (!IntAttr(node, "id", tile.id, 0, 0, kMaxGid - 1)) return false;
     Scope scope(*this, "tile " + std::to_string(tile.id));
     tile.type = node.attribute("type") ? node.attribute("type").value() : node.attribute("class").value();
-    if (!DoubleAttr(node, "probability", tile.probability, 1.0) || !SizeAttr(node, "x", tile.x, 0, 0, kMaxPixels) ||
-        !SizeAttr(node, "y", tile.y, 0, 0, kMaxPixels) || !SizeAttr(node, "width", tile.width, 0, 0, kMaxPixels) ||
+    if (!DoubleAttr(node, "probability", tile.probability, 1.0) ||
+        !SizeAttr(node, "x", tile.x, 0, 0, kMaxPixels) || !SizeAttr(node, "y", tile.y, 0, 0, kMaxPixels) ||
+        !SizeAttr(node, "width", tile.width, 0, 0, kMaxPixels) ||
         !SizeAttr(node, "height", tile.height, 0, 0, kMaxPixels)) {
         return false;
     }
@@ -412,38 +431,55 @@ bool TmxReader::ReadImage(const pugi::xml_node& node, const fs::path& fileDir, T
     if (node.child("data")) return Fail("images embedded in the file are not supported");
     image.source = node.attribute("source").value();
     image.transparentColor = node.attribute("trans").value();
-    if (!SizeAttr(node, "width", image.width, 0, 0, kMaxPixels) || !SizeAttr(node, "height", image.height, 0, 0, kMaxPixels)) {
+    if (!SizeAttr(node, "width", image.width, 0, 0, kMaxPixels) ||
+        !SizeAttr(node, "height", image.height, 0, 0, kMaxPixels)) {
         return false;
     }
     std::uint32_t unused = 0;
-    if (!ParseColor(image.transparentColor, unused)) return Fail("image trans " + Quote(image.transparentColor) + " is not a colour");
+    if (!ParseColor(image.transparentColor, unused))
+        return Fail("image trans " + Quote(image.transparentColor) + " is not a colour");
     const fs::path& base = options_.imageDir.empty() ? fileDir : imageRoot_;
     return ResolveInside(base, image.source, imageRoot_, "image", image.path);
 }
 
 bool TmxReader::ReadLayers(const pugi::xml_node& parent, std::vector<TmxLayer>& out, int depth) {
-    if (depth > options_.limits.maxGroupDepth) return Fail("groups are nested deeper than " + std::to_string(options_.limits.maxGroupDepth));
+    if (depth > options_.limits.maxGroupDepth)
+        return Fail("groups are nested deeper than " + std::to_string(options_.limits.maxGroupDepth));
     int index = 0;
     for (pugi::xml_node child : parent.children()) {
         if (child.type() != pugi::node_element) continue;
         std::string_view tag = child.name();
         TmxLayer layer;
-        if (tag == "layer") layer.kind = TmxLayerKind::Tiles;
-        else if (tag == "objectgroup") layer.kind = TmxLayerKind::Objects;
-        else if (tag == "imagelayer") layer.kind = TmxLayerKind::Image;
-        else if (tag == "group") layer.kind = TmxLayerKind::Group;
-        else continue;
+        if (tag == "layer")
+            layer.kind = TmxLayerKind::Tiles;
+        else if (tag == "objectgroup")
+            layer.kind = TmxLayerKind::Objects;
+        else if (tag == "imagelayer")
+            layer.kind = TmxLayerKind::Image;
+        else if (tag == "group")
+            layer.kind = TmxLayerKind::Group;
+        else
+            continue;
         ++index;
-        const std::string label = std::string(tag) + " " +
-                                  (child.attribute("name") ? Quote(child.attribute("name").value()) : "#" + std::to_string(index));
+        const std::string label =
+            std::string(tag) + " " +
+            (child.attribute("name") ? Quote(child.attribute("name").value()) : "#" + std::to_string(index));
         Scope scope(*this, label);
         if (!ReadCommon(child, layer)) return false;
         bool ok = true;
         switch (layer.kind) {
-            case TmxLayerKind::Tiles: ok = ReadTileLayer(child, layer); break;
-            case TmxLayerKind::Objects: ok = ReadObjectGroup(child, layer); break;
-            case TmxLayerKind::Image: ok = ReadImageLayer(child, layer); break;
-            case TmxLayerKind::Group: ok = ReadLayers(child, layer.children, depth + 1); break;
+            case TmxLayerKind::Tiles:
+                ok = ReadTileLayer(child, layer);
+                break;
+            case TmxLayerKind::Objects:
+                ok = ReadObjectGroup(child, layer);
+                break;
+            case TmxLayerKind::Image:
+                ok = ReadImageLayer(child, layer);
+                break;
+            case TmxLayerKind::Group:
+                ok = ReadLayers(child, layer.children, depth + 1);
+                break;
         }
         if (!ok) return false;
         out.push_back(std::move(layer));
@@ -456,26 +492,32 @@ bool TmxReader::ReadCommon(const pugi::xml_node& node, TmxLayer& layer) {
     layer.className = node.attribute("class").value();
     layer.tintColor = node.attribute("tintcolor").value();
     std::uint32_t unused = 0;
-    if (!ParseColor(layer.tintColor, unused)) return Fail("tintcolor " + Quote(layer.tintColor) + " is not a colour");
+    if (!ParseColor(layer.tintColor, unused))
+        return Fail("tintcolor " + Quote(layer.tintColor) + " is not a colour");
     return IntAttr(node, "id", layer.id, 0, 0, std::numeric_limits<int>::max()) &&
-           DoubleAttr(node, "opacity", layer.opacity, 1.0) && BoolAttr(node, "visible", layer.visible, true) &&
-           DoubleAttr(node, "offsetx", layer.offsetX, 0.0) && DoubleAttr(node, "offsety", layer.offsetY, 0.0) &&
-           DoubleAttr(node, "parallaxx", layer.parallaxX, 1.0) && DoubleAttr(node, "parallaxy", layer.parallaxY, 1.0) &&
-           ReadProperties(node, layer.properties);
+           DoubleAttr(node, "opacity", layer.opacity, 1.0) &&
+           BoolAttr(node, "visible", layer.visible, true) &&
+           DoubleAttr(node, "offsetx", layer.offsetX, 0.0) &&
+           DoubleAttr(node, "offsety", layer.offsetY, 0.0) &&
+           DoubleAttr(node, "parallaxx", layer.parallaxX, 1.0) &&
+           DoubleAttr(node, "parallaxy", layer.parallaxY, 1.0) && ReadProperties(node, layer.properties);
 }
 
 bool TmxReader::ReadTileLayer(const pugi::xml_node& node, TmxLayer& layer) {
-    if (!IntAttr(node, "width", layer.width, 0, 1, kMaxPixels) || !IntAttr(node, "height", layer.height, 0, 1, kMaxPixels)) {
+    if (!IntAttr(node, "width", layer.width, 0, 1, kMaxPixels) ||
+        !IntAttr(node, "height", layer.height, 0, 1, kMaxPixels)) {
         return false;
     }
     if (!node.attribute("width") || !node.attribute("height")) return Fail("layer has no width or height");
-    const std::uint64_t tiles = static_cast<std::uint64_t>(layer.width) * static_cast<std::uint64_t>(layer.height);
+    const std::uint64_t tiles =
+        static_cast<std::uint64_t>(layer.width) * static_cast<std::uint64_t>(layer.height);
     if (tiles > options_.limits.maxLayerTiles) {
-        return Fail("layer size " + std::to_string(layer.width) + " x " + std::to_string(layer.height) + " is more than " +
-                    std::to_string(options_.limits.maxLayerTiles) + " tiles");
+        return Fail("layer size " + std::to_string(layer.width) + " x " + std::to_string(layer.height) +
+                    " is more than " + std::to_string(options_.limits.maxLayerTiles) + " tiles");
     }
     if (mapTiles_ + tiles > options_.limits.maxMapTiles) {
-        return Fail("the map's tile layers hold more than " + std::to_string(options_.limits.maxMapTiles) + " tiles");
+        return Fail("the map's tile layers hold more than " + std::to_string(options_.limits.maxMapTiles) +
+                    " tiles");
     }
     mapTiles_ += tiles;
     pugi::xml_node data = node.child("data");
@@ -492,14 +534,17 @@ bool TmxReader::ReadTileLayer(const pugi::xml_node& node, TmxLayer& layer) {
         raw.reserve(count);
         for (pugi::xml_node tile : data.children()) {
             if (tile.type() != pugi::node_element) continue;
-            if (std::strcmp(tile.name(), "tile") != 0) return Fail("data holds an element " + Quote(tile.name()));
-            if (raw.size() == count) return Fail("data has more than the layer's " + std::to_string(count) + " tiles");
+            if (std::strcmp(tile.name(), "tile") != 0)
+                return Fail("data holds an element " + Quote(tile.name()));
+            if (raw.size() == count)
+                return Fail("data has more than the layer's " + std::to_string(count) + " tiles");
             std::uint32_t gid = 0;
             if (!GidAttr(tile, "gid", gid)) return false;
             raw.push_back(gid);
         }
         if (raw.size() != count) {
-            return Fail("data has " + std::to_string(raw.size()) + " tiles, expected " + std::to_string(count));
+            return Fail("data has " + std::to_string(raw.size()) + " tiles, expected " +
+                        std::to_string(count));
         }
     } else if (encoding == "csv") {
         if (!compression.empty()) return Fail("compression " + Quote(compression) + " needs base64 encoding");
@@ -511,7 +556,8 @@ bool TmxReader::ReadTileLayer(const pugi::xml_node& node, TmxLayer& layer) {
             return Fail("compression " + Quote(compression) + " is not supported");
         }
         layer.compression = compression;
-        if (!TmxDataDecoder::DecodeBase64Data(data.text().get(), compression, count, raw, error)) return Fail(error);
+        if (!TmxDataDecoder::DecodeBase64Data(data.text().get(), compression, count, raw, error))
+            return Fail(error);
     } else {
         return Fail("encoding " + Quote(encoding) + " is not supported");
     }
@@ -600,9 +646,11 @@ bool TmxReader::ReadPoints(const char* text, std::vector<TmxPoint>& out) {
 }
 
 bool TmxReader::ReadImageLayer(const pugi::xml_node& node, TmxLayer& layer) {
-    if (!BoolAttr(node, "repeatx", layer.repeatX, false) || !BoolAttr(node, "repeaty", layer.repeatY, false)) return false;
+    if (!BoolAttr(node, "repeatx", layer.repeatX, false) || !BoolAttr(node, "repeaty", layer.repeatY, false))
+        return false;
     if (pugi::xml_node image = node.child("image")) {
-        if (image.attribute("source") && *image.attribute("source").value()) return ReadImage(image, rootDir_, layer.image);
+        if (image.attribute("source") && *image.attribute("source").value())
+            return ReadImage(image, rootDir_, layer.image);
     }
     return true;
 }
@@ -632,21 +680,28 @@ bool TmxReader::ReadProperty(const pugi::xml_node& node, TmxProperty& out, int d
     } else if (type == "int" || type == "object") {
         out.type = type == "int" ? TmxPropertyType::Int : TmxPropertyType::Object;
         long long v = 0;
-        if (out.value.empty() && out.type == TmxPropertyType::Object) v = 0;
-        else if (!ParseInt64(out.value, v)) return Fail("value " + Quote(out.value) + " is not an " + type);
+        if (out.value.empty() && out.type == TmxPropertyType::Object)
+            v = 0;
+        else if (!ParseInt64(out.value, v))
+            return Fail("value " + Quote(out.value) + " is not an " + type);
         out.intValue = v;
         out.floatValue = static_cast<double>(v);
     } else if (type == "float") {
         out.type = TmxPropertyType::Float;
-        if (!ParseDouble(out.value, out.floatValue)) return Fail("value " + Quote(out.value) + " is not a float");
+        if (!ParseDouble(out.value, out.floatValue))
+            return Fail("value " + Quote(out.value) + " is not a float");
     } else if (type == "bool") {
         out.type = TmxPropertyType::Bool;
-        if (out.value == "true" || out.value == "1") out.boolValue = true;
-        else if (out.value == "false" || out.value == "0") out.boolValue = false;
-        else return Fail("value " + Quote(out.value) + " is not a bool");
+        if (out.value == "true" || out.value == "1")
+            out.boolValue = true;
+        else if (out.value == "false" || out.value == "0")
+            out.boolValue = false;
+        else
+            return Fail("value " + Quote(out.value) + " is not a bool");
     } else if (type == "color") {
         out.type = TmxPropertyType::Color;
-        if (!ParseColor(out.value, out.colorValue)) return Fail("value " + Quote(out.value) + " is not a colour");
+        if (!ParseColor(out.value, out.colorValue))
+            return Fail("value " + Quote(out.value) + " is not a colour");
     } else if (type == "class") {
         out.type = TmxPropertyType::Class;
         out.propertyType = node.attribute("propertytype").value();
@@ -669,8 +724,8 @@ bool TmxReader::CheckGids(const TmxMap& map) {
         for (const TmxObject& object : group->objects) {
             if (object.gid != 0 && !map.TilesetForGid(object.gid)) {
                 Scope scope(*this, "objectgroup " + Quote(group->name));
-                return Fail("object " + std::to_string(object.id) + " shows gid " + std::to_string(object.gid) +
-                            ", which belongs to no tileset");
+                return Fail("object " + std::to_string(object.id) + " shows gid " +
+                            std::to_string(object.gid) + ", which belongs to no tileset");
             }
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +27,9 @@ private:
     // Pushes a piece of the message context ("layer 'ground'") for the life of the scope.
     class Scope {
     public:
-        Scope(TmxReader& reader, std::string what) : reader_(reader) { reader_.context_.push_back(std::move(what)); }
+        Scope(TmxReader& reader, std::string what) : reader_(reader) {
+            reader_.context_.push_back(std::move(what));
+        }
         ~Scope() { reader_.context_.pop_back(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -42,7 +43,8 @@ private:
 
     bool ParseDocument(std::string_view text, pugi::xml_document& doc);
     bool ReadTileset(const pugi::xml_node& node, const std::filesystem::path& fileDir, TmxTileset& tileset);
-    bool ReadTilesetBody(const pugi::xml_node& node, const std::filesystem::path& fileDir, TmxTileset& tileset);
+    bool ReadTilesetBody(const pugi::xml_node& node, const std::filesystem::path& fileDir,
+                         TmxTileset& tileset);
     bool ReadTile(const pugi::xml_node& node, const std::filesystem::path& fileDir, TmxTile& tile);
     bool ReadImage(const pugi::xml_node& node, const std::filesystem::path& fileDir, TmxImage& image);
     bool ReadLayers(const pugi::xml_node& parent, std::vector<TmxLayer>& out, int depth);
@@ -60,9 +62,11 @@ private:
     bool ResolveInside(const std::filesystem::path& fileDir, const std::string& source,
                        const std::filesystem::path& root, const char* what, std::string& resolved);
 
-    bool IntAttr(const pugi::xml_node& node, const char* name, int& out, int fallback, long long min, long long max);
+    bool IntAttr(const pugi::xml_node& node, const char* name, int& out, int fallback, long long min,
+                 long long max);
     bool DoubleAttr(const pugi::xml_node& node, const char* name, double& out, double fallback);
-    bool SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback, double min, double max);
+    bool SizeAttr(const pugi::xml_node& node, const char* name, double& out, double fallback, double min,
+                  double max);
     bool GidAttr(const pugi::xml_node& node, const char* name, std::uint32_t& out);
     bool BoolAttr(const pugi::xml_node& node, const char* name, bool& out, bool fallback);
 

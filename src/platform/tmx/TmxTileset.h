@@ -49,7 +49,7 @@ public:
     std::string className;
     std::string source;      // the .tsx file as the map names it; empty for an embedded tileset
     std::string sourcePath;  // that file resolved
-    double tileWidth = 0;  // pixels; numbers, since a rescaled tileset may carry fractions
+    double tileWidth = 0;    // pixels; numbers, since a rescaled tileset may carry fractions
     double tileHeight = 0;
     double spacing = 0;
     double margin = 0;
@@ -65,9 +65,7 @@ public:
     bool IsImageCollection() const { return image.Empty(); }
     // How many consecutive gids from `firstGid` belong to this tileset.
     std::uint32_t GidCount() const { return gidCount_; }
-    bool ContainsGid(std::uint32_t gid) const {
-        return gid >= firstGid && gid - firstGid < gidCount_;
-    }
+    bool ContainsGid(std::uint32_t gid) const { return gid >= firstGid && gid - firstGid < gidCount_; }
     // The tile record of a local id, or nullptr when the tile has no data of its own.
     const TmxTile* FindTile(int id) const;
     // The same for a gid of this tileset.

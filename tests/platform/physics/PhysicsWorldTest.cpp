@@ -17,14 +17,10 @@ struct Kind {
     double density, restitution, friction;
 };
 const std::map<std::string, Kind> kKinds = {
-    {"ground", {1, 4, 13, 10, 1, 1.2}},
-    {"obstacle", {2, 4, 13, 10, 1, 1.2}},
-    {"tentPart", {3, 17, 0, 10, 1, 1.2}},
-    {"ingredient", {8, 16, 3, 1, 0.2, 0.5}},
-    {"slow", {12, 21, 0, 10, 1, 1.2}},
-    {"ball", {17, 15, 7, 0, 0.45, 1.2}},
-    {"basket", {24, 16, 3, 1, 0.2, 0.5}},
-    {"characterBody", {4, 15, 3, 10, 0, 1}},
+    {"ground", {1, 4, 13, 10, 1, 1.2}},        {"obstacle", {2, 4, 13, 10, 1, 1.2}},
+    {"tentPart", {3, 17, 0, 10, 1, 1.2}},      {"ingredient", {8, 16, 3, 1, 0.2, 0.5}},
+    {"slow", {12, 21, 0, 10, 1, 1.2}},         {"ball", {17, 15, 7, 0, 0.45, 1.2}},
+    {"basket", {24, 16, 3, 1, 0.2, 0.5}},      {"characterBody", {4, 15, 3, 10, 0, 1}},
     {"characterSensor", {16, 26, 0, 0, 0, 0}},
 };
 
@@ -97,16 +93,26 @@ TEST(PhysicsPairs, MasksDecideWhichPairsReportAndWhichCollide) {
         bool reported;
         bool collides;
     } pairs[] = {
-        {"characterBody", "ground", true, true},         {"characterBody", "obstacle", true, true},
-        {"characterBody", "slow", true, false},          {"characterBody", "ball", true, true},
-        {"characterSensor", "ingredient", true, false},  {"characterSensor", "basket", true, false},
-        {"characterSensor", "slow", true, false},        {"characterSensor", "tentPart", true, false},
-        {"ball", "ground", false, true},                 {"ball", "obstacle", false, true},
-        {"ball", "ingredient", true, false},             {"ball", "basket", true, false},
-        {"ball", "slow", true, false},                   {"ball", "tentPart", true, false},
-        {"ingredient", "ground", false, true},           {"ingredient", "obstacle", false, true},
-        {"ingredient", "characterSensor", true, false},  {"ingredient", "ball", true, false},
-        {"characterSensor", "ground", false, false},     {"tentPart", "ground", false, false},
+        {"characterBody", "ground", true, true},
+        {"characterBody", "obstacle", true, true},
+        {"characterBody", "slow", true, false},
+        {"characterBody", "ball", true, true},
+        {"characterSensor", "ingredient", true, false},
+        {"characterSensor", "basket", true, false},
+        {"characterSensor", "slow", true, false},
+        {"characterSensor", "tentPart", true, false},
+        {"ball", "ground", false, true},
+        {"ball", "obstacle", false, true},
+        {"ball", "ingredient", true, false},
+        {"ball", "basket", true, false},
+        {"ball", "slow", true, false},
+        {"ball", "tentPart", true, false},
+        {"ingredient", "ground", false, true},
+        {"ingredient", "obstacle", false, true},
+        {"ingredient", "characterSensor", true, false},
+        {"ingredient", "ball", true, false},
+        {"characterSensor", "ground", false, false},
+        {"tentPart", "ground", false, false},
     };
     for (const auto& p : pairs) {
         SCOPED_TRACE(std::string(p.a) + " - " + p.b);
@@ -233,8 +239,8 @@ TEST(PhysicsEvents, BeginAnsweringFalseSwitchesTheResponseOff) {
     auto runner = Body(world, true, 0, 40);
     runner->AddShape(Shape("characterBody", Circle(10)));
     int separates = 0;
-    world.SetContactHandlers({[](const PhysicsContact&) { return false; }, nullptr,
-                              [&](const PhysicsContact&) { ++separates; }});
+    world.SetContactHandlers(
+        {[](const PhysicsContact&) { return false; }, nullptr, [&](const PhysicsContact&) { ++separates; }});
     StepFor(world, 1.5);
     EXPECT_LT(runner->GetY(), -30.0);
     EXPECT_EQ(separates, 1);
@@ -349,7 +355,8 @@ TEST(PhysicsQueue, DestroyAndCreateInsideAHandlerAreSafe) {
                                       EXPECT_EQ(spawned->GetShapes().at(0)->FixtureCount(), 0u);  // not yet
                                       EXPECT_EQ(spawned->GetY(), 100.0);
                                   }
-                                  if (runner->GetTag() == 2) world.DestroyBody(ground == nullptr ? nullptr : runners[2]);
+                                  if (runner->GetTag() == 2)
+                                      world.DestroyBody(ground == nullptr ? nullptr : runners[2]);
                                   return true;
                               },
                               nullptr, [&](const PhysicsContact&) { ++separates; }});
@@ -560,10 +567,11 @@ TEST(PhysicsShapes, ConcavePolygonAndChainHoldARunner) {
 
 TEST(PhysicsGeometryTest, ConvexPiecesCoverTheOutline) {
     const std::vector<PhysicsPoint> outlines[] = {
-        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                                      // square
-        {{0, 0}, {0, 10}, {10, 10}, {10, 0}},                                      // clockwise square
+        {{0, 0}, {10, 0}, {10, 10}, {0, 10}},                                          // square
+        {{0, 0}, {0, 10}, {10, 10}, {10, 0}},                                          // clockwise square
         {{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}},  // U
-        {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 0}, {28, 5}, {0, 5}},  // ten corners
+        {{0, 0}, {4, 0}, {8, 0}, {12, 0}, {16, 0}, {20, 0}, {24, 0}, {28, 0}, {28, 5}, {0, 5}},  // ten
+                                                                                                 // corners
     };
     for (const auto& outline : outlines) {
         auto pieces = PhysicsGeometry::ConvexPieces(outline, 0.01, 0.01);

@@ -44,19 +44,23 @@ TEST(TmxDumpTool, PrintsEveryRsTiledMap) {
     EXPECT_EQ(maps, 8);
     // Base64 and csv versions of one map print the same tile count and gid sum.
     const std::string csv = RunDump(dir + "/tiled_csv.tmx").out;
-    EXPECT_NE(csv.find("layer \"Tile Layer 1\" 100x100 encoding=csv compression=none tiles=161 gidsum=5963\n"),
-              std::string::npos)
+    EXPECT_NE(
+        csv.find("layer \"Tile Layer 1\" 100x100 encoding=csv compression=none tiles=161 gidsum=5963\n"),
+        std::string::npos)
         << csv;
     const std::string zlib = RunDump(dir + "/tiled_base64_zlib.tmx").out;
-    EXPECT_NE(zlib.find("100x100 encoding=base64 compression=zlib tiles=161 gidsum=5963\n"), std::string::npos) << zlib;
+    EXPECT_NE(zlib.find("100x100 encoding=base64 compression=zlib tiles=161 gidsum=5963\n"),
+              std::string::npos)
+        << zlib;
     EXPECT_NE(zlib.find("objectgroup \"Object group\" objects=4\n"), std::string::npos) << zlib;
 }
 
 TEST(TmxDumpTool, RefusedMapPrintsItsMessageAndFails) {
     testing::TempDir tmp;
     const std::string path = (tmp.Path() / "short.tmx").string();
-    std::ofstream(path) << "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
-                           "<layer name=\"a\" width=\"2\" height=\"1\"><data encoding=\"csv\">0</data></layer></map>";
+    std::ofstream(path)
+        << "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+           "<layer name=\"a\" width=\"2\" height=\"1\"><data encoding=\"csv\">0</data></layer></map>";
     Result r = RunDump(path);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, path + ": layer 'a': csv data has 1 tiles, expected 2\n");

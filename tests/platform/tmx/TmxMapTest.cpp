@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "support/TestSupport.h"
 #include "TmxTestMaps.h"
 #include "platform/tmx/TmxMap.h"
+#include "support/TestSupport.h"
 
 namespace Vesk::platform {
 namespace {
@@ -25,8 +25,10 @@ std::unique_ptr<TmxMap> LoadShared(const std::string& relative) {
 }
 
 const char* kEncodedVariants[] = {
-    "tmx/rs-tiled/tiled_csv.tmx",        "tmx/rs-tiled/tiled_base64.tmx",
-    "tmx/rs-tiled/tiled_base64_zlib.tmx", "tmx/rs-tiled/tiled_base64_gzip.tmx",
+    "tmx/rs-tiled/tiled_csv.tmx",
+    "tmx/rs-tiled/tiled_base64.tmx",
+    "tmx/rs-tiled/tiled_base64_zlib.tmx",
+    "tmx/rs-tiled/tiled_base64_gzip.tmx",
     "tmx/rs-tiled/tiled_base64_external.tmx",
 };
 
@@ -163,9 +165,9 @@ TEST(TmxMap, FlipFlagsAreClearedFromTheGidAndKept) {
         std::uint8_t flags;
     } cells[] = {
         {0, 0, kTmxFlipHorizontal | kTmxFlipVertical | kTmxFlipDiagonal},  // 3758096387
-        {1, 0, kTmxFlipVertical},                                           // 1073741827
-        {0, 1, kTmxFlipHorizontal},                                         // 2147483651
-        {1, 1, kTmxFlipDiagonal},                                           // 536870915
+        {1, 0, kTmxFlipVertical},                                          // 1073741827
+        {0, 1, kTmxFlipHorizontal},                                        // 2147483651
+        {1, 1, kTmxFlipDiagonal},                                          // 536870915
     };
     for (const auto& c : cells) {
         EXPECT_EQ(layer.GidAt(c.x, c.y), 3u) << c.x << "," << c.y;
@@ -298,12 +300,14 @@ TEST(TmxMap, TypedPropertiesAreReadAsTheirType) {
         "<property name=\"k\" type=\"class\" propertytype=\"Spawn\"><properties>"
         "<property name=\"speed\" type=\"float\" value=\"3\"/></properties></property>"
         "</properties>"
-        "<object id=\"1\" name=\"tree\" type=\"obstacle\" x=\"1.5\" y=\"2\" rotation=\"90\" visible=\"0\" gid=\"2147483650\">"
+        "<object id=\"1\" name=\"tree\" type=\"obstacle\" x=\"1.5\" y=\"2\" rotation=\"90\" visible=\"0\" "
+        "gid=\"2147483650\">"
         "<properties><property name=\"zOrder\" type=\"int\" value=\"300\"/></properties></object>"
         "<object id=\"2\" class=\"ground\" x=\"3\" y=\"4\"><point/></object>"
         "<object id=\"3\" x=\"0\" y=\"0\"><text wrap=\"1\">Hello</text></object>"
         "</objectgroup>"
-        "<imagelayer id=\"3\" name=\"sky\" offsetx=\"4\" repeatx=\"1\"><image source=\"sky.png\" width=\"8\" height=\"9\"/></imagelayer>";
+        "<imagelayer id=\"3\" name=\"sky\" offsetx=\"4\" repeatx=\"1\"><image source=\"sky.png\" width=\"8\" "
+        "height=\"9\"/></imagelayer>";
     std::string error;
     auto map = TmxMap::Parse(MapText(1, 1, DataElement({0}, TmxEncoding::Csv), 4, props,
                                      " backgroundcolor=\"#102030\" class=\"track\""),
@@ -408,19 +412,21 @@ TEST(TmxMap, RescaledSizesWithFractionsAreRead) {
         const char* image;
         std::uint32_t gids;
     } rows[] = {
-        {"64", "2", "256", 9},              // the art as drawn: 3 x 3 tiles
-        {"32", "1", "128", 9},              // halved, margin kept
+        {"64", "2", "256", 9},                 // the art as drawn: 3 x 3 tiles
+        {"32", "1", "128", 9},                 // halved, margin kept
         {"42.6667", "1.3333", "170.6667", 9},  // two thirds
-        {"64", "2", "197", 4},              // one pixel short of a third column and row
+        {"64", "2", "197", 4},                 // one pixel short of a third column and row
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.tile);
         const std::string t = r.tile;
         const std::string text =
-            "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"" + t + "\" tileheight=\"" + t +
-            "\"><tileset firstgid=\"1\" name=\"s\" tilewidth=\"" + t + "\" tileheight=\"" + t + "\" spacing=\"" +
-            r.spacing + "\" margin=\"1\"><image source=\"s.png\" width=\"" + r.image + "\" height=\"" + r.image +
-            "\"/></tileset><layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"csv\">1</data></layer></map>";
+            "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"" + t + "\" tileheight=\"" +
+            t + "\"><tileset firstgid=\"1\" name=\"s\" tilewidth=\"" + t + "\" tileheight=\"" + t +
+            "\" spacing=\"" + r.spacing + "\" margin=\"1\"><image source=\"s.png\" width=\"" + r.image +
+            "\" height=\"" + r.image +
+            "\"/></tileset><layer name=\"l\" width=\"1\" height=\"1\"><data "
+            "encoding=\"csv\">1</data></layer></map>";
         std::string error;
         auto map = TmxMap::Parse(text, ".", &error);
         ASSERT_TRUE(map) << error;

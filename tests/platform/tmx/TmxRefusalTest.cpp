@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <fstream>
 
 #include "TmxTestMaps.h"
 #include "platform/tmx/TmxDataDecoder.h"
 #include "platform/tmx/TmxMap.h"
-
-#include <zstd.h>
 #include "support/TestSupport.h"
 
 namespace Vesk::platform {
@@ -35,7 +34,9 @@ std::vector<std::uint8_t> WithTail(std::vector<std::uint8_t> bytes) {
     return bytes;
 }
 
-std::string Map2x2(const std::string& data) { return MapText(2, 2, data); }
+std::string Map2x2(const std::string& data) {
+    return MapText(2, 2, data);
+}
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);
@@ -68,10 +69,13 @@ std::vector<Refusal> Refusals() {
         {"csv empty", Map2x2("<data encoding=\"csv\"> </data>"), "csv data is empty"},
         {"xml one tile short", Map2x2(DataElement(three, TmxEncoding::Xml)), "3 tiles, expected 4"},
         {"xml one tile long", Map2x2(DataElement(five, TmxEncoding::Xml)), "more than the layer's 4 tiles"},
-        {"xml bad gid", Map2x2("<data><tile gid=\"1\"/><tile gid=\"-1\"/><tile/><tile/></data>"), "not a gid"},
-        {"base64 one tile short", Map2x2(DataElement(three, TmxEncoding::Base64)), "holds 3 tiles, expected 4"},
+        {"xml bad gid", Map2x2("<data><tile gid=\"1\"/><tile gid=\"-1\"/><tile/><tile/></data>"),
+         "not a gid"},
+        {"base64 one tile short", Map2x2(DataElement(three, TmxEncoding::Base64)),
+         "holds 3 tiles, expected 4"},
         {"base64 one tile long", Map2x2(DataElement(five, TmxEncoding::Base64)), "more than the 16"},
-        {"base64 partial tile", Map2x2("<data encoding=\"base64\">" + Base64(Cut(GidBytes(four), 1)) + "</data>"),
+        {"base64 partial tile",
+         Map2x2("<data encoding=\"base64\">" + Base64(Cut(GidBytes(four), 1)) + "</data>"),
          "and a partial one"},
         {"base64 bad character", Map2x2("<data encoding=\"base64\">AQAA*AAA</data>"), "invalid character"},
         {"base64 after padding", Map2x2("<data encoding=\"base64\">AQ==AQAA</data>"), "after its padding"},
@@ -85,15 +89,16 @@ std::vector<Refusal> Refusals() {
         {"zlib garbage", Map2x2(Compressed("zlib", GidBytes(four))), "zlib data is corrupt"},
         {"gzip inflates past the layer", Map2x2(Compressed("gzip", ZlibBytes(GidBytes(five), true))),
          "gzip data inflates past"},
-        {"gzip given zlib", Map2x2(Compressed("gzip", ZlibBytes(GidBytes(four), false))), "gzip data is corrupt"},
+        {"gzip given zlib", Map2x2(Compressed("gzip", ZlibBytes(GidBytes(four), false))),
+         "gzip data is corrupt"},
         {"zstd declares past the layer", Map2x2(Compressed("zstd", ZstdBytes(GidBytes(five)))),
          "declares 20 bytes, expected 16"},
         {"zstd one tile short", Map2x2(Compressed("zstd", ZstdBytes(GidBytes(three)))), "declares 12 bytes"},
         {"zstd truncated", Map2x2(Compressed("zstd", Cut(ZstdBytes(GidBytes(four)), 3))), "zstd data"},
         {"zstd garbage", Map2x2(Compressed("zstd", GidBytes(four))), "not a zstd frame"},
         {"unknown compression", Map2x2(Compressed("lz4", GidBytes(four))), "'lz4' is not supported"},
-        {"compression without base64",
-         Map2x2("<data encoding=\"csv\" compression=\"zlib\">1,2,3,4</data>"), "needs base64"},
+        {"compression without base64", Map2x2("<data encoding=\"csv\" compression=\"zlib\">1,2,3,4</data>"),
+         "needs base64"},
         {"unknown encoding", Map2x2("<data encoding=\"hex\">00</data>"), "encoding 'hex' is not supported"},
         {"layer without data", Map2x2(""), "layer has no data"},
         {"gid beyond every tileset", Map2x2(DataElement({1, 2, 5, 4}, TmxEncoding::Csv)),
@@ -101,46 +106,61 @@ std::vector<Refusal> Refusals() {
         {"flipped gid beyond every tileset", Map2x2(DataElement({1, 2, 3, 0x80000009u}, TmxEncoding::Csv)),
          "gid 9 at column 1, row 1"},
         {"gid with no tileset at all",
-         Replace(Replace(good, "tilecount=\"4\"", "tilecount=\"0\""), "<image source=\"t.png\" width=\"64\" height=\"64\"/>", ""),
+         Replace(Replace(good, "tilecount=\"4\"", "tilecount=\"0\""),
+                 "<image source=\"t.png\" width=\"64\" height=\"64\"/>", ""),
          "belongs to no tileset"},
         {"object gid beyond every tileset",
          MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
                  "<objectgroup name=\"o\"><object id=\"3\" gid=\"99\" x=\"0\" y=\"0\"/></objectgroup>"),
          "object 3 shows gid 99"},
-        {"huge map", Replace(good, "width=\"2\" height=\"2\" tilewidth", "width=\"100000\" height=\"100000\" tilewidth"),
+        {"huge map",
+         Replace(good, "width=\"2\" height=\"2\" tilewidth", "width=\"100000\" height=\"100000\" tilewidth"),
          "map size 100000 x 100000 is more than 16777216 tiles"},
         {"huge layer", Replace(good, "width=\"2\" height=\"2\">", "width=\"100000\" height=\"100000\">"),
          "layer size 100000 x 100000"},
         {"one more than the largest layer", MapText(4097, 4096, "<data encoding=\"csv\">0</data>"),
          "4097 x 4096 is more than 16777216"},
-        {"width beyond an int", Replace(good, "width=\"2\" height=\"2\" tilewidth", "width=\"99999999999\" height=\"2\" tilewidth"),
+        {"width beyond an int",
+         Replace(good, "width=\"2\" height=\"2\" tilewidth", "width=\"99999999999\" height=\"2\" tilewidth"),
          "outside 1 to"},
-        {"negative layer height", Replace(good, "width=\"2\" height=\"2\">", "width=\"2\" height=\"-2\">"), "outside 1 to"},
+        {"negative layer height", Replace(good, "width=\"2\" height=\"2\">", "width=\"2\" height=\"-2\">"),
+         "outside 1 to"},
         {"width not a number", Replace(good, "width=\"2\" height=\"2\">", "width=\"two\" height=\"2\">"),
          "'width' is not a whole number"},
-        {"no tile size", Replace(good, "tilewidth=\"32\" tileheight=\"32\" infinite", "infinite"), "no tile width"},
-        {"infinite map", Replace(good, "infinite=\"0\"", "infinite=\"1\""), "infinite maps are not supported"},
+        {"no tile size", Replace(good, "tilewidth=\"32\" tileheight=\"32\" infinite", "infinite"),
+         "no tile width"},
+        {"infinite map", Replace(good, "infinite=\"0\"", "infinite=\"1\""),
+         "infinite maps are not supported"},
         {"isometric map", Replace(good, "orientation=\"orthogonal\"", "orientation=\"isometric\""),
          "orientation 'isometric' is not supported"},
-        {"chunked data", Map2x2("<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,2,3,4</chunk></data>"),
+        {"chunked data",
+         Map2x2(
+             "<data encoding=\"csv\"><chunk x=\"0\" y=\"0\" width=\"2\" height=\"2\">1,2,3,4</chunk></data>"),
          "chunked data"},
         {"tileset without firstgid", Replace(good, "firstgid=\"1\" ", ""), "tileset has no firstgid"},
         {"tileset at gid 0", Replace(good, "firstgid=\"1\"", "firstgid=\"0\""), "'firstgid' is 0"},
         {"two tilesets at one gid",
-         Replace(good, " <layer", " <tileset firstgid=\"1\" name=\"u\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\"/>\n <layer"),
+         Replace(good, " <layer",
+                 " <tileset firstgid=\"1\" name=\"u\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"1\"/>\n "
+                 "<layer"),
          "two tilesets start at gid 1"},
-        {"tileset escaping the map's folder", Replace(good, "name=\"t\" tilewidth", "source=\"../x.tsx\" name=\"t\" tilewidth"),
+        {"tileset escaping the map's folder",
+         Replace(good, "name=\"t\" tilewidth", "source=\"../x.tsx\" name=\"t\" tilewidth"),
          "leads outside the map's folder"},
-        {"tileset by absolute path", Replace(good, "name=\"t\" tilewidth", "source=\"/etc/passwd\" name=\"t\" tilewidth"),
+        {"tileset by absolute path",
+         Replace(good, "name=\"t\" tilewidth", "source=\"/etc/passwd\" name=\"t\" tilewidth"),
          "is an absolute path"},
-        {"missing tileset file", Replace(good, "name=\"t\" tilewidth", "source=\"nowhere.tsx\" name=\"t\" tilewidth"),
+        {"missing tileset file",
+         Replace(good, "name=\"t\" tilewidth", "source=\"nowhere.tsx\" name=\"t\" tilewidth"),
          "file not found"},
         {"image escaping the map's folder", Replace(good, "source=\"t.png\"", "source=\"a/../../t.png\""),
          "leads outside"},
-        {"embedded image", Replace(good, "<image source=\"t.png\" width=\"64\" height=\"64\"/>",
-                                   "<image width=\"64\" height=\"64\"><data encoding=\"base64\">AA==</data></image>"),
+        {"embedded image",
+         Replace(good, "<image source=\"t.png\" width=\"64\" height=\"64\"/>",
+                 "<image width=\"64\" height=\"64\"><data encoding=\"base64\">AA==</data></image>"),
          "embedded"},
-        {"tile id twice", Replace(good, "</tileset>", "<tile id=\"1\"/><tile id=\"1\"/></tileset>"), "tile id 1 appears twice"},
+        {"tile id twice", Replace(good, "</tileset>", "<tile id=\"1\"/><tile id=\"1\"/></tileset>"),
+         "tile id 1 appears twice"},
         {"bad int property",
          MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4, "",
                  "><properties><property name=\"n\" type=\"int\" value=\"1.5\"/></properties"),
@@ -157,17 +177,22 @@ std::vector<Refusal> Refusals() {
          MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4, "",
                  "><properties><property name=\"v\" type=\"vector\" value=\"1\"/></properties"),
          "'vector' is not a property type"},
-        {"object template", MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
-                                    "<objectgroup name=\"o\"><object id=\"1\" template=\"a.tx\"/></objectgroup>"),
+        {"object template",
+         MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
+                 "<objectgroup name=\"o\"><object id=\"1\" template=\"a.tx\"/></objectgroup>"),
          "templates are not supported"},
-        {"broken polygon", MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
-                                   "<objectgroup name=\"o\"><object id=\"1\"><polygon points=\"0,0 1\"/></object></objectgroup>"),
+        {"broken polygon",
+         MapText(
+             2, 2, DataElement(four, TmxEncoding::Csv), 4,
+             "<objectgroup name=\"o\"><object id=\"1\"><polygon points=\"0,0 1\"/></object></objectgroup>"),
          "objectgroup 'o': object 1: point '1' is not x,y"},
-        {"empty polyline", MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
-                                   "<objectgroup name=\"o\"><object id=\"1\"><polyline points=\"\"/></object></objectgroup>"),
+        {"empty polyline",
+         MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
+                 "<objectgroup name=\"o\"><object id=\"1\"><polyline points=\"\"/></object></objectgroup>"),
          "without points"},
-        {"object x not a number", MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
-                                          "<objectgroup name=\"o\"><object id=\"1\" x=\"nan\"/></objectgroup>"),
+        {"object x not a number",
+         MapText(2, 2, DataElement(four, TmxEncoding::Csv), 4,
+                 "<objectgroup name=\"o\"><object id=\"1\" x=\"nan\"/></objectgroup>"),
          "'x' is not a number"},
     };
 }
@@ -194,9 +219,11 @@ TEST(TmxRefusal, LayerSizeLimitAcceptsTheLargestAndRefusesOneMore) {
     options.limits.maxLayerTiles = 12;
     std::string error;
     std::vector<std::uint32_t> twelve(12, 1);
-    EXPECT_TRUE(TmxMap::Parse(MapText(4, 3, DataElement(twelve, TmxEncoding::Zlib)), ".", &error, options)) << error;
+    EXPECT_TRUE(TmxMap::Parse(MapText(4, 3, DataElement(twelve, TmxEncoding::Zlib)), ".", &error, options))
+        << error;
     std::vector<std::uint32_t> thirteen(13, 1);
-    EXPECT_FALSE(TmxMap::Parse(MapText(13, 1, DataElement(thirteen, TmxEncoding::Zlib)), ".", &error, options));
+    EXPECT_FALSE(
+        TmxMap::Parse(MapText(13, 1, DataElement(thirteen, TmxEncoding::Zlib)), ".", &error, options));
     EXPECT_NE(error.find("13 x 1 is more than 12 tiles"), std::string::npos) << error;
 
     // At the default limit, 4096 x 4096 passes the size check (and fails only on its data).
@@ -210,10 +237,14 @@ TEST(TmxRefusal, AllLayersTogetherAreBounded) {
     const std::string second = "<layer id=\"2\" name=\"two\" width=\"2\" height=\"2\">" +
                                DataElement({1, 1, 1, 1}, TmxEncoding::Csv) + "</layer>";
     std::string error;
-    EXPECT_FALSE(TmxMap::Parse(MapText(2, 2, DataElement({1, 1, 1, 1}, TmxEncoding::Csv), 4, second), ".", &error, options));
-    EXPECT_NE(error.find("layer 'two': the map's tile layers hold more than 6 tiles"), std::string::npos) << error;
+    EXPECT_FALSE(TmxMap::Parse(MapText(2, 2, DataElement({1, 1, 1, 1}, TmxEncoding::Csv), 4, second), ".",
+                               &error, options));
+    EXPECT_NE(error.find("layer 'two': the map's tile layers hold more than 6 tiles"), std::string::npos)
+        << error;
     options.limits.maxMapTiles = 8;
-    EXPECT_TRUE(TmxMap::Parse(MapText(2, 2, DataElement({1, 1, 1, 1}, TmxEncoding::Csv), 4, second), ".", &error, options)) << error;
+    EXPECT_TRUE(TmxMap::Parse(MapText(2, 2, DataElement({1, 1, 1, 1}, TmxEncoding::Csv), 4, second), ".",
+                              &error, options))
+        << error;
 }
 
 TEST(TmxRefusal, DeepGroupsAreRefused) {

@@ -77,11 +77,14 @@ std::string DataElement(const std::vector<std::uint32_t>& gids, TmxEncoding enco
         case TmxEncoding::Base64:
             return "<data encoding=\"base64\">\n   " + Base64(GidBytes(gids)) + "\n  </data>";
         case TmxEncoding::Zlib:
-            return "<data encoding=\"base64\" compression=\"zlib\">" + Base64(ZlibBytes(GidBytes(gids), false)) + "</data>";
+            return "<data encoding=\"base64\" compression=\"zlib\">" +
+                   Base64(ZlibBytes(GidBytes(gids), false)) + "</data>";
         case TmxEncoding::Gzip:
-            return "<data encoding=\"base64\" compression=\"gzip\">" + Base64(ZlibBytes(GidBytes(gids), true)) + "</data>";
+            return "<data encoding=\"base64\" compression=\"gzip\">" +
+                   Base64(ZlibBytes(GidBytes(gids), true)) + "</data>";
         case TmxEncoding::Zstd:
-            return "<data encoding=\"base64\" compression=\"zstd\">" + Base64(ZstdBytes(GidBytes(gids))) + "</data>";
+            return "<data encoding=\"base64\" compression=\"zstd\">" + Base64(ZstdBytes(GidBytes(gids))) +
+                   "</data>";
     }
     return "";
 }
@@ -91,14 +94,16 @@ std::string MapText(int w, int h, const std::string& data, int tiles, const std:
     const std::string ws = std::to_string(w);
     const std::string hs = std::to_string(h);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" + ws +
-           "\" height=\"" + hs + "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\"" + mapAttributes + ">\n"
+           "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
+           ws + "\" height=\"" + hs + "\" tilewidth=\"32\" tileheight=\"32\" infinite=\"0\"" + mapAttributes +
+           ">\n"
            " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"" +
-           std::to_string(tiles) + "\" columns=\"2\">\n"
+           std::to_string(tiles) +
+           "\" columns=\"2\">\n"
            "  <image source=\"t.png\" width=\"64\" height=\"64\"/>\n"
            " </tileset>\n"
-           " <layer id=\"1\" name=\"ground\" width=\"" + ws + "\" height=\"" + hs + "\">\n  " + data +
-           "\n </layer>\n" + extra + "</map>\n";
+           " <layer id=\"1\" name=\"ground\" width=\"" +
+           ws + "\" height=\"" + hs + "\">\n  " + data + "\n </layer>\n" + extra + "</map>\n";
 }
 
 }  // namespace Vesk::testing
