@@ -5,7 +5,9 @@
 namespace Vesk {
 
 namespace {
-bool NodeGone(const std::weak_ptr<const SceneEventTarget>& node) { return node.expired(); }
+bool NodeGone(const std::weak_ptr<const SceneEventTarget>& node) {
+    return node.expired();
+}
 }  // namespace
 
 EventDispatcher::ListenerId EventDispatcher::Add(EntryPtr entry) {
@@ -71,8 +73,9 @@ bool EventDispatcher::Has(ListenerId id) const {
 void EventDispatcher::Prune() {
     for (auto& e : entries_)
         if (e->sceneBound && NodeGone(e->node)) e->removed = true;
-    entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return e->removed; }),
-                   entries_.end());
+    entries_.erase(
+        std::remove_if(entries_.begin(), entries_.end(), [](const EntryPtr& e) { return e->removed; }),
+        entries_.end());
 }
 
 std::size_t EventDispatcher::Count() {
@@ -98,7 +101,8 @@ std::vector<EventDispatcher::EntryPtr> EventDispatcher::Ordered(bool touch) {
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
     // Top-most first; listeners of one node keep the order they were added in.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<EntryPtr> out = std::move(before);
     for (auto& [key, e] : keyed) out.push_back(e);
     out.insert(out.end(), after.begin(), after.end());
@@ -107,8 +111,7 @@ std::vector<EventDispatcher::EntryPtr> EventDispatcher::Ordered(bool touch) {
 
 void EventDispatcher::DispatchTouch(TouchPhase phase, const TouchEvent& touch) {
     if (phase == TouchPhase::Began) {
-        auto& claimers = claims_[touch.id];
-        claimers.clear();
+        claims_[touch.id].clear();
         for (auto& e : Ordered(true)) {
             if (e->removed) continue;  // removed by an earlier handler of this pass
             if (e->sceneBound) {

@@ -32,7 +32,8 @@ public:
     // The namespace at "A.B" ("" is Vesk itself), or null.
     const Namespace* Find(const std::string& dottedPath) const;
     // Calls "A.B.Operation"; false when there is no such operation.
-    bool Call(const std::string& dottedName, const std::vector<Value>& args, std::vector<Value>& results) const;
+    bool Call(const std::string& dottedName, const std::vector<Value>& args,
+              std::vector<Value>& results) const;
 
     const Namespace& Root() const { return root_; }
 

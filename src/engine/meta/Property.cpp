@@ -38,21 +38,35 @@ void Property::SetType(int type) {
 
 Value Property::GetValue() const {
     switch (type_) {
-        case TYPE_BOOLEAN: return boolean_;
-        case TYPE_INTEGER: return static_cast<double>(integer_);
-        case TYPE_FLOAT: return real_;
-        case TYPE_STRING: return text_;
-        default: return {};
+        case TYPE_BOOLEAN:
+            return boolean_;
+        case TYPE_INTEGER:
+            return static_cast<double>(integer_);
+        case TYPE_FLOAT:
+            return real_;
+        case TYPE_STRING:
+            return text_;
+        default:
+            return {};
     }
 }
 
 void Property::SetValue(const Value& value) {
     switch (type_) {
-        case TYPE_BOOLEAN: boolean_ = value.Truthy(); break;
-        case TYPE_INTEGER: integer_ = static_cast<long long>(std::trunc(NumberOf(value))); break;
-        case TYPE_FLOAT: real_ = NumberOf(value); break;
-        case TYPE_STRING: text_ = value.IsText() ? value.AsText() : value.ToString(); break;
-        default: break;
+        case TYPE_BOOLEAN:
+            boolean_ = value.Truthy();
+            break;
+        case TYPE_INTEGER:
+            integer_ = static_cast<long long>(std::trunc(NumberOf(value)));
+            break;
+        case TYPE_FLOAT:
+            real_ = NumberOf(value);
+            break;
+        case TYPE_STRING:
+            text_ = value.IsText() ? value.AsText() : value.ToString();
+            break;
+        default:
+            break;
     }
 }
 

@@ -18,7 +18,9 @@ UnitState& State() {
 }
 }  // namespace
 
-void Units::UseView(const View* view) { State().view = view; }
+void Units::UseView(const View* view) {
+    State().view = view;
+}
 
 void Units::Set(double normalizedUnit, double top, double coefficient) {
     auto& s = State();

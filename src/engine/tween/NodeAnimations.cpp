@@ -48,15 +48,16 @@ std::string DefaultName(const std::shared_ptr<PropertyObject>& object, const cha
 
 }  // namespace
 
-void RotateObject(TaskTable& tasks, const std::shared_ptr<PropertyObject>& object, std::optional<std::string> name,
-                  std::optional<double> firstLimit, double low, double high, double slowness) {
+void RotateObject(TaskTable& tasks, const std::shared_ptr<PropertyObject>& object,
+                  std::optional<std::string> name, std::optional<double> firstLimit, double low, double high,
+                  double slowness) {
     std::string taskName = name ? *name : DefaultName(object, "-rotate");
     double first = firstLimit ? *firstLimit : static_cast<double>(std::rand() % 3 + 1);
     tasks.Start(taskName, Oscillate(&tasks, taskName, object, "rotation", first, low, high, slowness));
 }
 
-void ScaleObject(TaskTable& tasks, const std::shared_ptr<PropertyObject>& object, std::optional<std::string> name,
-                 double minimum, double maximum, double slowness) {
+void ScaleObject(TaskTable& tasks, const std::shared_ptr<PropertyObject>& object,
+                 std::optional<std::string> name, double minimum, double maximum, double slowness) {
     std::string taskName = name ? *name : DefaultName(object, "-scale");
     tasks.Start(taskName, Oscillate(&tasks, taskName, object, "scale", maximum, minimum, maximum, slowness));
 }

@@ -14,8 +14,9 @@ namespace Vesk {
 // `high`, and so on, by Delta() / slowness degrees a frame. The task name defaults to the object's
 // id followed by "-rotate". The owner removes the task; it also ends once the object is gone.
 void RotateObject(TaskTable& tasks, const std::shared_ptr<PropertyObject>& object,
-                  std::optional<std::string> name = std::nullopt, std::optional<double> firstLimit = std::nullopt,
-                  double low = -3, double high = 3, double slowness = 700);
+                  std::optional<std::string> name = std::nullopt,
+                  std::optional<double> firstLimit = std::nullopt, double low = -3, double high = 3,
+                  double slowness = 700);
 
 // Pulses the object's `scale` endlessly: growing first until above `maximum`, then shrinking until
 // below `minimum`, by Delta() / slowness a frame. The name defaults to the id followed by "-scale".

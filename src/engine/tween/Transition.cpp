@@ -46,14 +46,15 @@ namespace Transition {
 void Start(Easing curve, TaskTable& tasks, const Value& id, const std::shared_ptr<PropertyObject>& object,
            const std::string& field, const Value& target, const Value& duration) {
     if (!id.IsText())
-        throw Error(std::string("Parameter `transitionId` must be a string, got type: `") + id.TypeName() + "`");
+        throw Error(std::string("Parameter `transitionId` must be a string, got type: `") + id.TypeName() +
+                    "`");
     if (!target.IsNumber())
         throw Error(std::string("Parameter `targetValue` must be a number, got type: `") + target.TypeName() +
                     "`");
     if (!duration.IsNumber() || duration.AsNumber() <= 0)
         throw Error("Parameter `duration` can't be zero or below it, got: `" + duration.ToString() + "`");
-    tasks.Start(id.AsText(), RunTween(&tasks, id.AsText(), object, field, target.AsNumber(), duration.AsNumber(),
-                                      curve));
+    tasks.Start(id.AsText(),
+                RunTween(&tasks, id.AsText(), object, field, target.AsNumber(), duration.AsNumber(), curve));
 }
 
 }  // namespace Transition

@@ -25,10 +25,10 @@ namespace Transition {
 void Start(Easing curve, TaskTable& tasks, const Value& id, const std::shared_ptr<PropertyObject>& object,
            const std::string& field, const Value& target, const Value& duration);
 
-#define VESK_TRANSITION_CURVE(Name)                                                                      \
-    inline void Name(TaskTable& tasks, const Value& id, const std::shared_ptr<PropertyObject>& object,   \
-                     const std::string& field, const Value& target, const Value& duration) {             \
-        Start(Easing::Name, tasks, id, object, field, target, duration);                                 \
+#define VESK_TRANSITION_CURVE(Name)                                                                    \
+    inline void Name(TaskTable& tasks, const Value& id, const std::shared_ptr<PropertyObject>& object, \
+                     const std::string& field, const Value& target, const Value& duration) {           \
+        Start(Easing::Name, tasks, id, object, field, target, duration);                               \
     }
 VESK_TRANSITION_CURVE(Linear)
 VESK_TRANSITION_CURVE(EaseInQuad)

@@ -41,7 +41,8 @@ void Button::ApplyButtonParameters(const ButtonParams& p) {
     };
     auto rect = [&](const ButtonLook& look, const char* child, const Rect& fallback) {
         if (look.rect) return *look.rect;
-        if (xml && xml.child(child) && xml.child(child).child("rect")) return ToRect(xml.child(child).child("rect"));
+        if (xml && xml.child(child) && xml.child(child).child("rect"))
+            return ToRect(xml.child(child).child("rect"));
         return fallback;
     };
     normal_.image = image(p.normal, "normal", "sun.png");
@@ -69,7 +70,8 @@ void Button::ApplyButtonParameters(const ButtonParams& p) {
     enabled_ = true;
 
     std::string aspectText;
-    bool aspect = p.aspectScale ? *p.aspectScale : (xmlattr::Text(xml, "aspectScale", aspectText) && aspectText == "true");
+    bool aspect = p.aspectScale ? *p.aspectScale
+                                : (xmlattr::Text(xml, "aspectScale", aspectText) && aspectText == "true");
     if (aspect) SetScale(Units::GetAspectCoefficient());
 
     if (auto* dispatcher = Services().dispatcher) {
@@ -126,11 +128,14 @@ bool Button::UpdateButton(Button& sender, TouchPhase phase) {
                 Select(sender);
             }
             break;
-        case TouchPhase::Cancelled: Deselect(sender); break;
+        case TouchPhase::Cancelled:
+            Deselect(sender);
+            break;
         case TouchPhase::Ended:
             if (toggle_ == "0") Deselect(sender);
             break;
-        case TouchPhase::Moved: break;
+        case TouchPhase::Moved:
+            break;
     }
     return false;
 }
@@ -156,9 +161,13 @@ void Button::Deactivate() {
     isActivate_ = false;
 }
 
-void Button::ManualDeselect() { Deselect(*this); }
+void Button::ManualDeselect() {
+    Deselect(*this);
+}
 
-void Button::ManualSelect() { Select(*this); }
+void Button::ManualSelect() {
+    Select(*this);
+}
 
 bool Button::IsSelected() const {
     Rect shown = sprite_->GetPixelRect();
@@ -183,21 +192,50 @@ void Button::Notify(TouchPhase phase, const TouchEvent& touch) {
 
 bool Button::OnTouchBegan(const TouchEvent& touch) {
     if (!enabled_ || !touchHandler_ || !Contains(touch)) return false;
+    handedToScroll_ = false;
+    touchStart_ = touch;
+    scrollParent_.reset();
+    for (auto p = GetParent(); p; p = p->GetParent()) {
+        if (auto view = std::dynamic_pointer_cast<ScrollView>(p)) {
+            if (view->OnTouchBegan(touch)) scrollParent_ = view;
+            break;
+        }
+    }
     Notify(TouchPhase::Began, touch);
     return true;
 }
 
 void Button::OnTouchMoved(const TouchEvent& touch) {
+    if (handedToScroll_) {
+        if (auto view = scrollParent_.lock()) view->OnTouchMoved(touch);
+        return;
+    }
+    if (auto view = scrollParent_.lock()) {
+        double dx = touch.x - touchStart_.x, dy = touch.y - touchStart_.y;
+        if (dx * dx + dy * dy > kScrollSlop * kScrollSlop) {
+            // The finger is scrolling, not pressing: the button lets go and the view follows.
+            handedToScroll_ = true;
+            if (enabled_) Notify(TouchPhase::Cancelled, touch);
+            view->OnTouchMoved(touch);
+            return;
+        }
+    }
     if (enabled_) Notify(TouchPhase::Moved, touch);
 }
 
 void Button::OnTouchEnded(const TouchEvent& touch) {
-    if (!enabled_) return;
+    bool handed = handedToScroll_;
+    handedToScroll_ = false;
+    scrollParent_.reset();
+    if (!enabled_ || handed) return;
     Notify(Contains(touch) ? TouchPhase::Ended : TouchPhase::Cancelled, touch);
 }
 
 void Button::OnTouchCancelled(const TouchEvent& touch) {
-    if (enabled_) Notify(TouchPhase::Cancelled, touch);
+    bool handed = handedToScroll_;
+    handedToScroll_ = false;
+    scrollParent_.reset();
+    if (enabled_ && !handed) Notify(TouchPhase::Cancelled, touch);
 }
 
 }  // namespace Vesk

@@ -6,6 +6,7 @@
 
 #include "engine/input/EventDispatcher.h"
 #include "game/ui/Rect.h"
+#include "game/ui/ScrollView.h"
 #include "game/ui/Sprite.h"
 
 namespace Vesk {
@@ -68,12 +69,14 @@ public:
     const std::string& GetSoundEffectPath() const { return soundEffectPath_; }
 
     // Touches from the dispatcher (also callable directly): a touch that begins inside the button
-    // is claimed; one that ends outside it arrives as cancelled.
+    // is claimed; one that ends outside it arrives as cancelled. Inside a scroll view a touch that
+    // moves further than kScrollSlop design pixels is cancelled for the button and drags the view.
     bool OnTouchBegan(const TouchEvent& touch);
     void OnTouchMoved(const TouchEvent& touch);
     void OnTouchEnded(const TouchEvent& touch);
     void OnTouchCancelled(const TouchEvent& touch);
     bool Contains(const TouchEvent& touch) const;
+    static constexpr double kScrollSlop = 10;
 
 private:
     void Select(Node& sender);
@@ -89,9 +92,12 @@ private:
     bool isToggled_ = false;
     bool isActivate_ = true;
     bool enabled_ = true;
-    bool pressedActionEnabled_ = true;
     TouchHandler touchHandler_;
     EventDispatcher::ListenerId listener_ = 0;
+    // The scroll view the current touch may be handed to, and where the touch began.
+    std::weak_ptr<ScrollView> scrollParent_;
+    TouchEvent touchStart_;
+    bool handedToScroll_ = false;
 };
 
 }  // namespace Vesk

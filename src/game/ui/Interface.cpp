@@ -8,8 +8,8 @@ namespace Vesk {
 
 namespace {
 template <typename T>
-std::shared_ptr<T> FindById(const std::vector<std::shared_ptr<T>>& list, const std::string& id, const char* kind,
-                            const std::string& screen) {
+std::shared_ptr<T> FindById(const std::vector<std::shared_ptr<T>>& list, const std::string& id,
+                            const char* kind, const std::string& screen) {
     for (const auto& w : list)
         if (w && w->GetId() == id) return w;
     throw Error(std::string(kind) + " named: " + id + " did not found from Interface: " + screen);
@@ -61,6 +61,16 @@ void Interface::DefaultButtonHandler(Button& button, TouchPhase phase, const Tou
 
 void Interface::CreateHierarchyInterface(const NodePtr& parent, const pugi::xml_node& element) {
     if (!parent || !element || element.type() != pugi::node_element) return;
+    if (depth_ >= kMaxDepth) {
+        Log("Interface " + GetId() + ": widgets nested deeper than " + std::to_string(kMaxDepth) +
+            " levels under " + parent->GetId() + " are not built");
+        return;
+    }
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(++d) {}
+        ~DepthGuard() { --depth; }
+    } guard(depth_);
     const double top = Units::GetTop();
     Vec2 size = parent->GetContentSize();
     double refW = 1, refH = top;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "game/ui/Button.h"
 #include "game/ui/Label.h"
@@ -54,7 +53,11 @@ public:
     // touch ends.
     static void DefaultButtonHandler(Button& button, TouchPhase phase, const TouchEvent& touch);
 
+    // Widgets nest at most this deep; deeper ones are refused with a logged line.
+    static constexpr int kMaxDepth = 64;
+
 private:
+    int depth_ = 0;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::vector<std::shared_ptr<Sprite>> sprites_;
     std::vector<std::shared_ptr<ScrollView>> scrollViews_;

@@ -30,14 +30,18 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
     if (shown == "__FENNOK_VERSION") shown = services.versionText;
 
     double size = 50;
-    if (p.size) size = *p.size;
-    else xmlattr::Number(xml, "size", size);
+    if (p.size)
+        size = *p.size;
+    else
+        xmlattr::Number(xml, "size", size);
     // A tiny tolerance keeps 50 * 2/3 at 34 rather than letting rounding push 25.0000001 to 26.
     style_.pixelSize = static_cast<int>(std::ceil(size * Units::GetCoefficient() - 1e-9));
 
     std::string font;
-    if (p.font) font = *p.font;
-    else if (!xmlattr::Text(xml, "file", font) && !xmlattr::Text(xml, "font", font)) font = SceneServices::kGameFont;
+    if (p.font)
+        font = *p.font;
+    else if (!xmlattr::Text(xml, "file", font) && !xmlattr::Text(xml, "font", font))
+        font = SceneServices::kGameFont;
     if (services.language && services.language() == "ja") font = SceneServices::kJapaneseFont;
     style_.fontFile = font;
 

@@ -10,8 +10,8 @@ namespace Vesk {
 
 struct LabelParams : NodeParams {
     std::optional<std::string> string;  // a translation key; else the attributes `text`, `string`
-    std::optional<double> size;         // else the attribute `size`, else 50 (times the resolution coefficient)
-    std::optional<std::string> font;    // else the attributes `file`, `font`, else the game font
+    std::optional<double> size;       // else the attribute `size`, else 50 (times the resolution coefficient)
+    std::optional<std::string> font;  // else the attributes `file`, `font`, else the game font
 };
 
 // A text: a translation key shown in the current language, drawn as a texture made from the text

@@ -28,7 +28,9 @@ std::uint8_t Channel(const Value& v) {
 }
 }  // namespace
 
-Node::Node(std::string boundClass) { SetBoundClass(std::move(boundClass)); }
+Node::Node(std::string boundClass) {
+    SetBoundClass(std::move(boundClass));
+}
 
 Node::~Node() {
     // Children outlive us only when someone else holds them; they must not point back at a dead parent.
@@ -96,7 +98,9 @@ void Node::ApplyNodeParameters(const NodeParams& p) {
     }
 }
 
-void Node::AddChild(const NodePtr& child) { AttachChild(child); }
+void Node::AddChild(const NodePtr& child) {
+    AttachChild(child);
+}
 
 void Node::AddChild(const NodePtr& child, double localZ) {
     if (!child) return;
@@ -154,10 +158,18 @@ bool Node::HasAncestor(const std::string& id) const {
     return false;
 }
 
-double Node::GetX() const { return Units::ToNormalized(px_); }
-double Node::GetY() const { return Units::ToNormalized(py_); }
-void Node::SetX(double x) { px_ = Units::ToPixels(x); }
-void Node::SetY(double y) { py_ = Units::ToPixels(y); }
+double Node::GetX() const {
+    return Units::ToNormalized(px_);
+}
+double Node::GetY() const {
+    return Units::ToNormalized(py_);
+}
+void Node::SetX(double x) {
+    px_ = Units::ToPixels(x);
+}
+void Node::SetY(double y) {
+    py_ = Units::ToPixels(y);
+}
 
 double Node::GetScreenX() const {
     double sum = GetProperty("x").AsNumber(0);
@@ -171,7 +183,9 @@ double Node::GetScreenY() const {
     return sum;
 }
 
-void Node::SetOpacity(double opacity) { opacity_ = std::clamp(opacity, 0.0, 255.0); }
+void Node::SetOpacity(double opacity) {
+    opacity_ = std::clamp(opacity, 0.0, 255.0);
+}
 
 void Node::SetBodyEnable(bool enabled) {
     if (body_) body_->SetEnabled(enabled);
@@ -179,7 +193,8 @@ void Node::SetBodyEnable(bool enabled) {
 }
 
 Affine Node::NodeToParentTransform() const {
-    return Affine::Translate(px_, py_) * Affine::RotateClockwise(rotation_) * Affine::Scale(scaleX_, scaleY_) *
+    return Affine::Translate(px_, py_) * Affine::RotateClockwise(rotation_) *
+           Affine::Scale(scaleX_, scaleY_) *
            Affine::Translate(-anchor_.x * contentSize_.x, -anchor_.y * contentSize_.y);
 }
 
@@ -189,17 +204,20 @@ Affine Node::NodeToSceneTransform() const {
     return m;
 }
 
-Vec2 Node::ConvertToNodeSpace(Vec2 scenePoint) const { return NodeToSceneTransform().Inverse().Apply(scenePoint); }
+Vec2 Node::ConvertToNodeSpace(Vec2 scenePoint) const {
+    return NodeToSceneTransform().Inverse().Apply(scenePoint);
+}
 
-void Node::Visit(platform::Renderer& renderer, const Affine& toTarget, double parentOpacity, std::uint32_t cameraFlag) {
+void Node::Visit(platform::Renderer& renderer, const Affine& toTarget, double parentOpacity,
+                 std::uint32_t cameraFlag) {
     if (!visible_) return;
     Affine m = toTarget * NodeToParentTransform();
     double opacity = parentOpacity * opacity_ / 255.0;
     VisitChildren(renderer, m, opacity, cameraFlag, (cameraMask_ & cameraFlag) != 0);
 }
 
-void Node::VisitChildren(platform::Renderer& renderer, const Affine& m, double opacity, std::uint32_t cameraFlag,
-                         bool drawSelf) {
+void Node::VisitChildren(platform::Renderer& renderer, const Affine& m, double opacity,
+                         std::uint32_t cameraFlag, bool drawSelf) {
     // A snapshot: drawing must not be upset by a child that changes the tree.
     std::vector<NodePtr> order = children_;
     std::stable_sort(order.begin(), order.end(),
@@ -228,7 +246,8 @@ void Node::DrawTexturedBox(platform::Renderer& renderer, const Affine& m, double
         return vert;
     };
     // v runs down from the top of the picture: the bottom corners take the larger v.
-    platform::Quad quad{corner(0, 0, u0, v1), corner(w, 0, u1, v1), corner(w, h, u1, v0), corner(0, h, u0, v0)};
+    platform::Quad quad{corner(0, 0, u0, v1), corner(w, 0, u1, v1), corner(w, h, u1, v0),
+                        corner(0, h, u0, v0)};
     renderer.DrawQuad(texture, quad, platform::BlendMode::Alpha, shader_);
 }
 
@@ -281,7 +300,8 @@ Value Node::ReadProperty(const std::string& name) const {
     if (name == "IsNode") return true;
     // parent, physicsBody, eventDispatcher and properties are objects: GetParent(), GetPhysicsBody(),
     // GetProperties() give them.
-    if (name == "parent" || name == "physicsBody" || name == "eventDispatcher" || name == "properties") return {};
+    if (name == "parent" || name == "physicsBody" || name == "eventDispatcher" || name == "properties")
+        return {};
     Value base = PropertyObject::ReadProperty(name);
     if (!base.IsNil()) return base;
     if (const Property* p = properties_.GetElementById(name)) return p->GetValue();
@@ -339,7 +359,8 @@ bool Node::WriteProperty(const std::string& name, const Value& v) {
     if (name == "scaleY" && NumberOf(v, n)) return scaleY_ = n, true;
     if (name == "visible") return visible_ = v.Truthy(), true;
     if (PropertyObject::WriteProperty(name, v)) return true;
-    if (name == "screenX" || name == "screenY" || name == "screenPosition" || name == "properties") return false;
+    if (name == "screenX" || name == "screenY" || name == "screenPosition" || name == "properties")
+        return false;
     if (Property* p = properties_.GetElementById(name)) {
         p->SetValue(v);
         return true;

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/input/InputEvent.h"
 #include "engine/meta/PropertyContainer.h"
@@ -37,7 +36,7 @@ struct NodeParams {
     std::optional<bool> visible;  // only an explicit false hides
     std::optional<double> opacity;
     std::optional<std::uint32_t> cameraMask;
-    std::vector<NodePtr> children;  // taken over from their parents, in order
+    std::vector<NodePtr> children;   // taken over from their parents, in order
     bool createPhysicsBody = false;  // also forces the anchor to the centre
     bool dynamicPhysicsBody = false;
 };

@@ -56,7 +56,9 @@ bool Text(const pugi::xml_node& element, const char* name, std::string& out) {
     return true;
 }
 
-bool IsTrueOrOne(const std::string& text) { return text == "true" || text == "1"; }
+bool IsTrueOrOne(const std::string& text) {
+    return text == "true" || text == "1";
+}
 
 }  // namespace xmlattr
 

@@ -7,6 +7,8 @@ SceneServices& Services() {
     return services;
 }
 
-void ResetServices() { Services() = SceneServices(); }
+void ResetServices() {
+    Services() = SceneServices();
+}
 
 }  // namespace Vesk

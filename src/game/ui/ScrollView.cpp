@@ -58,7 +58,8 @@ void ScrollView::ApplyScrollViewParameters(const ScrollViewParams& p) {
     bounce_ = FlagOn(p.bounceEnabled, p.xml, "bounceEnabled");
     clipping_ = FlagOn(p.clippingEnabled, p.xml, "clippingEnabled");
     Value dir = p.scrollViewDir;
-    if (dir.IsNil() && p.xml && p.xml.attribute("scrollViewDir")) dir = Value(p.xml.attribute("scrollViewDir").value());
+    if (dir.IsNil() && p.xml && p.xml.attribute("scrollViewDir"))
+        dir = Value(p.xml.attribute("scrollViewDir").value());
     direction_ = DirectionOf(dir, Direction::Both);
     if (auto* dispatcher = Services().dispatcher) {
         std::weak_ptr<ScrollView> weak = std::static_pointer_cast<ScrollView>(shared_from_this());
@@ -115,8 +116,12 @@ void ScrollView::JumpToPercentHorizontal(double percent) {
     ClampInner();
 }
 
-void ScrollView::ScrollToPercentVertical(double percent, double, bool) { JumpToPercentVertical(percent); }
-void ScrollView::ScrollToPercentHorizontal(double percent, double, bool) { JumpToPercentHorizontal(percent); }
+void ScrollView::ScrollToPercentVertical(double percent, double, bool) {
+    JumpToPercentVertical(percent);
+}
+void ScrollView::ScrollToPercentHorizontal(double percent, double, bool) {
+    JumpToPercentHorizontal(percent);
+}
 
 double ScrollView::GetPercentVertical() const {
     double range = inner_->GetContentSize().y - GetContentSize().y;
@@ -141,19 +146,22 @@ void ScrollView::OnTouchMoved(const TouchEvent& touch) {
     Vec2 local = ConvertToNodeSpace({touch.x, touch.y});
     double dx = local.x - lastTouch_.x, dy = local.y - lastTouch_.y;
     lastTouch_ = local;
-    if (direction_ == Direction::Horizontal || direction_ == Direction::Both) inner_->SetPixelX(inner_->GetPixelX() + dx);
-    if (direction_ == Direction::Vertical || direction_ == Direction::Both) inner_->SetPixelY(inner_->GetPixelY() + dy);
+    if (direction_ == Direction::Horizontal || direction_ == Direction::Both)
+        inner_->SetPixelX(inner_->GetPixelX() + dx);
+    if (direction_ == Direction::Vertical || direction_ == Direction::Both)
+        inner_->SetPixelY(inner_->GetPixelY() + dy);
     ClampInner();
 }
 
-void ScrollView::VisitChildren(platform::Renderer& renderer, const Affine& m, double opacity, std::uint32_t cameraFlag,
-                               bool drawSelf) {
+void ScrollView::VisitChildren(platform::Renderer& renderer, const Affine& m, double opacity,
+                               std::uint32_t cameraFlag, bool drawSelf) {
     if (!clipping_) {
         Node::VisitChildren(renderer, m, opacity, cameraFlag, drawSelf);
         return;
     }
     Vec2 size = GetContentSize();
-    Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({size.x, 0}), m.Apply({size.x, size.y}), m.Apply({0, size.y})};
+    Vec2 corners[4] = {m.Apply({0, 0}), m.Apply({size.x, 0}), m.Apply({size.x, size.y}),
+                       m.Apply({0, size.y})};
     double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const auto& c : corners) {
         x0 = std::min(x0, c.x);
@@ -162,13 +170,15 @@ void ScrollView::VisitChildren(platform::Renderer& renderer, const Affine& m, do
         y1 = std::max(y1, c.y);
     }
     ScissorBox box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
-                   static_cast<int>(std::ceil(x1) - std::floor(x0)), static_cast<int>(std::ceil(y1) - std::floor(y0))};
+                   static_cast<int>(std::ceil(x1) - std::floor(x0)),
+                   static_cast<int>(std::ceil(y1) - std::floor(y0))};
     auto& stack = ScissorStack();
     if (!stack.empty()) {
         // Inside another clipped view only the overlap is drawn.
         const auto& outer = stack.back();
         int nx0 = std::max(box.x, outer.x), ny0 = std::max(box.y, outer.y);
-        int nx1 = std::min(box.x + box.w, outer.x + outer.w), ny1 = std::min(box.y + box.h, outer.y + outer.h);
+        int nx1 = std::min(box.x + box.w, outer.x + outer.w),
+            ny1 = std::min(box.y + box.h, outer.y + outer.h);
         box = {nx0, ny0, std::max(0, nx1 - nx0), std::max(0, ny1 - ny0)};
     }
     stack.push_back(box);

@@ -55,8 +55,8 @@ public:
     void OnTouchMoved(const TouchEvent& touch);
 
 protected:
-    void VisitChildren(platform::Renderer& renderer, const Affine& toTarget, double opacity, std::uint32_t cameraFlag,
-                       bool drawSelf) override;
+    void VisitChildren(platform::Renderer& renderer, const Affine& toTarget, double opacity,
+                       std::uint32_t cameraFlag, bool drawSelf) override;
 
 private:
     void ClampInner();

@@ -21,13 +21,17 @@ void SkeletonAnimation::ApplySkeletonParameters(const SkeletonParams& p) {
     atlas_ = p.atlas ? *p.atlas : std::string();
     if (!p.atlas) xmlattr::Text(xml, "atlas", atlas_);
     double scale = 1;
-    if (p.scale) scale = *p.scale;
-    else xmlattr::Number(xml, "scale", scale);
+    if (p.scale)
+        scale = *p.scale;
+    else
+        xmlattr::Number(xml, "scale", scale);
     // The node's scale is set to the same value again afterwards, so a given scale acts twice.
     loadScale_ = scale * Units::GetCoefficient();
     timeScale_ = 1;
-    if (p.timeScale) timeScale_ = *p.timeScale;
-    else xmlattr::Number(xml, "timeScale", timeScale_);
+    if (p.timeScale)
+        timeScale_ = *p.timeScale;
+    else
+        xmlattr::Number(xml, "timeScale", timeScale_);
 }
 
 void SkeletonAnimation::SetAnimation(int track, const std::string& name, bool loop) {
@@ -62,7 +66,11 @@ std::vector<SkeletonAnimation::TrackEntry> SkeletonAnimation::GetTrack(int track
     return it == tracks_.end() ? std::vector<TrackEntry>{} : it->second;
 }
 
-void SkeletonAnimation::ClearTrack(int track) { tracks_.erase(track); }
-void SkeletonAnimation::ClearTracks() { tracks_.clear(); }
+void SkeletonAnimation::ClearTrack(int track) {
+    tracks_.erase(track);
+}
+void SkeletonAnimation::ClearTracks() {
+    tracks_.clear();
+}
 
 }  // namespace Vesk

@@ -67,7 +67,9 @@ Rect Sprite::GetRect() const {
     return {pixelRect_.x / s.x, pixelRect_.y / s.y, pixelRect_.width / s.x, pixelRect_.height / s.y};
 }
 
-void Sprite::SetRect(const Rect& fractions) { SetPixelRect(ToPixels(fractions)); }
+void Sprite::SetRect(const Rect& fractions) {
+    SetPixelRect(ToPixels(fractions));
+}
 
 void Sprite::SetPixelRect(const Rect& pixels) {
     pixelRect_ = pixels;

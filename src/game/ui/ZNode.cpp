@@ -22,8 +22,10 @@ void ZNode::ApplyZNodeParameters(const ZNodeParams& p) {
         std::string t;
         return xmlattr::Text(xml, name, t) && t == "true";
     };
-    bool ix = p.ignoreParallaxX ? *p.ignoreParallaxX : (attrTrue("ignore-parallax-x") || attrTrue("ignore-parallax"));
-    bool iy = p.ignoreParallaxY ? *p.ignoreParallaxY : (attrTrue("ignore-parallax-y") || attrTrue("ignore-parallax"));
+    bool ix = p.ignoreParallaxX ? *p.ignoreParallaxX
+                                : (attrTrue("ignore-parallax-x") || attrTrue("ignore-parallax"));
+    bool iy = p.ignoreParallaxY ? *p.ignoreParallaxY
+                                : (attrTrue("ignore-parallax-y") || attrTrue("ignore-parallax"));
     GetProperties().Assign("ignoreParallaxX", ix);
     GetProperties().Assign("ignoreParallaxY", iy);
     auto value = [&xml](const std::optional<double>& given, const char* attr) {

@@ -7,7 +7,8 @@
 namespace Vesk {
 
 struct ZNodeParams : NodeParams {
-    std::optional<bool> ignoreParallaxX;  // else the attribute `ignore-parallax-x` or `ignore-parallax` is "true"
+    std::optional<bool>
+        ignoreParallaxX;  // else the attribute `ignore-parallax-x` or `ignore-parallax` is "true"
     std::optional<bool> ignoreParallaxY;
 };
 

@@ -44,10 +44,11 @@ int RunFrames(TaskTable& tasks, const std::string& id, double delta, int limit =
 }
 
 const std::vector<Easing> kAllCurves{
-    Easing::Linear,       Easing::EaseInQuad,    Easing::EaseOutQuad,    Easing::EaseInOutQuad, Easing::EaseInCubic,
-    Easing::EaseOutCubic, Easing::EaseInOutCubic, Easing::EaseInQuart,   Easing::EaseOutQuart,  Easing::EaseInOutQuart,
-    Easing::EaseInQuint,  Easing::EaseOutQuint,  Easing::EaseInOutQuint, Easing::EaseInSine,    Easing::EaseOutSine,
-    Easing::EaseInOutSine, Easing::EaseInExpo,   Easing::EaseOutExpo,    Easing::EaseInOutExpo,
+    Easing::Linear,         Easing::EaseInQuad,     Easing::EaseOutQuad,    Easing::EaseInOutQuad,
+    Easing::EaseInCubic,    Easing::EaseOutCubic,   Easing::EaseInOutCubic, Easing::EaseInQuart,
+    Easing::EaseOutQuart,   Easing::EaseInOutQuart, Easing::EaseInQuint,    Easing::EaseOutQuint,
+    Easing::EaseInOutQuint, Easing::EaseInSine,     Easing::EaseOutSine,    Easing::EaseInOutSine,
+    Easing::EaseInExpo,     Easing::EaseOutExpo,    Easing::EaseInOutExpo,
 };
 
 TEST(Easing, CurvesAtKnownPoints) {
@@ -196,7 +197,8 @@ TEST(NodeAnimations, RockingTurnsAtItsLimits) {
         tasks.ResumeAll();
         seen.push_back(t->GetProperty("rotation").AsNumber());
     }
-    const std::vector<double> expected{0.25, 0.5, 0.75, 1.0, 1.25, 1.0, 0.75, 0.5, 0.25, 0, -0.25, -0.5, -0.75, -1.0};
+    const std::vector<double> expected{0.25, 0.5,  0.75, 1.0,   1.25, 1.0,   0.75,
+                                       0.5,  0.25, 0,    -0.25, -0.5, -0.75, -1.0};
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-12) << i;
     tasks.ResumeAll();  // -1.25 passes below -1

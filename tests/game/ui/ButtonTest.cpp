@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "support/TestSupport.h"
+#include "engine/core/Error.h"
+#include "game/ui/ButtonLibrary.h"
 #include "game/ui/Interface.h"
 #include "game/ui/Label.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
@@ -40,7 +42,10 @@ TEST_F(ButtonScreen, LooksComeFromChildrenThenTheOwnFileThenDefaults) {
          {"sheet.png", {0, 0, 0.5, 0.5}},
          {"sheet.png", {0.5, 0, 0.5, 0.5}},
          {"sheet-grey.png", {0.5, 0.5, 0.5, 0.5}}},
-        {"halfDisabled", {"sheet.png", {0, 0, 1, 1}}, {"sheet.png", {0, 0, 0, 0}}, {"sheet.png", {0, 0.5, 0.5, 0.5}}},
+        {"halfDisabled",
+         {"sheet.png", {0, 0, 1, 1}},
+         {"sheet.png", {0, 0, 0, 0}},
+         {"sheet.png", {0, 0.5, 0.5, 0.5}}},
     };
     for (const auto& c : cases) {
         auto b = B(c.id);
@@ -100,7 +105,8 @@ TEST_F(ButtonScreen, TouchPhasesGiveTheStandardLooks) {
         for (const auto& s : c.steps) {
             EXPECT_FALSE(b->UpdateButton(*b, s.phase));
             EXPECT_DOUBLE_EQ(b->GetSprite()->GetScale(), s.pictureScale) << c.id << " step " << i;
-            EXPECT_EQ(b->GetSprite()->GetRect() == b->GetSelectedLook().rect, s.selectedLook) << c.id << " step " << i;
+            EXPECT_EQ(b->GetSprite()->GetRect() == b->GetSelectedLook().rect, s.selectedLook)
+                << c.id << " step " << i;
             EXPECT_EQ(b->IsToggled(), s.toggled) << c.id << " step " << i;
             ++i;
         }
@@ -196,7 +202,9 @@ TEST_F(ButtonScreen, DispatcherTouchesReachTheTopMostEnabledButton) {
     screen_->AddChild(over, 6);  // same place, drawn above
     std::vector<std::string> got;
     auto record = [&got](Button& b, TouchPhase phase, const TouchEvent&) {
-        got.push_back(b.GetId() + (phase == TouchPhase::Began ? ":began" : phase == TouchPhase::Ended ? ":ended" : ":other"));
+        got.push_back(b.GetId() + (phase == TouchPhase::Began   ? ":began"
+                                   : phase == TouchPhase::Ended ? ":ended"
+                                                                : ":other"));
     };
     under->SetTouchHandler(record);
     over->SetTouchHandler(record);
@@ -207,6 +215,90 @@ TEST_F(ButtonScreen, DispatcherTouchesReachTheTopMostEnabledButton) {
     // Ending outside the button cancels.
     env_.dispatcher.DispatchTouch(TouchPhase::Ended, {2, 900, 700});
     EXPECT_EQ(got, (std::vector<std::string>{"over:began", "over:ended", "under:began", "under:other"}));
+}
+
+TEST_F(ButtonScreen, DraggingFromAButtonInsideAScrollViewScrollsInstead) {
+    screen_->SetSceneRoot(true);
+    ScrollViewParams sp;
+    sp.parent = screen_;
+    sp.scrollViewDir = "vertical";
+    auto view = ScrollView::Create(sp);
+    view->SetContentSize({300, 200});
+    view->SetInnerContainerSize({300, 600});
+    view->JumpToPercentVertical(50);  // inner container at y -200
+    ButtonParams bp;
+    bp.parent = view;
+    bp.y = 0.25;  // 250 pixels up the content: shown at 50
+    auto b = Button::Create(bp);
+    std::vector<TouchPhase> phases;
+    b->SetTouchHandler([&phases](Button&, TouchPhase phase, const TouchEvent&) { phases.push_back(phase); });
+    struct Case {
+        std::vector<std::pair<TouchPhase, double>> touches;  // phase, y
+        std::vector<TouchPhase> expected;
+        double innerY;
+    };
+    const std::vector<Case> cases{
+        // A small wobble stays a press.
+        {{{TouchPhase::Began, 60}, {TouchPhase::Moved, 65}, {TouchPhase::Ended, 65}},
+         {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Ended},
+         -200},
+        // A drag cancels the press once and moves the content instead.
+        {{{TouchPhase::Began, 60},
+          {TouchPhase::Moved, 90},
+          {TouchPhase::Moved, 110},
+          {TouchPhase::Ended, 110}},
+         {TouchPhase::Began, TouchPhase::Cancelled},
+         -150},
+    };
+    for (const auto& c : cases) {
+        phases.clear();
+        view->JumpToPercentVertical(50);
+        for (const auto& [phase, y] : c.touches) env_.dispatcher.DispatchTouch(phase, {3, 20, y});
+        EXPECT_EQ(phases, c.expected);
+        EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), c.innerY);
+    }
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(ButtonLibraryFile, EntriesBuildButtonsAndTheirInnerImages) {
+    testing::SceneEnvironment env;
+    ButtonLibrary library;
+    ASSERT_TRUE(library.Load(testing::SourcePath("data/game/res/test-screens/library.xml")));
+    ButtonParams p;
+    p.x = 0.3;  // the table wins over the entry's attributes
+    auto button = library.MakeButton("fennoktroll", p);
+    EXPECT_EQ(button->GetId(), "fennoktroll");
+    EXPECT_DOUBLE_EQ(button->GetX(), 0.3);
+    EXPECT_EQ(button->GetZoom(), "1");
+    EXPECT_EQ(button->GetNormalLook().rect, (Rect{0, 0, 0.5, 1}));
+    auto face = library.MakeSprite("fennoktroll");
+    EXPECT_EQ(face->GetTextureName(), "face.png");
+    EXPECT_EQ(face->GetAnchor().x, 0.5);
+    EXPECT_FALSE(library.SpriteElement("hat"));
+    struct Case {
+        std::function<void()> make;
+        std::string id;
+    };
+    for (const Case& c : std::vector<Case>{{[&] { library.MakeButton("nobody"); }, "nobody"},
+                                           {[&] { library.MakeSprite("hat"); }, "hat"}}) {
+        try {
+            c.make();
+            ADD_FAILURE() << c.id;
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Button library " + testing::SourcePath("data/game/res/test-screens/library.xml") +
+                          " has no entry: " + c.id);
+        }
+    }
+    testing::LogCapture log;
+    ButtonLibrary missing;
+    EXPECT_FALSE(missing.Load("no/such/library.xml"));
+    EXPECT_EQ(log.Lines().size(), 1u);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "support/TestSupport.h"
 #include "engine/core/Error.h"
 #include "game/ui/Interface.h"
+#include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
@@ -38,8 +38,8 @@ TEST(Interface, ContainersAreBuiltInFixedOrderWithDocumentOrderInside) {
     EXPECT_EQ(Ids(screen->GetSprites()), (std::vector<std::string>{"background", "panel"}));
     EXPECT_EQ(Ids(screen->GetScrollViews()), (std::vector<std::string>{"list"}));
     EXPECT_EQ(Ids(screen->GetLabels()), (std::vector<std::string>{"title", "subtitle"}));
-    EXPECT_EQ(Ids(screen->GetChildren()),
-              (std::vector<std::string>{"play", "backButton", "background", "panel", "list", "title", "subtitle"}));
+    EXPECT_EQ(Ids(screen->GetChildren()), (std::vector<std::string>{"play", "backButton", "background",
+                                                                    "panel", "list", "title", "subtitle"}));
 }
 
 TEST(Interface, DrawOrderComesFromZOnly) {
@@ -137,7 +137,8 @@ TEST(Interface, LookupsSearchEveryDepthAndMissingWidgetsRaiseExactMessages) {
     };
     const std::vector<Case> cases{
         {[&] { screen->GetButtonByName("nope"); }, "Button named: nope did not found from Interface: nested"},
-        {[&] { screen->GetSpriteByName("first"); }, "Sprite named: first did not found from Interface: nested"},
+        {[&] { screen->GetSpriteByName("first"); },
+         "Sprite named: first did not found from Interface: nested"},
         {[&] { screen->GetScrollViewByName("panel"); },
          "Scroll view named: panel did not found from Interface: nested"},
         {[&] { screen->GetLabelByName(""); }, "Label named:  did not found from Interface: nested"},
@@ -199,6 +200,33 @@ TEST(Interface, DefaultButtonListenerLogsPressedOnTouchEnded) {
     EXPECT_NEAR(play->GetSprite()->GetScale(), 1.1, 1e-12);  // zoom "1"
     env.dispatcher.DispatchTouch(TouchPhase::Ended, {1, 550, 300});
     EXPECT_EQ(log.Lines(), std::vector<std::string>{"Pressed: play"});
+}
+
+TEST(Interface, WidgetsWithoutPlacesAndTooDeepNestingAreLoggedNotFatal) {
+    SceneEnvironment env;
+    testing::LogCapture log;
+    pugi::xml_document doc;
+    doc.load_string(R"(<broken><sprites><nowhere file="a.png"/></sprites></broken>)");
+    InterfaceParams p;
+    p.xml = doc.document_element();
+    auto screen = Interface::Create(p);
+    EXPECT_EQ(screen->GetSpriteByName("nowhere")->GetX(), 0);
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"Interface broken: widget nowhere needs numbers in x and y"});
+
+    // One level more than allowed: the deepest sprite is refused, the rest stand.
+    std::string xml = "<deep>";
+    for (int i = 0; i <= Interface::kMaxDepth; ++i)
+        xml += "<sprites><s" + std::to_string(i) + R"( x="0" y="0">)";
+    for (int i = Interface::kMaxDepth; i >= 0; --i) xml += "</s" + std::to_string(i) + "></sprites>";
+    xml += "</deep>";
+    ASSERT_TRUE(doc.load_string(xml.c_str()));
+    log.Clear();
+    p.xml = doc.document_element();
+    auto deep = Interface::Create(p);
+    EXPECT_EQ(deep->GetSprites().size(), static_cast<std::size_t>(Interface::kMaxDepth));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("nested deeper than 64"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "SceneTestSupport.h"
 #include "engine/core/Error.h"
+#include "game/ui/Interface.h"
 #include "game/ui/Label.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
@@ -42,20 +43,13 @@ TEST(NodeProperties, NamesRoundTripInTheirUnits) {
         double pixels;
     };
     const std::vector<Case> cases{
-        {"x", 0.5, 0.5, "pixelX", 960},
-        {"y", 0.25, 0.25, "pixelY", 480},
-        {"z", 0.1, 0.1, "pixelZ", 192},
-        {"pixelX", 96, 96, "x", 0.05},
-        {"rotation", 12.5, 12.5, "", 0},
-        {"scale", 2, 2, "scaleY", 2},
-        {"scaleX", -1, -1, "", 0},
-        {"opacity", 128, 128, "", 0},
-        {"localZ", 3, 3, "", 0},
-        {"globalZ", -2, -2, "", 0},
-        {"cameraMask", 2, 2, "", 0},
-        {"visible", false, false, "", 0},
-        {"id", "hero", "hero", "", 0},
-        {"BoundClass", "Vesk.Layer", "Vesk.Layer", "", 0},
+        {"x", 0.5, 0.5, "pixelX", 960},  {"y", 0.25, 0.25, "pixelY", 480},
+        {"z", 0.1, 0.1, "pixelZ", 192},  {"pixelX", 96, 96, "x", 0.05},
+        {"rotation", 12.5, 12.5, "", 0}, {"scale", 2, 2, "scaleY", 2},
+        {"scaleX", -1, -1, "", 0},       {"opacity", 128, 128, "", 0},
+        {"localZ", 3, 3, "", 0},         {"globalZ", -2, -2, "", 0},
+        {"cameraMask", 2, 2, "", 0},     {"visible", false, false, "", 0},
+        {"id", "hero", "hero", "", 0},   {"BoundClass", "Vesk.Layer", "Vesk.Layer", "", 0},
     };
     for (const auto& c : cases) {
         node->SetProperty(c.name, c.written);
@@ -129,7 +123,8 @@ TEST(NodeProperties, UnlistedNamesReachCustomPropertiesOnlyOnceTheyExist) {
 TEST(NodeConstruction, ParametersFallBackToTheElementOnlyWhereAllowed) {
     SceneEnvironment env(1000);
     pugi::xml_document doc;
-    doc.load_string(R"(<widget ax="0.5" ay="1" x="0.25" y="abc" localZ="3" scale="2" visible="false" z="9" opacity="7"/>)");
+    doc.load_string(
+        R"(<widget ax="0.5" ay="1" x="0.25" y="abc" localZ="3" scale="2" visible="false" z="9" opacity="7"/>)");
     NodeParams p;
     p.xml = doc.first_child();
     auto node = Node::Create(p);
@@ -364,6 +359,90 @@ TEST(ParallaxNode, WorldValuesFollowTheParentCamera) {
     EXPECT_FALSE(node->IsVisible());
     EXPECT_DOUBLE_EQ(node->GetScale(), 0.5);
     EXPECT_EQ(node->GetLocalZ(), -200);
+}
+
+TEST(ParallaxNode, IgnoreFlagsComeFromTheElementOnlyWhenTrue) {
+    SceneEnvironment env(1000, 0.5625, 1);
+    struct Case {
+        std::string xml;
+        bool ignoreX, ignoreY;
+    };
+    const std::vector<Case> cases{
+        {R"(<z ignore-parallax="true"/>)", true, true},
+        {R"(<z ignore-parallax-x="true" ignore-parallax-y="1"/>)", true, false},
+        {R"(<z ignore-parallax="TRUE"/>)", false, false},
+    };
+    for (const auto& c : cases) {
+        pugi::xml_document doc;
+        doc.load_string(c.xml.c_str());
+        ZNodeParams p;
+        p.xml = doc.first_child();
+        p.x = 0.5;
+        p.scale = 2;
+        auto node = ZNode::Create(p);
+        EXPECT_EQ(node->GetProperty("ignoreParallaxX"), Value(c.ignoreX)) << c.xml;
+        EXPECT_EQ(node->GetProperty("ignoreParallaxY"), Value(c.ignoreY)) << c.xml;
+        // Without a camera an ignored axis takes x times the scale; otherwise it stays where the node
+        // parameters put it.
+        EXPECT_DOUBLE_EQ(node->GetX(), c.ignoreX ? 1.0 : 0.5) << c.xml;
+        EXPECT_DOUBLE_EQ(node->GetProperty("x").AsNumber(), 0.5) << c.xml;
+    }
+}
+
+TEST(NodeConstruction, EveryClassCarriesItsBoundClass) {
+    SceneEnvironment env;
+    struct Case {
+        NodePtr node;
+        std::string boundClass;
+    };
+    const std::vector<Case> cases{
+        {Node::Create(), "Vesk.Node"},
+        {Sprite::Create(), "Vesk.Sprite"},
+        {Label::Create(), "Vesk.Label"},
+        {SkeletonAnimation::Create(), "Vesk.SkeletonAnimation"},
+        {ScrollView::Create(), "Vesk.ScrollView"},
+        {ZNode::Create(), "Vesk.ZNode"},
+        {Button::Create(), "Vesk.Button"},
+        {Interface::Create(), "Vesk.Interface"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.node->GetBoundClass(), c.boundClass);
+        EXPECT_EQ(c.node->GetProperty("BoundClass"), Value(c.boundClass));
+    }
+}
+
+TEST(ScrollViewContent, PercentJumpsAndDraggingStayInsideTheContent) {
+    SceneEnvironment env;
+    ScrollViewParams p;
+    p.scrollViewDir = "vertical";
+    auto view = ScrollView::Create(p);
+    view->SetContentSize({300, 200});
+    view->SetInnerContainerSize({300, 600});
+    auto item = Node::Create();
+    view->AddChild(item);
+    EXPECT_EQ(item->GetParent(), view->GetInnerContainer());
+    struct Case {
+        double percent;
+        double innerY;
+    };
+    for (const Case& c : std::vector<Case>{{0, -400}, {50, -200}, {100, 0}, {150, 0}, {-20, -400}}) {
+        view->JumpToPercentVertical(c.percent);
+        EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), c.innerY) << c.percent;
+    }
+    view->JumpToPercentVertical(50);
+    EXPECT_DOUBLE_EQ(view->GetPercentVertical(), 50);
+    // A drag moves only the allowed axis and stops at the ends.
+    ASSERT_TRUE(view->OnTouchBegan({1, 100, 100}));
+    view->OnTouchMoved({1, 150, 150});
+    EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelX(), 0);
+    EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), -150);
+    view->OnTouchMoved({1, 150, 1000});
+    EXPECT_DOUBLE_EQ(view->GetInnerContainer()->GetPixelY(), 0);
+    EXPECT_FALSE(view->OnTouchBegan({2, 400, 100}));  // outside the frame
+    // The inner container is never smaller than the frame.
+    view->SetInnerContainerSize({10, 10});
+    EXPECT_EQ(view->GetInnerContainerSize().x, 300);
+    EXPECT_EQ(view->GetInnerContainerSize().y, 200);
 }
 
 }  // namespace

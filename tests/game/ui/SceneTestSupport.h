@@ -40,7 +40,7 @@ public:
     struct Drawn {
         std::string texture;
         platform::Quad quad;
-        std::string shader;  // "" for the normal program
+        std::string shader;        // "" for the normal program
         std::vector<int> scissor;  // empty: none
     };
     std::vector<Drawn> drawn;
@@ -51,11 +51,13 @@ public:
     platform::TexturePtr LoadTexture(const std::string& path) override {
         return std::make_shared<FakeTexture>(path, 64, 64);
     }
-    platform::TexturePtr CreateTexture(const std::string& name, int width, int height, const std::uint8_t*) override {
+    platform::TexturePtr CreateTexture(const std::string& name, int width, int height,
+                                       const std::uint8_t*) override {
         ++texturesCreated;
         return std::make_shared<FakeTexture>(name, width, height);
     }
-    platform::ShaderPtr CompileProgram(const std::string& name, const std::string&, const std::string&) override {
+    platform::ShaderPtr CompileProgram(const std::string& name, const std::string&,
+                                       const std::string&) override {
         return std::make_shared<FakeShader>(name);
     }
     int TargetWidth() const override { return 1000; }
@@ -78,7 +80,8 @@ public:
 class FakeTextRenderer : public platform::TextRenderer {
 public:
     std::vector<platform::TextStyle> styles;
-    bool RenderText(const std::string& utf8, const platform::TextStyle& style, platform::Image& out) override {
+    bool RenderText(const std::string& utf8, const platform::TextStyle& style,
+                    platform::Image& out) override {
         styles.push_back(style);
         out.width = static_cast<int>(utf8.size()) * 10;
         out.height = style.pixelSize;
@@ -116,8 +119,8 @@ public:
         Units::Set(1920, 0.5625, 1);
     }
 
-    std::map<std::string, std::pair<int, int>> sizes{{"panel.png", {200, 100}}, {"sheet.png", {512, 256}},
-                                                      {"sun.png", {64, 64}}};
+    std::map<std::string, std::pair<int, int>> sizes{
+        {"panel.png", {200, 100}}, {"sheet.png", {512, 256}}, {"sun.png", {64, 64}}};
     std::map<std::string, std::string> translations;
     std::string language = "en";
     std::vector<std::string> sounds;
