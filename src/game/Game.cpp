@@ -132,6 +132,9 @@ void Load() {
         if (g.data->GetBool("mute")) g.audio->Mute();
 
         auto scene = RootNode::Make("ManagerScene");
+        // Point (0, 0) of every state is the bottom-left corner of the visible screen.
+        scene->GetNode()->SetSceneRoot(true);
+        scene->GetNode()->SetPixelPosition(g.view->Visible().x, g.view->Visible().y);
         Manager::Def managerDef;
         managerDef.scene = scene;
         managerDef.traceback = [](std::function<void()> f) { Debug::TracebackCall(f); };

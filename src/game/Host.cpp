@@ -172,7 +172,7 @@ void Draw() {
     if (NodePtr scene = NodeOf(g.manager->GetScene())) {
         const ViewRect& visible = g.view->Visible();
         double scale = visible.width > 0 ? r.TargetWidth() / visible.width : 1;
-        scene->Visit(r, Affine::Scale(scale, scale));
+        scene->Visit(r, Affine::Scale(scale, scale) * Affine::Translate(-visible.x, -visible.y));
     }
     r.EndFrame();
     if (auto& window = g.view->GetWindow()) window->SwapBuffers();
