@@ -160,7 +160,15 @@ std::string TmxReader::ReadFile(const fs::path& path, std::uint64_t maxBytes, st
 bool TmxReader::Fail(const std::string& message) {
     if (!error_.empty()) return false;
     error_ = name_;
-    for (const std::string& piece : context_) error_ += ": " + piece;
+    // Deeply nested faults keep the outermost and innermost places, so the line stays readable.
+    const std::size_t n = context_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (n > 6 && i >= 2 && i < n - 3) {
+            if (i == 2) error_ += ": ...";
+            continue;
+        }
+        error_ += ": " + context_[i];
+    }
     error_ += ": " + message;
     return false;
 }

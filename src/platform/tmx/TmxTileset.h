@@ -42,6 +42,15 @@ struct TmxTile {
     std::vector<TmxObject> objects;
 };
 
+// Where a tile's picture is: an image and a rectangle in its pixels, from the top left.
+struct TmxTileImage {
+    const TmxImage* image = nullptr;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+};
+
 class TmxTileset {
 public:
     std::uint32_t firstGid = 1;
@@ -70,6 +79,11 @@ public:
     const TmxTile* FindTile(int id) const;
     // The same for a gid of this tileset.
     const TmxTile* FindTileForGid(std::uint32_t gid) const;
+    // Tiles per row of the image: `columns` as written, else what fits in the image.
+    int ImageColumns() const;
+    // The picture of a gid of this tileset; false for a gid outside it, or a collection tile
+    // without an image.
+    bool TileImageForGid(std::uint32_t gid, TmxTileImage& out) const;
 
     // Called by the reader once the tiles are known.
     void SetGidCount(std::uint32_t count) { gidCount_ = count; }

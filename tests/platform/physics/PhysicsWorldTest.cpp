@@ -379,6 +379,35 @@ TEST(PhysicsQueue, DestroyAndCreateInsideAHandlerAreSafe) {
     world.Step(1.0 / 60.0);
 }
 
+TEST(PhysicsQueue, MovesWaitForTheStepWhileKicksCountAtOnce) {
+    PhysicsWorld world(Gravity());
+    auto ground = Body(world, false, 0, 0);
+    ground->AddShape(Shape("ground", Box(400, 20)));
+    auto runner = Body(world, true, -100, 12);
+    runner->AddShape(Shape("characterBody", Circle(10)));
+    auto ball = Body(world, true, 100, 12);
+    ball->AddShape(Shape("ball", Circle(10)));
+    testing::LogCapture log;
+    bool handled = false;
+    world.SetContactHandlers({[&](const PhysicsContact& c) {
+                                  if (handled || !c.ShapeOfCategory(4)) return true;
+                                  handled = true;
+                                  runner->SetTransform(50, 300, 0);  // teleport: after the step
+                                  EXPECT_EQ(runner->GetY(), 300.0);  // answered as asked
+                                  ball->SetVelocity(0, 500);         // kick: at once
+                                  EXPECT_NEAR(ball->GetVelocityY(), 500.0, 1e-3);
+                                  world.Step(1.0);  // refused inside a step
+                                  return true;
+                              },
+                              nullptr, nullptr});
+    world.Step(1.0 / 60.0);
+    ASSERT_TRUE(handled);
+    EXPECT_TRUE(log.Contains("PHYSICS: Step inside a step is ignored"));
+    EXPECT_NEAR(runner->GetX(), 50.0, 1e-3);
+    EXPECT_NEAR(runner->GetY(), 300.0, 1e-3);
+    EXPECT_GT(ball->GetY(), 14.0);  // already rising
+}
+
 TEST(PhysicsQueue, CategorySetToZeroInAHandlerIsNeverReportedAgain) {
     PhysicsWorld world(Gravity(0));
     auto item = Body(world, false, 0, 0);

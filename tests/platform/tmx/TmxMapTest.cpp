@@ -440,3 +440,49 @@ TEST(TmxMap, RescaledSizesWithFractionsAreRead) {
 
 }  // namespace
 }  // namespace Vesk::platform
+
+namespace Vesk::platform {
+namespace {
+
+TEST(TmxMap, TilePicturesOfImageTilesetsAndCollections) {
+    const std::string text =
+        "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"64\" tileheight=\"64\">"
+        "<tileset firstgid=\"10\" name=\"s\" tilewidth=\"64\" tileheight=\"64\" spacing=\"2\" margin=\"1\">"
+        "<image source=\"s.png\" width=\"256\" height=\"256\"/></tileset>"
+        "<layer name=\"l\" width=\"1\" height=\"1\"><data encoding=\"csv\">14</data></layer></map>";
+    std::string error;
+    auto map = TmxMap::Parse(text, ".", &error);
+    ASSERT_TRUE(map) << error;
+    const TmxTileset& ts = map->tilesets[0];
+    EXPECT_EQ(ts.ImageColumns(), 3);
+    EXPECT_EQ(ts.GidCount(), 9u);
+    const struct {
+        std::uint32_t gid;
+        double x, y;
+    } cells[] = {{10, 1, 1}, {11, 67, 1}, {12, 133, 1}, {13, 1, 67}, {14, 67, 67}, {18, 133, 133}};
+    for (const auto& c : cells) {
+        TmxTileImage pic;
+        ASSERT_TRUE(ts.TileImageForGid(c.gid, pic)) << c.gid;
+        EXPECT_EQ(pic.image, &ts.image);
+        EXPECT_EQ(pic.x, c.x) << c.gid;
+        EXPECT_EQ(pic.y, c.y) << c.gid;
+        EXPECT_EQ(pic.width, 64.0);
+    }
+    TmxTileImage none;
+    EXPECT_FALSE(ts.TileImageForGid(19, none));
+    EXPECT_FALSE(ts.TileImageForGid(9, none));
+
+    auto forest = TmxMap::Load(testing::SharedTestData("tmx/tiled-forest/forest.tmx"), &error);
+    ASSERT_TRUE(forest) << error;
+    TmxTileImage bg;
+    ASSERT_TRUE(forest->tilesets[0].TileImageForGid(10, bg));  // tile 9
+    EXPECT_EQ(bg.image->source, "squirrel.png");
+    EXPECT_EQ(bg.x, 521.0);
+    EXPECT_EQ(bg.y, 1.0);
+    EXPECT_EQ(bg.width, 160.0);
+    EXPECT_EQ(bg.height, 112.0);
+    EXPECT_FALSE(forest->tilesets[0].TileImageForGid(3, bg));  // a gap in the ids
+}
+
+}  // namespace
+}  // namespace Vesk::platform
