@@ -26,6 +26,8 @@ public:
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
     char PeekAt(std::size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
     void Advance() { if (!AtEnd()) ++pos_; }
+    std::size_t Pos() const { return pos_; }
+    void Seek(std::size_t pos) { pos_ = pos; }
 
     void Fail(const std::string& what) {
         if (Failed()) return;
@@ -231,7 +233,9 @@ std::optional<RunText> RunFile::Parse(std::string_view text, std::string& error,
     RunText run;
     r.Skip();
     if (r.AtEnd()) return run;  // nothing but white space and comments: an empty run
+    const std::size_t start = r.Pos();
     if (!IsNameStart(r.Peek()) || r.Name() != "return") {
+        r.Seek(start);
         r.Fail("expected \"return\"");
         error = r.Error();
         return std::nullopt;
