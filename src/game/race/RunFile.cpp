@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Error.h"
 #include "engine/core/Value.h"
 #include "platform/Log.h"
 
@@ -352,20 +353,86 @@ std::string RunFile::FrameLine(const RunFrame& f) {
            ";aF=" + Fixed3(f.aF) + "};";
 }
 
+namespace {
+
+// Lines 2 to 8 of a run text.
+std::string HeaderBody(double time, long long score, long long recordedAt) {
+    std::string out;
+    out += "return {\n";
+    out += " time          = " + Fixed3(time) + ";\n";
+    out += " score         = " + std::to_string(score) + ";\n";
+    out += " formatVersion = " + std::to_string(RunFile::FORMAT_VERSION) + ";\n";
+    out += " recordedAt    = " + std::to_string(recordedAt) + ";\n";
+    out += " \n";
+    out += " -- Frames:\n";
+    return out;
+}
+
+// The text of a comment line after "<key>=": up to the line's last blank for the time, up to the
+// next blank for the score.
+std::string AfterKey(std::string_view line, std::string_view key, bool toLastBlank) {
+    std::size_t at = line.find(key);
+    if (at == std::string_view::npos) return "";
+    std::string_view rest = line.substr(at + key.size());
+    std::size_t end;
+    if (toLastBlank) {
+        end = rest.find_last_of(" \t");
+        if (end == std::string_view::npos) end = rest.size();
+    } else {
+        end = rest.find_first_of(" \t");
+        if (end == std::string_view::npos) end = rest.size();
+    }
+    return std::string(rest.substr(0, end));
+}
+
+}  // namespace
+
 std::string RunFile::Header(double time, long long score, const std::string& trackKey, long long recordedAt) {
     std::string key = trackKey;
     // The key stands in a comment line; a line end in it would push text into the run itself.
     for (char& c : key)
         if (c == '\n' || c == '\r') c = ' ';
-    std::string out;
-    out += "-- Saved run for " + key + "\n";
-    out += "return {\n";
-    out += " time          = " + Fixed3(time) + ";\n";
-    out += " score         = " + std::to_string(score) + ";\n";
-    out += " formatVersion = " + std::to_string(FORMAT_VERSION) + ";\n";
-    out += " recordedAt    = " + std::to_string(recordedAt) + ";\n";
-    out += " \n";
-    out += " -- Frames:\n";
+    return "-- Saved run for " + key + "\n" + HeaderBody(time, score, recordedAt);
+}
+
+std::string RunFile::ConvertFromVersion0(std::string_view text, long long recordedAt) {
+    std::string error;
+    std::optional<RunText> run = Parse(text, error);
+    if (!run) {
+        Log("SavedRun: Could not read run to convert: " + error);
+        return "";
+    }
+    double version = 0;
+    for (const auto& e : run->entries)
+        if (e.name == "formatVersion") version = e.number;
+    if (version == FORMAT_VERSION) {
+        Log("Current version, no conversion necessary.");
+        return "";
+    }
+    if (version != 0) throw Error("Unknown format version!");
+
+    std::vector<std::string_view> first = FirstLines(text, 1);
+    std::string_view line = first.empty() ? std::string_view() : first[0];
+    double time = 0, score = 0;
+    if (!ParseNumber(AfterKey(line, "time=", true), time) || !std::isfinite(time)) time = 0;
+    if (!ParseNumber(AfterKey(line, "score=", false), score) || !std::isfinite(score) || std::fabs(score) > 1e15)
+        score = 0;
+
+    std::string out = "-- Saved run (converted from version 0)\n" +
+                      HeaderBody(time, static_cast<long long>(score), recordedAt);
+    for (const auto& e : run->entries) {
+        if (!e.name.empty() || !e.isFrame) continue;
+        RunFrame f;
+        for (const auto& field : e.frame) {
+            if (field.name == "x") f.x = field.value;
+            else if (field.name == "y") f.y = field.value;
+            else if (field.name == "time") f.t = field.value;
+            else if (field.name == "animation") f.a = ToState(field.value);
+            else if (field.name == "animationFactor") f.aF = field.value;
+        }
+        out += " " + FrameLine(f) + "\n";
+    }
+    out += "}\n";
     return out;
 }
 

@@ -90,6 +90,12 @@ public:
     static std::string FrameLine(const RunFrame& frame);
     // The header lines 1 to 8.
     static std::string Header(double time, long long score, const std::string& trackKey, long long recordedAt);
+
+    // Turns a run text of the first format (frames with `time`, `animation` and `animationFactor`;
+    // time and score in the first comment line) into a text of the current format, stamped with
+    // recordedAt. A text already current gives "" (logged); a text that cannot be read gives ""
+    // (logged); any other version raises "Unknown format version!".
+    static std::string ConvertFromVersion0(std::string_view text, long long recordedAt);
 };
 
 }  // namespace Vesk

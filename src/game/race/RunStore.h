@@ -23,6 +23,10 @@ public:
     virtual bool ReadRunFile(const std::string& name, std::string& bytes) = 0;
     // Deletes a run file; false when there was none.
     virtual bool DeleteRunFile(const std::string& name) = 0;
+    // The run index of the earlier format (":recordedPlayerRuns.xml"); null when there is none.
+    virtual TablePtr ReadOldIndex() { return nullptr; }
+    // Deletes that old index; false when there was none.
+    virtual bool DeleteOldIndex() { return false; }
     // How a run file is named in log lines.
     virtual std::string Describe(const std::string& name) const { return ":" + name; }
 };

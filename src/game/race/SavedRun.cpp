@@ -199,6 +199,25 @@ TablePtr SavedRun::GetAllRuns(RunStore& store) {
     return index ? index : Table::Make();
 }
 
+void SavedRun::ConvertFormatVersionRecordXml(RunStore& store) {
+    TablePtr old = store.ReadOldIndex();
+    if (!old) return;
+    store.DeleteOldIndex();
+    for (const auto& [key, track] : old->Entries()) {
+        TablePtr runs = track.IsTable() ? track.AsTable()->GetTable("runs") : nullptr;
+        if (!runs) continue;
+        for (const auto& [position, run] : runs->Entries()) {
+            if (!run.IsTable() || !run.AsTable()->Get("file").IsText()) continue;
+            std::string file = run.AsTable()->GetText("file");
+            if (!IsPlainFileName(file)) {
+                Log("SavedRun: Ignored old run with a file name that is not a plain name: " + file);
+                continue;
+            }
+            store.DeleteRunFile(file);
+        }
+    }
+}
+
 RunSavePlan SavedRun::PlanSave(const TrackRuns& runs, const std::string& trackKey, double time, long long score,
                                int countOfSavedRuns, const std::function<std::string()>& randomChars) {
     const std::size_t count = static_cast<std::size_t>(std::max(1, countOfSavedRuns));

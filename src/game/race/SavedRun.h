@@ -108,6 +108,9 @@ public:
     // The whole index, or an empty table.
     static TablePtr GetAllRuns(RunStore& store);
 
+    // Removes the run index of the earlier format and every run file it lists.
+    static void ConvertFormatVersionRecordXml(RunStore& store);
+
     // The track's runs of an index; entries with a name that is not a plain file name of the save
     // folder, or without a time, are left out with a log line.
     static TrackRuns ReadTrackRuns(const TablePtr& index, const std::string& trackKey);

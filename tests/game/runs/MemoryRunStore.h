@@ -25,6 +25,16 @@ public:
     int killAt = 0;                  // 0: never; n: the n-th change throws and nothing changes again
     bool failIndexOnly = false;      // with failFrom: only index writes fail
 
+    TablePtr oldIndex;               // the index of the earlier format
+
+    TablePtr ReadOldIndex() override { return oldIndex ? oldIndex->DeepCopy() : nullptr; }
+    bool DeleteOldIndex() override {
+        if (!Change("delete old index", false)) return false;
+        bool had = oldIndex != nullptr;
+        oldIndex = nullptr;
+        return had;
+    }
+
     TablePtr ReadIndex() override { return index ? index->DeepCopy() : nullptr; }
 
     bool WriteIndex(const TablePtr& table) override {

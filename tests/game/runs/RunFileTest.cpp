@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Error.h"
 #include "game/race/RunFile.h"
 #include "support/TestSupport.h"
 
@@ -214,4 +215,39 @@ TEST(RunFile, DeepNestingAndGarbageDoNotCrash) {
     for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 7919) & 0xff);
     EXPECT_FALSE(RunFile::Parse(binary, error));
     EXPECT_FALSE(RunFile::Parse(std::string("return {formatVersion=1;\0}", 26), error));
+}
+
+TEST(RunFile, ConvertsTheFirstFormat) {
+    const char* old =
+        "-- Saved run time=47783.5 score=6\n"
+        "return {\n"
+        " {x=1.5;y=2;time=0;animation=1;animationFactor=1};\n"
+        " {x=2.5;y=2.25;time=16.5;animation=2;animationFactor=0.75};\n"
+        "}\n";
+    const std::string expected =
+        "-- Saved run (converted from version 0)\n"
+        "return {\n"
+        " time          = 47783.500;\n"
+        " score         = 6;\n"
+        " formatVersion = 1;\n"
+        " recordedAt    = 99;\n"
+        " \n"
+        " -- Frames:\n"
+        " {x=1.500;y=2.000;t=0.000;a=1;aF=1.000};\n"
+        " {x=2.500;y=2.250;t=16.500;a=2;aF=0.750};\n"
+        "}\n";
+    std::string converted = RunFile::ConvertFromVersion0(old, 99);
+    EXPECT_EQ(converted, expected);
+    EXPECT_TRUE(RunFile::Read(converted, "converted"));
+
+    Vesk::testing::LogCapture log;
+    EXPECT_EQ(RunFile::ConvertFromVersion0(Valid(), 99), "");
+    EXPECT_TRUE(log.Contains("Current version, no conversion necessary."));
+    EXPECT_EQ(RunFile::ConvertFromVersion0("return {", 99), "");
+    try {
+        RunFile::ConvertFromVersion0("return {formatVersion=3}", 99);
+        ADD_FAILURE() << "version 3 converted";
+    } catch (const Vesk::Error& e) {
+        EXPECT_STREQ(e.what(), "Unknown format version!");
+    }
 }

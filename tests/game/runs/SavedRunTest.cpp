@@ -448,3 +448,24 @@ TEST(SavedRun, MissingOrDamagedRunFilesDoNotLoad) {
     store.files["cut.run"] = whole.substr(0, whole.size() / 2);
     EXPECT_FALSE(SavedRun::Load(store, RunEntry{"cut.run", 1, 1}));
 }
+
+TEST(SavedRun, OldIndexAndItsFilesAreRemoved) {
+    MemoryRunStore store;
+    auto runs = Table::Make();
+    runs->Append(Table::Make({{"file", "old1.run"}, {"time", 1}}));
+    runs->Append(Table::Make({{"file", "../outside.run"}, {"time", 1}}));
+    runs->Set("record", Table::Make({{"file", "oldrecord.run"}, {"time", 1}}));
+    store.oldIndex = Table::Make({{"Beach_Track1", Table::Make({{"runs", runs}})}, {"formatVersion", 0},
+                                  {"Beach_Track2", Table::Make({{"runs", Table::List({Table::Make({{"file", "gone.run"}})})}})}});
+    store.files = {{"old1.run", "x"}, {"oldrecord.run", "x"}, {"keep.run", "x"}};
+    Vesk::testing::LogCapture log;
+    SavedRun::ConvertFormatVersionRecordXml(store);
+    EXPECT_FALSE(store.oldIndex);
+    EXPECT_EQ(store.files, (std::map<std::string, std::string>{{"keep.run", "x"}}));
+    EXPECT_TRUE(log.Contains("SavedRun: Ignored old run with a file name that is not a plain name: ../outside.run"));
+    for (const auto& op : store.ops) EXPECT_EQ(op.find(".."), std::string::npos) << op;
+
+    store.ops.clear();
+    SavedRun::ConvertFormatVersionRecordXml(store);  // nothing left to do
+    EXPECT_TRUE(store.ops.empty());
+}
