@@ -33,8 +33,10 @@ double Piece(const std::string& piece, const std::string& id) {
 }  // namespace
 
 CharacterData::CharacterData(const TablePtr& params, const pugi::xml_node& xml, const TablePtr& guids) {
-    if (auto id = Text(params, {}, "id")) id_ = *id;
-    else if (xml) id_ = xml.name();
+    if (auto id = Text(params, {}, "id"))
+        id_ = *id;
+    else if (xml)
+        id_ = xml.name();
     name_ = Text(params, xml, "labelname").value_or(id_);
     json_ = Text(params, xml, "json").value_or("");
     atlas_ = Text(params, xml, "atlas").value_or("");
@@ -42,8 +44,10 @@ CharacterData::CharacterData(const TablePtr& params, const pugi::xml_node& xml, 
     price_ = Text(params, xml, "price");
 
     // In the file any value marks the character, "false" included; in a table a true value does.
-    if (params && !params->Get("noBotSpawn").IsNil()) noBotSpawn_ = params->Get("noBotSpawn").Truthy();
-    else noBotSpawn_ = xml && xml.attribute("noBotSpawn");
+    if (params && !params->Get("noBotSpawn").IsNil())
+        noBotSpawn_ = params->Get("noBotSpawn").Truthy();
+    else
+        noBotSpawn_ = xml && xml.attribute("noBotSpawn");
 
     if (xml) {
         if (pugi::xml_attribute a = xml.attribute("indicatorCoordinates")) {
@@ -70,11 +74,14 @@ CharacterData::CharacterData(const TablePtr& params, const pugi::xml_node& xml, 
     Value guid = entry ? entry->Get("guid") : Value();
     if (guid.IsNumber()) guid = FormatNumber(guid.AsNumber());
     if (!guid.IsText() || guid.AsText().empty())
-        throw Error("character data `guidName` " + *guidName + " of " + id_ + " names no identifier with a guid");
+        throw Error("character data `guidName` " + *guidName + " of " + id_ +
+                    " names no identifier with a guid");
     guid_ = guid.AsText();
 }
 
-CharacterData::~CharacterData() { Log("~~~~~~~~~ CharacterData.__destructor ~~~~~~~~~"); }
+CharacterData::~CharacterData() {
+    Log("~~~~~~~~~ CharacterData.__destructor ~~~~~~~~~");
+}
 
 std::vector<std::shared_ptr<CharacterData>> CharacterData::ListFromXml(const pugi::xml_node& root,
                                                                        const TablePtr& guids) {

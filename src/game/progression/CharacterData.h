@@ -2,10 +2,9 @@
 
 #include <memory>
 #include <optional>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/core/Value.h"
 
@@ -30,7 +29,8 @@ public:
     CharacterData& operator=(const CharacterData&) = delete;
 
     // One record per child element of the file's root, in document order.
-    static std::vector<std::shared_ptr<CharacterData>> ListFromXml(const pugi::xml_node& root, const TablePtr& guids);
+    static std::vector<std::shared_ptr<CharacterData>> ListFromXml(const pugi::xml_node& root,
+                                                                   const TablePtr& guids);
 
     const std::string& GetId() const { return id_; }
     const std::string& GetName() const { return name_; }

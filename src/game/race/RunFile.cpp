@@ -12,9 +12,15 @@ namespace Vesk {
 
 namespace {
 
-bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A cursor over the text with a sticky error: once something fails every later step fails too.
 class Reader {
@@ -26,7 +32,9 @@ public:
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
     char PeekAt(std::size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
-    void Advance() { if (!AtEnd()) ++pos_; }
+    void Advance() {
+        if (!AtEnd()) ++pos_;
+    }
     std::size_t Pos() const { return pos_; }
     void Seek(std::size_t pos) { pos_ = pos; }
 
@@ -200,7 +208,9 @@ bool IsHeaderName(const std::string& n) {
     return n == "time" || n == "score" || n == "formatVersion" || n == "recordedAt";
 }
 
-bool IsFrameField(const std::string& n) { return n == "x" || n == "y" || n == "t" || n == "a" || n == "aF"; }
+bool IsFrameField(const std::string& n) {
+    return n == "x" || n == "y" || n == "t" || n == "a" || n == "aF";
+}
 
 int ToState(double v) {
     if (!std::isfinite(v) || v < -1e9 || v > 1e9) return 0;
@@ -227,7 +237,8 @@ std::vector<std::string_view> FirstLines(std::string_view text, std::size_t coun
 std::optional<RunText> RunFile::Parse(std::string_view text, std::string& error, std::size_t maxBytes) {
     error.clear();
     if (text.size() > maxBytes) {
-        error = "the text has " + std::to_string(text.size()) + " bytes, more than " + std::to_string(maxBytes);
+        error =
+            "the text has " + std::to_string(text.size()) + " bytes, more than " + std::to_string(maxBytes);
         return std::nullopt;
     }
     Reader r(text);
@@ -274,12 +285,14 @@ std::vector<std::string> RunFile::Check(const RunText& run) {
     for (const auto& e : run.entries)
         if (e.name == "formatVersion") version = e.number;
     if (!version || *version != FORMAT_VERSION) {
-        report.push_back("\tWrong format version: \"" + (version ? FormatNumber(*version) : std::string("nil")) + "\"");
+        report.push_back("\tWrong format version: \"" +
+                         (version ? FormatNumber(*version) : std::string("nil")) + "\"");
         return report;
     }
     for (const auto& e : run.entries) {
         if (!e.name.empty()) {
-            if (!IsHeaderName(e.name)) report.push_back("\tInvalid id: \"" + e.name + "\" for type: \"string\"");
+            if (!IsHeaderName(e.name))
+                report.push_back("\tInvalid id: \"" + e.name + "\" for type: \"string\"");
             continue;
         }
         if (!e.isFrame) {
@@ -290,7 +303,8 @@ std::vector<std::string> RunFile::Check(const RunText& run) {
         for (const auto& f : e.frame) {
             if (f.name.empty()) {
                 report.push_back("\tInvalid property type: \"number\" (" + std::to_string(f.position) +
-                                 ") or invalid propertyValue type: \"number\" (" + FormatNumber(f.value) + ")");
+                                 ") or invalid propertyValue type: \"number\" (" + FormatNumber(f.value) +
+                                 ")");
             } else if (!IsFrameField(f.name)) {
                 report.push_back("\tInvalid property: \"" + f.name + "\"");
             }
@@ -308,18 +322,24 @@ CheckedRun RunFile::Frames(const RunText& run) {
         RunFrame frame;
         frame.fields = 0;
         for (const auto& f : e.frame) {
-            if (f.name == "x") frame.x = f.value, frame.fields |= RunFrame::X;
-            else if (f.name == "y") frame.y = f.value, frame.fields |= RunFrame::Y;
-            else if (f.name == "t") frame.t = f.value, frame.fields |= RunFrame::T;
-            else if (f.name == "a") frame.a = ToState(f.value), frame.fields |= RunFrame::A;
-            else if (f.name == "aF") frame.aF = f.value, frame.fields |= RunFrame::AF;
+            if (f.name == "x")
+                frame.x = f.value, frame.fields |= RunFrame::X;
+            else if (f.name == "y")
+                frame.y = f.value, frame.fields |= RunFrame::Y;
+            else if (f.name == "t")
+                frame.t = f.value, frame.fields |= RunFrame::T;
+            else if (f.name == "a")
+                frame.a = ToState(f.value), frame.fields |= RunFrame::A;
+            else if (f.name == "aF")
+                frame.aF = f.value, frame.fields |= RunFrame::AF;
         }
         out.frames.push_back(frame);
     }
     return out;
 }
 
-std::string RunFile::CorruptionReport(const std::vector<std::string>& problems, const std::string& fileForReport,
+std::string RunFile::CorruptionReport(const std::vector<std::string>& problems,
+                                      const std::string& fileForReport,
                                       std::optional<std::string_view> text) {
     std::string out = "\nSavedRun:CheckRunSafety: Run corrupted. (" + fileForReport + ")\n\t";
     for (const auto& line : problems) out += "\n" + line;
@@ -333,7 +353,8 @@ std::string RunFile::CorruptionReport(const std::vector<std::string>& problems, 
     return out;
 }
 
-std::optional<CheckedRun> RunFile::Read(std::string_view text, const std::string& fileForReport, std::size_t maxBytes) {
+std::optional<CheckedRun> RunFile::Read(std::string_view text, const std::string& fileForReport,
+                                        std::size_t maxBytes) {
     std::string error;
     std::optional<RunText> run = Parse(text, error, maxBytes);
     if (!run) {
@@ -415,7 +436,8 @@ std::string RunFile::ConvertFromVersion0(std::string_view text, long long record
     std::string_view line = first.empty() ? std::string_view() : first[0];
     double time = 0, score = 0;
     if (!ParseNumber(AfterKey(line, "time=", true), time) || !std::isfinite(time)) time = 0;
-    if (!ParseNumber(AfterKey(line, "score=", false), score) || !std::isfinite(score) || std::fabs(score) > 1e15)
+    if (!ParseNumber(AfterKey(line, "score=", false), score) || !std::isfinite(score) ||
+        std::fabs(score) > 1e15)
         score = 0;
 
     std::string out = "-- Saved run (converted from version 0)\n" +
@@ -424,11 +446,16 @@ std::string RunFile::ConvertFromVersion0(std::string_view text, long long record
         if (!e.name.empty() || !e.isFrame) continue;
         RunFrame f;
         for (const auto& field : e.frame) {
-            if (field.name == "x") f.x = field.value;
-            else if (field.name == "y") f.y = field.value;
-            else if (field.name == "time") f.t = field.value;
-            else if (field.name == "animation") f.a = ToState(field.value);
-            else if (field.name == "animationFactor") f.aF = field.value;
+            if (field.name == "x")
+                f.x = field.value;
+            else if (field.name == "y")
+                f.y = field.value;
+            else if (field.name == "time")
+                f.t = field.value;
+            else if (field.name == "animation")
+                f.a = ToState(field.value);
+            else if (field.name == "animationFactor")
+                f.aF = field.value;
         }
         out += " " + FrameLine(f) + "\n";
     }

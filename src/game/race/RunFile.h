@@ -32,13 +32,13 @@ using RunFrames = std::deque<RunFrame>;
 struct RunText {
     enum class Kind { Empty, Number, Table };
     struct FrameEntry {
-        std::string name;   // empty for a positional value
-        int position = 0;   // 1, 2, ... for positional values
+        std::string name;  // empty for a positional value
+        int position = 0;  // 1, 2, ... for positional values
         double value = 0;
     };
     struct Entry {
-        std::string name;   // empty for a positional entry
-        int position = 0;   // 1, 2, ... for positional entries
+        std::string name;  // empty for a positional entry
+        int position = 0;  // 1, 2, ... for positional entries
         bool isFrame = false;
         double number = 0;
         std::vector<FrameEntry> frame;
@@ -51,7 +51,7 @@ struct RunText {
 // A run text whose content passed the checks.
 struct CheckedRun {
     RunFrames frames;
-    double time = 0;    // header values, for tools; the game takes a run's time and score elsewhere
+    double time = 0;  // header values, for tools; the game takes a run's time and score elsewhere
     double score = 0;
 };
 
@@ -80,16 +80,18 @@ public:
                                           std::size_t maxBytes = MAX_TEXT_BYTES);
 
     // The corruption report logged for a run whose checks found problems.
-    static std::string CorruptionReport(const std::vector<std::string>& problems, const std::string& fileForReport,
+    static std::string CorruptionReport(const std::vector<std::string>& problems,
+                                        const std::string& fileForReport,
                                         std::optional<std::string_view> text);
 
     // The whole text of a run file for the track key ("<area>_<track>").
-    static std::string Write(const RunFrames& frames, double time, long long score, const std::string& trackKey,
-                             long long recordedAt);
+    static std::string Write(const RunFrames& frames, double time, long long score,
+                             const std::string& trackKey, long long recordedAt);
     // One frame line, without its leading space: {x=24.000;y=21.260;t=0.000;a=1;aF=1.000};
     static std::string FrameLine(const RunFrame& frame);
     // The header lines 1 to 8.
-    static std::string Header(double time, long long score, const std::string& trackKey, long long recordedAt);
+    static std::string Header(double time, long long score, const std::string& trackKey,
+                              long long recordedAt);
 
     // Turns a run text of the first format (frames with `time`, `animation` and `animationFactor`;
     // time and score in the first comment line) into a text of the current format, stamped with

@@ -16,7 +16,8 @@ namespace {
 
 std::string DefaultRandomChars() {
     static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    static std::mt19937 engine(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 engine(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::uniform_int_distribution<int> pick(0, 61);
     std::string out;
     for (int i = 0; i < 4; ++i) out += kChars[pick(engine)];
@@ -24,7 +25,8 @@ std::string DefaultRandomChars() {
 }
 
 long long DefaultWallClock() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -55,7 +57,8 @@ std::optional<RunEntry> EntryFromTable(const Value& v, const std::string& trackK
     const TablePtr& t = v.AsTable();
     Value file = t->Get("file");
     if (!file.IsText() || !SavedRun::IsPlainFileName(file.AsText())) {
-        Log("SavedRun: Ignored run of " + trackKey + " with a file name that is not a plain name: " + file.ToString());
+        Log("SavedRun: Ignored run of " + trackKey +
+            " with a file name that is not a plain name: " + file.ToString());
         return std::nullopt;
     }
     Value time = t->Get("time");
@@ -91,7 +94,8 @@ std::shared_ptr<SavedRun> SavedRun::Create(const TablePtr& params) {
     Value run = params ? params->Get("run") : Value();
     std::string file = params ? params->GetText("file", "Unknown") : "Unknown";
     double scoreNumber = params ? params->GetNumber("score", 0) : 0;
-    long long score = std::isfinite(scoreNumber) && std::fabs(scoreNumber) < 1e15 ? static_cast<long long>(scoreNumber) : 0;
+    long long score =
+        std::isfinite(scoreNumber) && std::fabs(scoreNumber) < 1e15 ? static_cast<long long>(scoreNumber) : 0;
     double time = params ? params->GetNumber("time", 0) : 0;
     int count = params ? static_cast<int>(params->GetNumber("countOfSavedRuns", 3)) : 3;
     if (run.IsText()) return FromText(run.AsText(), file, score, time, count);
@@ -102,8 +106,8 @@ std::shared_ptr<SavedRun> SavedRun::Create(const TablePtr& params) {
     return std::make_shared<SavedRun>(frames, file, score, time, count);
 }
 
-std::shared_ptr<SavedRun> SavedRun::FromText(std::string_view text, std::string file, long long score, double time,
-                                             int countOfSavedRuns) {
+std::shared_ptr<SavedRun> SavedRun::FromText(std::string_view text, std::string file, long long score,
+                                             double time, int countOfSavedRuns) {
     std::optional<CheckedRun> checked = RunFile::Read(text, file);
     if (!checked) return nullptr;
     auto frames = std::make_shared<RunFrames>(std::move(checked->frames));
@@ -145,7 +149,8 @@ bool SavedRun::IsPlainFileName(const std::string& name) {
 }
 
 std::string SavedRun::RunFileName(const std::string& trackKey, double time, long long score) {
-    return "savedruns_" + trackKey + "_" + FormatNumber(time) + "_" + std::to_string(score) + RUN_FILE_EXTENSION;
+    return "savedruns_" + trackKey + "_" + FormatNumber(time) + "_" + std::to_string(score) +
+           RUN_FILE_EXTENSION;
 }
 
 std::size_t SavedRun::ChunkSize(std::size_t frameCount) {
@@ -218,8 +223,9 @@ void SavedRun::ConvertFormatVersionRecordXml(RunStore& store) {
     }
 }
 
-RunSavePlan SavedRun::PlanSave(const TrackRuns& runs, const std::string& trackKey, double time, long long score,
-                               int countOfSavedRuns, const std::function<std::string()>& randomChars) {
+RunSavePlan SavedRun::PlanSave(const TrackRuns& runs, const std::string& trackKey, double time,
+                               long long score, int countOfSavedRuns,
+                               const std::function<std::string()>& randomChars) {
     const std::size_t count = static_cast<std::size_t>(std::max(1, countOfSavedRuns));
     RunSavePlan plan;
     plan.isRecord = !(runs.record && runs.record->time < time);
@@ -249,23 +255,26 @@ RunSavePlan SavedRun::PlanSave(const TrackRuns& runs, const std::string& trackKe
         plan.after.recent.clear();
         plan.after.recent.push_back(plan.entry);
         for (std::size_t i = 0; i < runs.recent.size(); ++i) {
-            if (i + 1 < count) plan.after.recent.push_back(runs.recent[i]);
-            else leaving.push_back(runs.recent[i].file);
+            if (i + 1 < count)
+                plan.after.recent.push_back(runs.recent[i]);
+            else
+                leaving.push_back(runs.recent[i].file);
         }
     }
     std::set<std::string> kept;
     for (const auto& e : plan.after.recent) kept.insert(e.file);
     if (plan.after.record) kept.insert(plan.after.record->file);
     for (const auto& f : leaving)
-        if (kept.count(f) == 0 && std::find(plan.toDelete.begin(), plan.toDelete.end(), f) == plan.toDelete.end())
+        if (kept.count(f) == 0 &&
+            std::find(plan.toDelete.begin(), plan.toDelete.end(), f) == plan.toDelete.end())
             plan.toDelete.push_back(f);
     return plan;
 }
 
 void SavedRun::SaveToFileForTrack(TaskTable& tasks, std::shared_ptr<RunStore> store, std::string trackKey,
                                   RunSaveSettings settings) {
-    tasks.Start(GetSavingCoroutineName(), SaveTask(shared_from_this(), std::move(store), std::move(trackKey),
-                                                   std::move(settings)));
+    tasks.Start(GetSavingCoroutineName(),
+                SaveTask(shared_from_this(), std::move(store), std::move(trackKey), std::move(settings)));
 }
 
 // The file is written whole before the index names it, and replaced files are deleted only once
@@ -279,7 +288,8 @@ Task SavedRun::SaveTask(std::shared_ptr<SavedRun> run, std::shared_ptr<RunStore>
 
     const RunFrames& frames = *run->frames_;
     const std::size_t chunk = ChunkSize(frames.size());
-    RunSavePlan plan = PlanSave(runs, trackKey, run->time_, run->score_, run->countOfSavedRuns_, settings.randomChars);
+    RunSavePlan plan =
+        PlanSave(runs, trackKey, run->time_, run->score_, run->countOfSavedRuns_, settings.randomChars);
     Log("Saving new run to " + store->Describe(plan.entry.file));
 
     long long recordedAt = settings.wallClock ? settings.wallClock() : DefaultWallClock();

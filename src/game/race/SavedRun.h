@@ -67,8 +67,8 @@ public:
     static constexpr const char* RUN_FILE_EXTENSION = ".run";
 
     // A run over the given frames, which it uses as its own storage (a replay consumes them).
-    explicit SavedRun(std::shared_ptr<RunFrames> frames = nullptr, std::string file = "Unknown", long long score = 0,
-                      double time = 0, int countOfSavedRuns = 3);
+    explicit SavedRun(std::shared_ptr<RunFrames> frames = nullptr, std::string file = "Unknown",
+                      long long score = 0, double time = 0, int countOfSavedRuns = 3);
     ~SavedRun() = default;
     SavedRun(const SavedRun&) = delete;
     SavedRun& operator=(const SavedRun&) = delete;
@@ -78,8 +78,8 @@ public:
     // cannot be read or fails its checks gives null (logged); any other kind of `run` raises.
     static std::shared_ptr<SavedRun> Create(const TablePtr& params);
     // From the text of a run file; null when it cannot be read or fails its checks (logged).
-    static std::shared_ptr<SavedRun> FromText(std::string_view text, std::string file, long long score, double time,
-                                              int countOfSavedRuns = 3);
+    static std::shared_ptr<SavedRun> FromText(std::string_view text, std::string file, long long score,
+                                              double time, int countOfSavedRuns = 3);
     // Reads a run file of the store; null when missing, unreadable or the name is not plain.
     static std::shared_ptr<SavedRun> Load(RunStore& store, const RunEntry& entry);
 
@@ -121,8 +121,9 @@ public:
     // "savedruns_<trackKey>_<time>_<score>" and the extension.
     static std::string RunFileName(const std::string& trackKey, double time, long long score);
     // What saving a run of this time and score does to the track's runs.
-    static RunSavePlan PlanSave(const TrackRuns& runs, const std::string& trackKey, double time, long long score,
-                                int countOfSavedRuns, const std::function<std::string()>& randomChars);
+    static RunSavePlan PlanSave(const TrackRuns& runs, const std::string& trackKey, double time,
+                                long long score, int countOfSavedRuns,
+                                const std::function<std::string()>& randomChars);
     // Frames written between two pauses of the saving task: round(n / 120), 0 for no pause.
     static std::size_t ChunkSize(std::size_t frameCount);
     // A race time in seconds as "M:SS:CC".

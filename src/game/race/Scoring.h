@@ -16,20 +16,20 @@ struct RunnerResult {
 };
 
 struct RunnerScore {
-    double coefficient = 1;     // 1 to 3, two decimals
-    long long finalScore = 0;   // S to 3 S
+    double coefficient = 1;    // 1 to 3, two decimals
+    long long finalScore = 0;  // S to 3 S
 };
 
 // Everything the results sequence needs; runner references are indices into the input list.
 struct RaceOutcome {
-    std::vector<RunnerScore> scores;   // one per runner, in input order
-    std::vector<std::size_t> ranking;  // every runner, winner first
-    std::size_t timeMedal = 0;         // fastest runner
-    std::size_t ingredientMedal = 0;   // most ingredients, the faster on equal counts
-    std::size_t winner = 0;            // highest final score, the faster on equal scores
-    std::optional<std::size_t> player; // the first runner marked localPlayer
-    long long playerFinalScore = 0;    // 0 when no runner is the local player
-    double playerTime = 0;             // likewise
+    std::vector<RunnerScore> scores;    // one per runner, in input order
+    std::vector<std::size_t> ranking;   // every runner, winner first
+    std::size_t timeMedal = 0;          // fastest runner
+    std::size_t ingredientMedal = 0;    // most ingredients, the faster on equal counts
+    std::size_t winner = 0;             // highest final score, the faster on equal scores
+    std::optional<std::size_t> player;  // the first runner marked localPlayer
+    long long playerFinalScore = 0;     // 0 when no runner is the local player
+    double playerTime = 0;              // likewise
 };
 
 // Coefficients, final scores, medal holders and the winner of a finished race.

@@ -13,7 +13,8 @@ namespace Vesk {
 namespace {
 
 int DrawDefault(int lo, int hi) {
-    static std::mt19937 engine(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 engine(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     return std::uniform_int_distribution<int>(lo, hi)(engine);
 }
 

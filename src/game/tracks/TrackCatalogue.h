@@ -13,12 +13,12 @@ namespace Vesk {
 // (`global.worlds`, `global.world`, the save data, `GUIDS`, `GOD_MODE`, `global`); tests build it
 // from fixtures.
 struct CatalogueContext {
-    TablePtr worlds;        // world key -> world record
-    TablePtr world;         // the current world's record
-    TablePtr data;          // the save data (`guids.medals`, `guids.hat`, `selectedArea`)
-    TablePtr guids;         // identifier table: name -> {guid = ...}
-    TablePtr global;        // receives `selectedTrack`; may be null
-    bool godMode = false;   // every track unlocked
+    TablePtr worlds;       // world key -> world record
+    TablePtr world;        // the current world's record
+    TablePtr data;         // the save data (`guids.medals`, `guids.hat`, `selectedArea`)
+    TablePtr guids;        // identifier table: name -> {guid = ...}
+    TablePtr global;       // receives `selectedTrack`; may be null
+    bool godMode = false;  // every track unlocked
     // A whole number drawn uniformly from lo to hi (both included); the game's generator when empty.
     std::function<int(int lo, int hi)> random;
 };

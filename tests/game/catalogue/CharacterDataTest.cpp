@@ -46,7 +46,8 @@ TEST(CharacterData, RecordsFromTheCatalogueFile) {
         double x, y;
         bool bots;
     } expected[] = {
-        {"wandrel", "char_wandrel", "wandrel.json", "wandrel.atlas", std::nullopt, std::nullopt, "Gwandrel", 0.05, 0.2, true},
+        {"wandrel", "char_wandrel", "wandrel.json", "wandrel.atlas", std::nullopt, std::nullopt, "Gwandrel",
+         0.05, 0.2, true},
         {"gorsel", "gorsel", "gorsel.json", "gorsel.atlas", "jam", "1200", "Ggorsel", 0.07, 0, true},
         {"whimpet", "char_whimpet", "", "", "hat", "epic", "Gwhimpet", 0.3, 0, false},
         {"magrel", "magrel", "", "", "found", "hint_magrel", "Gmagrel", -0.01, -0.15, false},
@@ -72,8 +73,11 @@ TEST(CharacterData, ParametersComeBeforeTheElement) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(R"(<c><pirra labelname="xml_name" json="a.json" guidName="pc_wandrel"
                                       indicatorCoordinates="1x2"/></c>)"));
-    auto params = Table::Make({{"id", "other"}, {"labelname", "table_name"}, {"guidName", "pc_pirra"},
-                               {"indicatorCoordinates", "9x9"}, {"noBotSpawn", true}});
+    auto params = Table::Make({{"id", "other"},
+                               {"labelname", "table_name"},
+                               {"guidName", "pc_pirra"},
+                               {"indicatorCoordinates", "9x9"},
+                               {"noBotSpawn", true}});
     CharacterData c(params, doc.document_element().first_child(), Guids());
     EXPECT_EQ(c.GetId(), "other");
     EXPECT_EQ(c.GetName(), "table_name");
@@ -96,7 +100,8 @@ TEST(CharacterData, MissingOrUnknownIdentifierStopsTheConstruction) {
         const char* message;
     } cases[] = {
         {R"(<pirra json="p.json"/>)", "character data parameter `guidName` is nil"},
-        {R"(<pirra guidName="pc_nobody"/>)", "character data `guidName` pc_nobody of pirra names no identifier with a guid"},
+        {R"(<pirra guidName="pc_nobody"/>)",
+         "character data `guidName` pc_nobody of pirra names no identifier with a guid"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.xml);

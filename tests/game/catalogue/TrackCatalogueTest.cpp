@@ -36,25 +36,30 @@ struct Fixture {
     TablePtr first, island;
 
     Fixture() {
-        auto beach = Table::Make({{"name", "area_beach"},
-                                  {"tracks", Table::Make({{"Track1", Track("Track1", 1)},
-                                                          {"Track2", Track("Track2", 2, All({"medal_Beach_Track1_win"}))},
-                                                          {"Track3", Track("Track3", 3, All({"medal_Beach_Track2_win",
-                                                                                             "medal_Beach_Track1_time"}))}})}});
+        auto beach = Table::Make(
+            {{"name", "area_beach"},
+             {"tracks",
+              Table::Make({{"Track1", Track("Track1", 1)},
+                           {"Track2", Track("Track2", 2, All({"medal_Beach_Track1_win"}))},
+                           {"Track3", Track("Track3", 3,
+                                            All({"medal_Beach_Track2_win", "medal_Beach_Track1_time"}))}})}});
         beach->GetTable("tracks")->GetTable("Track2")->Set("ballDifficulty", 3);
         beach->GetTable("tracks")->GetTable("Track2")->Set("isLong", true);
-        auto hat = Table::Make({{"name", "area_hat"},
-                                {"tracks", Table::Make({{"Cloud1", Track("Cloud1", 4, All({"Hat_Cloud1"}))}})}});
+        auto hat =
+            Table::Make({{"name", "area_hat"},
+                         {"tracks", Table::Make({{"Cloud1", Track("Cloud1", 4, All({"Hat_Cloud1"}))}})}});
         auto closedReq = All({"medal_never"});
         closedReq->Set("any", Table::Make({{"Hat_Cloud1", ""}}));
         auto closed = Table::Make({{"name", "area_closed"},
                                    {"tracks", Table::Make({{"Locked1", Track("Locked1", 5, closedReq)}})}});
         auto empty = Table::Make({{"name", "area_empty"}});
-        first = Table::Make({{"uid", "First"},
-                             {"areas", Table::Make({{"Beach", beach}, {"Hat", hat}, {"Closed", closed}, {"Empty", empty}})}});
-        auto zappels = Table::Make({{"name", "area_island"},
-                                    {"tracks", Table::Make({{"Track1", Track("Track1", 6, All({"medal_Beach_Track3_win"}))},
-                                                            {"Track2", Track("Track2", 7, All({"medal_Beach_Track3_win"}))}})}});
+        first = Table::Make(
+            {{"uid", "First"},
+             {"areas", Table::Make({{"Beach", beach}, {"Hat", hat}, {"Closed", closed}, {"Empty", empty}})}});
+        auto zappels = Table::Make(
+            {{"name", "area_island"},
+             {"tracks", Table::Make({{"Track1", Track("Track1", 6, All({"medal_Beach_Track3_win"}))},
+                                     {"Track2", Track("Track2", 7, All({"medal_Beach_Track3_win"}))}})}});
         island = Table::Make({{"uid", "Island"}, {"areas", Table::Make({{"ZappelsIsland", zappels}})}});
 
         c.worlds = Table::Make({{"First", first}, {"Island", island}});
@@ -68,8 +73,12 @@ struct Fixture {
         c.global = Table::Make();
         c.random = TrackCatalogue::SeededRandom(7);
     }
-    void Medal(const std::string& name) { c.data->GetTable("guids")->GetTable("medals")->Set("guid_G" + name, 1); }
-    void HatWin(const std::string& name) { c.data->GetTable("guids")->GetTable("hat")->Set("guid_G" + name, true); }
+    void Medal(const std::string& name) {
+        c.data->GetTable("guids")->GetTable("medals")->Set("guid_G" + name, 1);
+    }
+    void HatWin(const std::string& name) {
+        c.data->GetTable("guids")->GetTable("hat")->Set("guid_G" + name, true);
+    }
     TablePtr TrackOf(const TablePtr& world, const std::string& area, const std::string& uid) {
         return world->GetTable("areas")->GetTable(area)->GetTable("tracks")->GetTable(uid);
     }
@@ -87,13 +96,48 @@ TEST(TrackCatalogue, LockRule) {
     } cases[] = {
         {"no requirements", {}, {}, false, "First", "Beach", "Track1", false},
         {"one requirement missing", {}, {}, false, "First", "Beach", "Track2", true},
-        {"one requirement held as a medal", {"medal_Beach_Track1_win"}, {}, false, "First", "Beach", "Track2", false},
-        {"only the first of two held", {"medal_Beach_Track2_win"}, {}, false, "First", "Beach", "Track3", true},
-        {"both held as medals", {"medal_Beach_Track2_win", "medal_Beach_Track1_time"}, {}, false, "First", "Beach", "Track3", false},
-        {"second held as a hat win", {"medal_Beach_Track2_win"}, {"medal_Beach_Track1_time"}, false, "First", "Beach", "Track3", false},
+        {"one requirement held as a medal",
+         {"medal_Beach_Track1_win"},
+         {},
+         false,
+         "First",
+         "Beach",
+         "Track2",
+         false},
+        {"only the first of two held",
+         {"medal_Beach_Track2_win"},
+         {},
+         false,
+         "First",
+         "Beach",
+         "Track3",
+         true},
+        {"both held as medals",
+         {"medal_Beach_Track2_win", "medal_Beach_Track1_time"},
+         {},
+         false,
+         "First",
+         "Beach",
+         "Track3",
+         false},
+        {"second held as a hat win",
+         {"medal_Beach_Track2_win"},
+         {"medal_Beach_Track1_time"},
+         false,
+         "First",
+         "Beach",
+         "Track3",
+         false},
         {"hat track without the hat win", {}, {}, false, "First", "Hat", "Cloud1", true},
         {"hat track won from the hat", {}, {"Hat_Cloud1"}, false, "First", "Hat", "Cloud1", false},
-        {"a hat medal key counts in the medal map too", {"Hat_Cloud1"}, {}, false, "First", "Hat", "Cloud1", false},
+        {"a hat medal key counts in the medal map too",
+         {"Hat_Cloud1"},
+         {},
+         false,
+         "First",
+         "Hat",
+         "Cloud1",
+         false},
         {"`all` unmet and no `any` held", {}, {}, false, "First", "Closed", "Locked1", true},
         {"`any` held opens it", {}, {"Hat_Cloud1"}, false, "First", "Closed", "Locked1", false},
         {"other world locked", {}, {}, false, "Island", "ZappelsIsland", "Track1", true},
@@ -175,7 +219,11 @@ TEST(TrackCatalogue, LastUnlockedAndNextUnlocked) {
         {"only the first track open", {}, 1, 1, 1},
         {"two open: next of the first is the second", {"medal_Beach_Track1_win"}, 2, 1, 2},
         {"next of the last open track is itself", {"medal_Beach_Track1_win"}, 2, 2, 2},
-        {"three open", {"medal_Beach_Track1_win", "medal_Beach_Track2_win", "medal_Beach_Track1_time"}, 3, 2, 3},
+        {"three open",
+         {"medal_Beach_Track1_win", "medal_Beach_Track2_win", "medal_Beach_Track1_time"},
+         3,
+         2,
+         3},
         {"wrap from the last index to the open first", {"Hat_Cloud1"}, 5, 5, 1},
         {"next of an open track before a closed one", {"Hat_Cloud1"}, 5, 3, 4},
     };
@@ -230,13 +278,14 @@ TEST(TrackCatalogue, SelectionsThatCannotBeMade) {
     struct Case {
         std::string name, track;
         std::optional<std::string> area;
-        bool nothing;       // null result
+        bool nothing;  // null result
         std::string logged;
     } cases[] = {
         {"unknown area", "Track1", "Nowhere", false, "No area selected!?"},
         {"no track uid", "", "Beach", false, "No area selected!?"},
         {"area without tracks", "Track1", "Empty", true, ""},
-        {"random in an area with no open track", "random", "Closed", false, "No unlocked track in area: Closed"},
+        {"random in an area with no open track", "random", "Closed", false,
+         "No unlocked track in area: Closed"},
         {"track the area does not hold", "Track9", "Beach", false, "Track Track9 is not in area: Beach"},
     };
     for (const auto& k : cases) {

@@ -18,14 +18,14 @@ public:
     };
 
     std::map<std::string, std::string> files;
-    TablePtr index;                  // as on disk; null: no index file
-    std::vector<std::string> ops;    // every change, in order
-    int changes = 0;                 // changes attempted so far
-    int failFrom = 0;                // 0: never; n: the n-th change and every later one fail
-    int killAt = 0;                  // 0: never; n: the n-th change throws and nothing changes again
-    bool failIndexOnly = false;      // with failFrom: only index writes fail
+    TablePtr index;                // as on disk; null: no index file
+    std::vector<std::string> ops;  // every change, in order
+    int changes = 0;               // changes attempted so far
+    int failFrom = 0;              // 0: never; n: the n-th change and every later one fail
+    int killAt = 0;                // 0: never; n: the n-th change throws and nothing changes again
+    bool failIndexOnly = false;    // with failFrom: only index writes fail
 
-    TablePtr oldIndex;               // the index of the earlier format
+    TablePtr oldIndex;  // the index of the earlier format
 
     TablePtr ReadOldIndex() override { return oldIndex ? oldIndex->DeepCopy() : nullptr; }
     bool DeleteOldIndex() override {

@@ -18,7 +18,9 @@ RunFrames SomeFrames() {
             RunFrame{-0.5, 1e-4, 33.3333, 8, 0.7}};
 }
 
-std::string Valid() { return RunFile::Write(SomeFrames(), 47783.3333333, 6, "Beach_Track1", 1700000000); }
+std::string Valid() {
+    return RunFile::Write(SomeFrames(), 47783.3333333, 6, "Beach_Track1", 1700000000);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ TEST(RunFile, RoundTripKeepsFramesToThreeDecimals) {
 }
 
 TEST(RunFile, NonFiniteValuesStillGiveAReadableFile) {
-    RunFrames frames = {RunFrame{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0, 1, 1}};
+    RunFrames frames = {
+        RunFrame{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 0, 1, 1}};
     auto run = RunFile::Read(RunFile::Write(frames, 1, 1, "K", 0), "test");
     ASSERT_TRUE(run);
     EXPECT_EQ(run->frames[0].x, 0);
@@ -141,15 +144,22 @@ TEST(RunFile, ContentChecksReportEachProblem) {
         {"zero bytes", "", {"\tRun is empty"}},
         {"only comments", "-- nothing\n  \t-- here\n", {"\tRun is empty"}},
         {"a number", "return 5", {"\tWrong type: \"number\""}},
-        {"other version, nothing further", "return {formatVersion=2; bogus=1; 7}", {"\tWrong format version: \"2\""}},
+        {"other version, nothing further",
+         "return {formatVersion=2; bogus=1; 7}",
+         {"\tWrong format version: \"2\""}},
         {"no version", "return {time=1; {x=1}}", {"\tWrong format version: \"nil\""}},
-        {"extra header value", "return {formatVersion=1; extra=4; {x=1}}", {"\tInvalid id: \"extra\" for type: \"string\""}},
-        {"number among the frames", "return {formatVersion=1; {x=1}; 7.5}",
+        {"extra header value",
+         "return {formatVersion=1; extra=4; {x=1}}",
+         {"\tInvalid id: \"extra\" for type: \"string\""}},
+        {"number among the frames",
+         "return {formatVersion=1; {x=1}; 7.5}",
          {"\tInvalid value type: \"number\" for id: \"2\" with value: \"7.5\""}},
-        {"positional value in a frame", "return {formatVersion=1; {x=1;2.5}}",
+        {"positional value in a frame",
+         "return {formatVersion=1; {x=1;2.5}}",
          {"\tInvalid property type: \"number\" (1) or invalid propertyValue type: \"number\" (2.5)"}},
         {"unknown frame field", "return {formatVersion=1; {x=1;speed=3}}", {"\tInvalid property: \"speed\""}},
-        {"several problems in order", "return {formatVersion=1; {x=1;q=2}; bad=1; 3; {4}}",
+        {"several problems in order",
+         "return {formatVersion=1; {x=1;q=2}; bad=1; 3; {4}}",
          {"\tInvalid property: \"q\"", "\tInvalid id: \"bad\" for type: \"string\"",
           "\tInvalid value type: \"number\" for id: \"2\" with value: \"3\"",
           "\tInvalid property type: \"number\" (1) or invalid propertyValue type: \"number\" (4)"}},
@@ -185,7 +195,8 @@ TEST(RunFile, CorruptionReportIsLoggedWithTheFirstLines) {
     EXPECT_FALSE(RunFile::Read("", "empty.run"));
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0],
-              "\nSavedRun:CheckRunSafety: Run corrupted. (empty.run)\n\t\n\tRun is empty\n\tFirst lines of the file:\n\t");
+              "\nSavedRun:CheckRunSafety: Run corrupted. (empty.run)\n\t\n\tRun is empty\n\tFirst lines of "
+              "the file:\n\t");
 }
 
 TEST(RunFile, EveryTruncationOfARunIsRefused) {
@@ -204,7 +215,8 @@ TEST(RunFile, SizeLimitIsPinned) {
     std::string error;
     EXPECT_TRUE(RunFile::Parse(text, error, text.size()));
     EXPECT_FALSE(RunFile::Parse(text, error, text.size() - 1));
-    EXPECT_EQ(error, "the text has " + std::to_string(text.size()) + " bytes, more than " + std::to_string(text.size() - 1));
+    EXPECT_EQ(error, "the text has " + std::to_string(text.size()) + " bytes, more than " +
+                         std::to_string(text.size() - 1));
 }
 
 TEST(RunFile, DeepNestingAndGarbageDoNotCrash) {

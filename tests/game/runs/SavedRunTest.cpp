@@ -59,7 +59,8 @@ int Save(std::shared_ptr<MemoryRunStore> store, const std::shared_ptr<SavedRun>&
 }
 
 std::string Name(double time, long long score, const std::string& chars = "") {
-    return "savedruns_" + kKey + "_" + Vesk::FormatNumber(time) + "_" + std::to_string(score) + chars + ".run";
+    return "savedruns_" + kKey + "_" + Vesk::FormatNumber(time) + "_" + std::to_string(score) + chars +
+           ".run";
 }
 
 std::vector<double> RecentTimes(const TrackRuns& runs) {
@@ -102,10 +103,21 @@ TEST(SavedRun, PlainFileNames) {
         std::string name;
         bool plain;
     } cases[] = {
-        {"savedruns_Beach_Track1_50000_3.run", true}, {"a", true}, {"", false}, {".", false},
-        {"..", false}, {"../data.xml", false}, {"x/../y", false}, {"/etc/passwd", false},
-        {"sub/file.run", false}, {"..\\data.xml", false}, {"C:\\x.run", false}, {":data.xml", false},
-        {"a..b", false}, {std::string("a\0b", 3), false}, {"line\nbreak", false},
+        {"savedruns_Beach_Track1_50000_3.run", true},
+        {"a", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"../data.xml", false},
+        {"x/../y", false},
+        {"/etc/passwd", false},
+        {"sub/file.run", false},
+        {"..\\data.xml", false},
+        {"C:\\x.run", false},
+        {":data.xml", false},
+        {"a..b", false},
+        {std::string("a\0b", 3), false},
+        {"line\nbreak", false},
     };
     for (const auto& k : cases) EXPECT_EQ(SavedRun::IsPlainFileName(k.name), k.plain) << k.name;
 }
@@ -133,7 +145,8 @@ TEST(SavedRun, SavedRunReadsBackAlike) {
     Vesk::testing::LogCapture log;
     Save(store, run);
     const std::string name = Name(47783.3333333, 6);
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Saving run to file...", "Saving new run to :" + name, "Saved to file."}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Saving run to file...", "Saving new run to :" + name,
+                                                     "Saved to file."}));
 
     TablePtr index = store->ReadIndex();
     ASSERT_TRUE(index);
@@ -209,7 +222,8 @@ TEST(SavedRun, SameTimeAndScoreAsARecentRunGetsOtherCharacters) {
     TrackRuns runs = SavedRun::ReadTrackRuns(store->ReadIndex(), kKey);
     std::vector<std::string> files;
     for (const auto& e : runs.recent) files.push_back(e.file);
-    EXPECT_EQ(files, (std::vector<std::string>{Name(60000, 3, "x9Yz"), Name(60000, 3, "AbC1"), Name(60000, 3)}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{Name(60000, 3, "x9Yz"), Name(60000, 3, "AbC1"), Name(60000, 3)}));
     ExpectConsistent(*store);
 }
 
@@ -265,8 +279,10 @@ TEST(SavedRun, SaveCutOffAtEveryChangeKeepsAUsableRecord) {
             TrackRuns after = SavedRun::ReadTrackRuns(store->ReadIndex(), kKey);
             ASSERT_TRUE(after.record);
             // Either the old index or the new one, and whatever it names is there and readable.
-            if (killAt <= 2) EXPECT_EQ(after, before);
-            else EXPECT_NE(after, before);
+            if (killAt <= 2)
+                EXPECT_EQ(after, before);
+            else
+                EXPECT_NE(after, before);
             ExpectConsistent(*store);
         }
     }
@@ -321,8 +337,9 @@ TEST(SavedRun, HandEditedNamesAreIgnored) {
     EXPECT_EQ(read.recent, (std::vector<RunEntry>{{"good.run", 52000, 1}}));
     EXPECT_FALSE(read.record);
     for (const char* name : {"../data.xml", "/etc/passwd", "sub/x.run", "..\\record.run"})
-        EXPECT_TRUE(log.Contains("SavedRun: Ignored run of Beach_Track1 with a file name that is not a plain name: " +
-                                 std::string(name)))
+        EXPECT_TRUE(
+            log.Contains("SavedRun: Ignored run of Beach_Track1 with a file name that is not a plain name: " +
+                         std::string(name)))
             << name;
     EXPECT_TRUE(log.Contains("SavedRun: Ignored run of Beach_Track1 without a time: notime.run"));
 
@@ -350,8 +367,8 @@ TEST(SavedRun, RecordTexts) {
         double seconds;
         std::string text;
     } times[] = {
-        {7.5, "0:07:50"}, {65.25, "1:05:25"}, {59.996, "1:00:00"}, {119.996, "2:00:00"},
-        {0, "0:00:00"}, {3600 + 61.5, "1:01:50"}, {-3, "0:00:00"},
+        {7.5, "0:07:50"}, {65.25, "1:05:25"},       {59.996, "1:00:00"}, {119.996, "2:00:00"},
+        {0, "0:00:00"},   {3600 + 61.5, "1:01:50"}, {-3, "0:00:00"},
     };
     for (const auto& k : times) EXPECT_EQ(SavedRun::TimeText(k.seconds), k.text) << k.seconds;
 
@@ -375,7 +392,8 @@ TEST(SavedRun, PopBackToTime) {
         std::optional<double> found;
         std::size_t left;
     } cases[] = {
-        {1000, 1000, 4}, {1010, 1000, 4}, {249.9, 0, 0}, {250, 250, 1}, {-1, std::nullopt, 0}, {99999, 2250, 9},
+        {1000, 1000, 4}, {1010, 1000, 4},       {249.9, 0, 0},
+        {250, 250, 1},   {-1, std::nullopt, 0}, {99999, 2250, 9},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.t);
@@ -395,8 +413,10 @@ TEST(SavedRun, PopBackToTime) {
 
 TEST(SavedRun, BuiltFromAParameterTable) {
     Vesk::testing::LogCapture log;
-    auto list = Table::List({Table::List({1, 2, 3, 4, 0.5}), Table::Make({{"x", 6}, {"y", 7}, {"t", 8}, {"a", 1}, {"aF", 1}})});
-    auto run = SavedRun::Create(Table::Make({{"run", list}, {"file", "f.run"}, {"score", 5}, {"time", 1234.5}}));
+    auto list = Table::List(
+        {Table::List({1, 2, 3, 4, 0.5}), Table::Make({{"x", 6}, {"y", 7}, {"t", 8}, {"a", 1}, {"aF", 1}})});
+    auto run =
+        SavedRun::Create(Table::Make({{"run", list}, {"file", "f.run"}, {"score", 5}, {"time", 1234.5}}));
     ASSERT_TRUE(run);
     EXPECT_TRUE(log.Contains("SavedRun.__constructor"));
     EXPECT_EQ(run->GetFile(), "f.run");
@@ -412,7 +432,8 @@ TEST(SavedRun, BuiltFromAParameterTable) {
     EXPECT_EQ(empty->GetFile(), "Unknown");
     EXPECT_TRUE(empty->GetFrames()->empty());
 
-    auto text = SavedRun::Create(Table::Make({{"run", Vesk::RunFile::Write(*Frames(4), 1, 1, kKey, 0)}, {"time", 9}}));
+    auto text = SavedRun::Create(
+        Table::Make({{"run", Vesk::RunFile::Write(*Frames(4), 1, 1, kKey, 0)}, {"time", 9}}));
     ASSERT_TRUE(text);
     EXPECT_EQ(text->GetFrames()->size(), 4u);
     EXPECT_EQ(text->GetTime(), 9);  // the header's time is not used
@@ -443,7 +464,9 @@ TEST(SavedRun, MissingOrDamagedRunFilesDoNotLoad) {
     EXPECT_TRUE(log.Contains("SavedRun: Could not read run file :missing.run"));
     store.files["empty.run"] = "";
     EXPECT_FALSE(SavedRun::Load(store, RunEntry{"empty.run", 1, 1}));
-    EXPECT_TRUE(log.Contains("\nSavedRun:CheckRunSafety: Run corrupted. (:empty.run)\n\t\n\tRun is empty\n\tFirst lines of the file:\n\t"));
+    EXPECT_TRUE(
+        log.Contains("\nSavedRun:CheckRunSafety: Run corrupted. (:empty.run)\n\t\n\tRun is empty\n\tFirst "
+                     "lines of the file:\n\t"));
     std::string whole = Vesk::RunFile::Write(*Frames(50), 1, 1, kKey, 0);
     store.files["cut.run"] = whole.substr(0, whole.size() / 2);
     EXPECT_FALSE(SavedRun::Load(store, RunEntry{"cut.run", 1, 1}));
@@ -455,14 +478,17 @@ TEST(SavedRun, OldIndexAndItsFilesAreRemoved) {
     runs->Append(Table::Make({{"file", "old1.run"}, {"time", 1}}));
     runs->Append(Table::Make({{"file", "../outside.run"}, {"time", 1}}));
     runs->Set("record", Table::Make({{"file", "oldrecord.run"}, {"time", 1}}));
-    store.oldIndex = Table::Make({{"Beach_Track1", Table::Make({{"runs", runs}})}, {"formatVersion", 0},
-                                  {"Beach_Track2", Table::Make({{"runs", Table::List({Table::Make({{"file", "gone.run"}})})}})}});
+    store.oldIndex = Table::Make(
+        {{"Beach_Track1", Table::Make({{"runs", runs}})},
+         {"formatVersion", 0},
+         {"Beach_Track2", Table::Make({{"runs", Table::List({Table::Make({{"file", "gone.run"}})})}})}});
     store.files = {{"old1.run", "x"}, {"oldrecord.run", "x"}, {"keep.run", "x"}};
     Vesk::testing::LogCapture log;
     SavedRun::ConvertFormatVersionRecordXml(store);
     EXPECT_FALSE(store.oldIndex);
     EXPECT_EQ(store.files, (std::map<std::string, std::string>{{"keep.run", "x"}}));
-    EXPECT_TRUE(log.Contains("SavedRun: Ignored old run with a file name that is not a plain name: ../outside.run"));
+    EXPECT_TRUE(
+        log.Contains("SavedRun: Ignored old run with a file name that is not a plain name: ../outside.run"));
     for (const auto& op : store.ops) EXPECT_EQ(op.find(".."), std::string::npos) << op;
 
     store.ops.clear();
