@@ -97,7 +97,10 @@ std::shared_ptr<SavedRun> SavedRun::Create(const TablePtr& params) {
     long long score =
         std::isfinite(scoreNumber) && std::fabs(scoreNumber) < 1e15 ? static_cast<long long>(scoreNumber) : 0;
     double time = params ? params->GetNumber("time", 0) : 0;
-    int count = params ? static_cast<int>(params->GetNumber("countOfSavedRuns", 3)) : 3;
+    double countNumber = params ? params->GetNumber("countOfSavedRuns", 3) : 3;
+    int count = std::isfinite(countNumber) && countNumber >= 1 && countNumber <= 100
+                    ? static_cast<int>(countNumber)
+                    : 3;
     if (run.IsText()) return FromText(run.AsText(), file, score, time, count);
     if (!run.IsTable()) throw Error(std::string("SavedRun:_constructor(...) ") + run.TypeName());
     auto frames = std::make_shared<RunFrames>();
@@ -290,6 +293,11 @@ Task SavedRun::SaveTask(std::shared_ptr<SavedRun> run, std::shared_ptr<RunStore>
     const std::size_t chunk = ChunkSize(frames.size());
     RunSavePlan plan =
         PlanSave(runs, trackKey, run->time_, run->score_, run->countOfSavedRuns_, settings.randomChars);
+    // The area comes from the save data, which a hand may have edited: never write outside the folder.
+    if (!IsPlainFileName(plan.entry.file)) {
+        Log("SavedRun: Refused to save a run under a name that is not a plain name: " + plan.entry.file);
+        co_return;
+    }
     Log("Saving new run to " + store->Describe(plan.entry.file));
 
     long long recordedAt = settings.wallClock ? settings.wallClock() : DefaultWallClock();

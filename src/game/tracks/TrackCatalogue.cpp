@@ -44,6 +44,11 @@ std::vector<std::pair<std::string, TablePtr>> TracksOf(const TablePtr& area) {
     return Records(area ? area->GetTable("tracks") : nullptr);
 }
 
+// A usable track index: a finite whole-number-sized value (data decides the rest).
+bool IsIndex(const Value& v) {
+    return v.IsNumber() && std::isfinite(v.AsNumber()) && std::fabs(v.AsNumber()) < 1e9;
+}
+
 bool HasIndex(const TablePtr& track, int index) {
     Value v = track->Get("index");
     return v.IsNumber() && v.AsNumber() == static_cast<double>(index);
@@ -121,7 +126,7 @@ int TrackCatalogue::GetLastTrackIndex(const CatalogueContext& c) {
     double best = 0;
     for (const auto& track : WorldTracks(c)) {
         Value v = track->Get("index");
-        if (!v.IsNumber()) continue;
+        if (!IsIndex(v)) continue;
         if (!any || v.AsNumber() > best) best = v.AsNumber();
         any = true;
     }
@@ -133,7 +138,7 @@ int TrackCatalogue::GetFirstTrackIndex(const CatalogueContext& c) {
     double best = 0;
     for (const auto& track : WorldTracks(c)) {
         Value v = track->Get("index");
-        if (!v.IsNumber()) continue;
+        if (!IsIndex(v)) continue;
         if (!any || v.AsNumber() < best) best = v.AsNumber();
         any = true;
     }
@@ -143,7 +148,7 @@ int TrackCatalogue::GetFirstTrackIndex(const CatalogueContext& c) {
 TablePtr TrackCatalogue::GetLastUnlockedTrack(const CatalogueContext& c) {
     TablePtr best;
     for (const auto& track : WorldTracks(c)) {
-        if (!track->Get("index").IsNumber() || IsLocked(c, track)) continue;
+        if (!IsIndex(track->Get("index")) || IsLocked(c, track)) continue;
         if (!best || track->GetNumber("index") > best->GetNumber("index")) best = track;
     }
     return best ? best : Table::Make({{"index", 0}});

@@ -495,3 +495,17 @@ TEST(SavedRun, OldIndexAndItsFilesAreRemoved) {
     SavedRun::ConvertFormatVersionRecordXml(store);  // nothing left to do
     EXPECT_TRUE(store.ops.empty());
 }
+
+TEST(SavedRun, TrackKeyThatWouldLeaveTheFolderIsRefused) {
+    for (const char* key : {"../Beach_Track1", "Beach/Track1", "..\\x"}) {
+        SCOPED_TRACE(key);
+        auto store = std::make_shared<MemoryRunStore>();
+        TaskTable tasks;
+        Vesk::testing::LogCapture log;
+        MakeRun(50000, 3)->SaveToFileForTrack(tasks, store, key, Fixed());
+        while (tasks.Has(SavedRun::GetSavingCoroutineName())) tasks.ResumeAll();
+        EXPECT_TRUE(store->ops.empty());
+        EXPECT_TRUE(log.Contains("SavedRun: Refused to save a run under a name that is not a plain name: " +
+                                 SavedRun::RunFileName(key, 50000, 3)));
+    }
+}
