@@ -124,3 +124,13 @@ TEST(CharacterData, DestructionIsLogged) {
     }
     EXPECT_TRUE(log.Contains("~~~~~~~~~ CharacterData.__destructor ~~~~~~~~~"));
 }
+
+TEST(CharacterData, IndicatorPiecesThatAreNotNumbersCountAsZero) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(R"(<pirra guidName="pc_pirra" indicatorCoordinates="abcx0.25"/>)"));
+    Vesk::testing::LogCapture log;
+    CharacterData c(nullptr, doc.document_element(), Guids());
+    EXPECT_DOUBLE_EQ(c.GetIndicatorCoordinates().x, 0);
+    EXPECT_DOUBLE_EQ(c.GetIndicatorCoordinates().y, 0.25);
+    EXPECT_TRUE(log.Contains("CharacterData: indicatorCoordinates of pirra has a piece that is not a number: abc"));
+}
