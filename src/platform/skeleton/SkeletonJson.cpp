@@ -393,7 +393,10 @@ private:
 
     bool ReadRegion(const Json& json, Attachment& a) {
         if (Member(json, "sequence")) return FailHere("sequences are not supported");
-        if (!Text(json, "path", a.name, a.path) || !Number(json, "x", 0, a.x) || !Number(json, "y", 0, a.y) ||
+        // The key is the name slots and timelines use; "name" and "path" may point elsewhere.
+        std::string shown;
+        if (!Text(json, "name", a.name, shown)) return false;
+        if (!Text(json, "path", shown, a.path) || !Number(json, "x", 0, a.x) || !Number(json, "y", 0, a.y) ||
             !Number(json, "rotation", 0, a.rotation) || !Number(json, "scaleX", 1, a.scaleX) ||
             !Number(json, "scaleY", 1, a.scaleY) || !Number(json, "width", 32, a.width) ||
             !Number(json, "height", 32, a.height) || !Colour(json, "color", 8, a.color))

@@ -116,20 +116,51 @@ TEST(SkeletonData, WorldTransformsMatchTheHandWorkedTable) {
 
 TEST(SkeletonData, ScaleAtLoadScalesLengthsNotAngles) {
     std::string error;
-    auto data = SkeletonData::Load(testing::SpeedyJsonPath(), testing::SpeedyAtlasPath(), 0.5f, &error);
-    ASSERT_TRUE(data) << error;
-    Skeleton skeleton(data);
-    data->FindAnimation("run")->Apply(skeleton.Pose(), *data, 0.2667f);
-    skeleton.UpdateWorldTransform();
-    const BoneWorld& w = skeleton.World(data->FindBone("belt ends"));
-    EXPECT_NEAR(w.x, 2.6190f * 0.5f, 2e-3);
-    EXPECT_NEAR(w.y, 143.8186f * 0.5f, 2e-3);
-    EXPECT_NEAR(w.Rotation(), 76.5599f, 2e-3);
-    EXPECT_NEAR(w.ScaleX(), 1.4438f, 2e-4);
-    const Attachment& head = data->Attachments()[static_cast<std::size_t>(
-        data->Skins()[data->DefaultSkin()].Find(data->FindSlot("head"), data->FindAttachmentName("head")))];
+    auto half = SkeletonData::Load(testing::SpeedyJsonPath(), testing::SpeedyAtlasPath(), 0.5f, &error);
+    ASSERT_TRUE(half) << error;
+    auto full = LoadSpeedy();
+    ASSERT_TRUE(full);
+    // 0.05 s lies on Bezier translations, whose control values must be scaled with the keys.
+    for (float time : {0.05f, 0.2667f}) {
+        Skeleton small(half), large(full);
+        half->FindAnimation("run")->Apply(small.Pose(), *half, time);
+        full->FindAnimation("run")->Apply(large.Pose(), *full, time);
+        small.UpdateWorldTransform();
+        large.UpdateWorldTransform();
+        for (std::size_t i = 0; i < full->Bones().size(); ++i) {
+            SCOPED_TRACE(full->Bones()[i].name + " at " + std::to_string(time));
+            const BoneWorld& s = small.World(static_cast<int>(i));
+            const BoneWorld& l = large.World(static_cast<int>(i));
+            EXPECT_NEAR(s.x, l.x / 2, 1e-3);
+            EXPECT_NEAR(s.y, l.y / 2, 1e-3);
+            EXPECT_NEAR(s.Rotation(), l.Rotation(), 1e-3);
+            EXPECT_NEAR(s.ScaleX(), l.ScaleX(), 1e-5);
+            EXPECT_NEAR(s.ScaleY(), l.ScaleY(), 1e-5);
+        }
+    }
+    const Attachment& head = half->Attachments()[static_cast<std::size_t>(
+        half->Skins()[half->DefaultSkin()].Find(half->FindSlot("head"), half->FindAttachmentName("head")))];
     EXPECT_FLOAT_EQ(head.width, 58);
     EXPECT_FLOAT_EQ(head.x, 53.12f * 0.5f);
+    EXPECT_FLOAT_EQ(half->Bones()[half->FindBone("head")].length, 108.01f * 0.5f);
+}
+
+TEST(SkeletonData, AttachmentNameAndPathChooseTheRegion) {
+    std::string error;
+    auto atlas = Atlas::Parse(testing::kTinyAtlas, &error);
+    ASSERT_TRUE(atlas);
+    for (const char* field : {R"("name": "spark")", R"("path": "spark")"}) {
+        std::string json = testing::kTinyJson;
+        const std::string from = R"("box": {"width": 16)";
+        json.replace(json.find(from), from.size(), std::string(R"("box": {)") + field + R"(, "width": 16)");
+        auto data = SkeletonData::Parse(json, atlas, 1, &error);
+        ASSERT_TRUE(data) << error;
+        Skeleton skeleton(data);
+        const Attachment* box = skeleton.SlotAttachment(data->FindSlot("body"));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->path, "spark");
+        EXPECT_EQ(box->uvs, atlas->FindRegion("spark")->uvs);
+    }
 }
 
 TEST(SkeletonData, SkeletonPositionAndMirroring) {
