@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     constexpr int kFrames = 600;
     const auto start = std::chrono::steady_clock::now();
     for (int frame = 0; frame < kFrames; ++frame) Frame(runners, quads, frame);
-    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    std::printf("skeleton_pose: %d skeletons, %d frames: %.2f microseconds per skeleton per frame\n", kSkeletons,
-                kFrames, us / (kFrames * kSkeletons));
+    const double us =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    std::printf("skeleton_pose: %d skeletons, %d frames: %.2f microseconds per skeleton per frame\n",
+                kSkeletons, kFrames, us / (kFrames * kSkeletons));
     return 0;
 }

@@ -14,7 +14,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: fennok-skeldump SKELETON.json ATLAS [--animation NAME --time SECONDS] [--loop] [--scale S]\n");
+                 "usage: fennok-skeldump SKELETON.json ATLAS [--animation NAME --time SECONDS] [--loop] "
+                 "[--scale S]\n");
     return 2;
 }
 
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     std::printf("skeleton %s: %zu bones, %zu slots, %zu animations\n", jsonPath.c_str(), data->Bones().size(),
                 data->Slots().size(), data->Animations().size());
     for (const Animation& animation : data->Animations())
-        std::printf("animation\t%s\t%.4f\n", animation.Name().c_str(), static_cast<double>(animation.Duration()));
+        std::printf("animation\t%s\t%.4f\n", animation.Name().c_str(),
+                    static_cast<double>(animation.Duration()));
 
     Skeleton skeleton(data);
     if (!animationName.empty()) {
@@ -84,9 +86,9 @@ int main(int argc, char** argv) {
                 static_cast<double>(time));
     for (std::size_t i = 0; i < data->Bones().size(); ++i) {
         const BoneWorld& w = skeleton.World(static_cast<int>(i));
-        std::printf("bone\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\n", data->Bones()[i].name.c_str(), static_cast<double>(w.x),
-                    static_cast<double>(w.y), static_cast<double>(w.Rotation()), static_cast<double>(w.ScaleX()),
-                    static_cast<double>(w.ScaleY()));
+        std::printf("bone\t%s\t%.4f\t%.4f\t%.4f\t%.4f\t%.4f\n", data->Bones()[i].name.c_str(),
+                    static_cast<double>(w.x), static_cast<double>(w.y), static_cast<double>(w.Rotation()),
+                    static_cast<double>(w.ScaleX()), static_cast<double>(w.ScaleY()));
     }
     return 0;
 }

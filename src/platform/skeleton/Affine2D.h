@@ -17,8 +17,9 @@ struct Affine2D {
     }
     // This map applied after `inner`.
     Affine2D operator*(const Affine2D& inner) const {
-        return {a * inner.a + b * inner.c, a * inner.b + b * inner.d, c * inner.a + d * inner.c,
-                c * inner.b + d * inner.d, a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
+        return {a * inner.a + b * inner.c,        a * inner.b + b * inner.d,
+                c * inner.a + d * inner.c,        c * inner.b + d * inner.d,
+                a * inner.tx + b * inner.ty + tx, c * inner.tx + d * inner.ty + ty};
     }
     float MapX(float x, float y) const { return a * x + b * y + tx; }
     float MapY(float x, float y) const { return c * x + d * y + ty; }

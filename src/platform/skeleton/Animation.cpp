@@ -65,7 +65,8 @@ void CurveTimeline::Evaluate(float time, float* out) const {
         for (std::size_t c = 0; c < n; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
         return;
     }
-    for (std::size_t c = 0; c < n; ++c) out[c] = BezierValue(t0, here[c], t1, next[c], &bezier[(key * n + c) * 4], time);
+    for (std::size_t c = 0; c < n; ++c)
+        out[c] = BezierValue(t0, here[c], t1, next[c], &bezier[(key * n + c) * 4], time);
 }
 
 void Animation::Apply(SkeletonPose& pose, const SkeletonData& data, float time) const {

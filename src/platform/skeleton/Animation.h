@@ -46,7 +46,7 @@ struct CurveTimeline {
     int target = 0;  // bone index, or slot index for colours
     int channels = 1;
     std::vector<float> times;
-    std::vector<float> values;  // times.size() * channels
+    std::vector<float> values;      // times.size() * channels
     std::vector<CurveKind> curves;  // per key: how it eases to the next one
     // Per key and channel: cx1, cy1, cx2, cy2 of the Bezier curve in (time, value) units.
     std::vector<float> bezier;

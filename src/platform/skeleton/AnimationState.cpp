@@ -8,14 +8,22 @@
 namespace Vesk::platform {
 namespace {
 
-std::string MixKey(const std::string& from, const std::string& to) { return from + '\n' + to; }
+std::string MixKey(const std::string& from, const std::string& to) {
+    return from + '\n' + to;
+}
 
-bool Usable(float seconds) { return std::isfinite(seconds) && seconds >= 0; }
+bool Usable(float seconds) {
+    return std::isfinite(seconds) && seconds >= 0;
+}
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 // Turns the shorter way round.
-float LerpDegrees(float a, float b, float t) { return a + std::remainder(b - a, 360.0f) * t; }
+float LerpDegrees(float a, float b, float t) {
+    return a + std::remainder(b - a, 360.0f) * t;
+}
 
 // out = from faded towards to by t; discrete values (attachments, draw order) follow `to` where
 // it keys them and `from` until the fade is done where it does not.
@@ -129,7 +137,8 @@ std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, std::string_
         Log("SKELETON: animation not found: " + std::string(name));
         return nullptr;
     }
-    if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (tracks_.size() <= static_cast<std::size_t>(track))
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     auto entry = NewEntry(track, *animation, loop);
     const auto& current = tracks_[static_cast<std::size_t>(track)];
     if (current) entry->mixDuration_ = GetMix(current->AnimationName(), animation->Name());
@@ -138,7 +147,8 @@ std::shared_ptr<TrackEntry> AnimationState::SetAnimation(int track, std::string_
     return entry;
 }
 
-std::shared_ptr<TrackEntry> AnimationState::AddAnimation(int track, std::string_view name, bool loop, float delay) {
+std::shared_ptr<TrackEntry> AnimationState::AddAnimation(int track, std::string_view name, bool loop,
+                                                         float delay) {
     if (!CheckTrack(track)) return nullptr;
     const Animation* animation = data_->FindAnimation(name);
     if (!animation) {
@@ -146,7 +156,8 @@ std::shared_ptr<TrackEntry> AnimationState::AddAnimation(int track, std::string_
         return nullptr;
     }
     if (!std::isfinite(delay)) delay = 0;
-    if (tracks_.size() <= static_cast<std::size_t>(track)) tracks_.resize(static_cast<std::size_t>(track) + 1);
+    if (tracks_.size() <= static_cast<std::size_t>(track))
+        tracks_.resize(static_cast<std::size_t>(track) + 1);
     auto entry = NewEntry(track, *animation, loop);
     std::shared_ptr<TrackEntry> last = tracks_[static_cast<std::size_t>(track)];
     if (!last) {
@@ -208,7 +219,8 @@ void AnimationState::SetCurrent(int track, const std::shared_ptr<TrackEntry>& en
     Enqueue(entry, AnimationEventType::Start);
 }
 
-void AnimationState::Enqueue(const std::shared_ptr<TrackEntry>& entry, AnimationEventType type, const Event* event) {
+void AnimationState::Enqueue(const std::shared_ptr<TrackEntry>& entry, AnimationEventType type,
+                             const Event* event) {
     queue_.push_back({entry, type, event});
 }
 

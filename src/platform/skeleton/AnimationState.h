@@ -68,7 +68,8 @@ private:
     void SetCurrent(int track, const std::shared_ptr<TrackEntry>& entry);
     void AdvanceMixes(TrackEntry& to, float seconds);
     void Report(const std::shared_ptr<TrackEntry>& entry, float from, float to, bool first);
-    void Enqueue(const std::shared_ptr<TrackEntry>& entry, AnimationEventType type, const Event* event = nullptr);
+    void Enqueue(const std::shared_ptr<TrackEntry>& entry, AnimationEventType type,
+                 const Event* event = nullptr);
     void Drain();
     const SkeletonPose& Compose(TrackEntry& entry, const SkeletonPose& base, std::size_t depth);
 

@@ -85,10 +85,12 @@ public:
             long long number = 0;
             auto [ptr, ec] = std::from_chars(first, last, number);
             if (ec != std::errc() || ptr != last) return Fail("not a whole number: " + std::string(field));
-            if (number < -1000000 || number > 1000000) return Fail("number out of range: " + std::string(field));
+            if (number < -1000000 || number > 1000000)
+                return Fail("number out of range: " + std::string(field));
             out[i] = static_cast<int>(number);
             if (i + 1 < count) {
-                if (comma == std::string_view::npos) return Fail("expected " + std::to_string(count) + " numbers");
+                if (comma == std::string_view::npos)
+                    return Fail("expected " + std::to_string(count) + " numbers");
                 value = value.substr(comma + 1);
             } else if (comma != std::string_view::npos) {
                 return Fail("expected " + std::to_string(count) + " numbers");
@@ -101,7 +103,8 @@ public:
         if (key == "size") {
             int size[2];
             if (!Ints(value, size, 2)) return;
-            if (size[0] < 0 || size[1] < 0 || size[0] > Atlas::kMaxPageSize || size[1] > Atlas::kMaxPageSize) {
+            if (size[0] < 0 || size[1] < 0 || size[0] > Atlas::kMaxPageSize ||
+                size[1] > Atlas::kMaxPageSize) {
                 Fail("page size out of range");
                 return;
             }
@@ -201,7 +204,8 @@ bool FinishRegion(AtlasRegion& region, const AtlasPage& page, std::string* messa
     if (region.width < 0 || region.height < 0 || region.x < 0 || region.y < 0) return fail("negative bounds");
     if (region.offsetX < 0 || region.offsetY < 0 || region.originalWidth < 0 || region.originalHeight < 0)
         return fail("negative offsets");
-    if (region.originalWidth < region.width + region.offsetX || region.originalHeight < region.height + region.offsetY)
+    if (region.originalWidth < region.width + region.offsetX ||
+        region.originalHeight < region.height + region.offsetY)
         return fail("offsets do not hold the packed size");
     const bool turned = region.degrees == 90 || region.degrees == 270;
     const int footprintW = turned ? region.height : region.width;
@@ -220,10 +224,22 @@ bool FinishRegion(AtlasRegion& region, const AtlasPage& page, std::string* messa
         const float t = corners[i][1];
         float px = 0, py = 0;
         switch (region.degrees) {
-            case 90: px = t * h; py = (1 - s) * w; break;
-            case 180: px = (1 - s) * w; py = (1 - t) * h; break;
-            case 270: px = (1 - t) * h; py = s * w; break;
-            default: px = s * w; py = t * h; break;
+            case 90:
+                px = t * h;
+                py = (1 - s) * w;
+                break;
+            case 180:
+                px = (1 - s) * w;
+                py = (1 - t) * h;
+                break;
+            case 270:
+                px = (1 - t) * h;
+                py = s * w;
+                break;
+            default:
+                px = s * w;
+                py = t * h;
+                break;
         }
         region.uvs[i * 2] = (static_cast<float>(region.x) + px) / pw;
         region.uvs[i * 2 + 1] = (static_cast<float>(region.y) + py) / ph;
@@ -238,7 +254,8 @@ std::shared_ptr<Atlas> Atlas::Parse(std::string_view text, std::string* error) {
         if (error) *error = message;
         return nullptr;
     };
-    if (text.size() > kMaxFileBytes) return fail("atlas larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    if (text.size() > kMaxFileBytes)
+        return fail("atlas larger than " + std::to_string(kMaxFileBytes) + " bytes");
     if (text.find('\0') != std::string_view::npos) return fail("atlas holds a zero byte");
     auto atlas = std::make_shared<Atlas>();
     AtlasReader reader(text);

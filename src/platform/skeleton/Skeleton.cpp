@@ -15,9 +15,15 @@ std::uint8_t Channel(float value) {
 
 }  // namespace
 
-float BoneWorld::Rotation() const { return static_cast<float>(std::atan2(c, a) * kDegrees); }
-float BoneWorld::ScaleX() const { return std::sqrt(a * a + c * c); }
-float BoneWorld::ScaleY() const { return std::sqrt(b * b + d * d); }
+float BoneWorld::Rotation() const {
+    return static_cast<float>(std::atan2(c, a) * kDegrees);
+}
+float BoneWorld::ScaleX() const {
+    return std::sqrt(a * a + c * c);
+}
+float BoneWorld::ScaleY() const {
+    return std::sqrt(b * b + d * d);
+}
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     world_.resize(data_->Bones().size());
@@ -26,7 +32,9 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
     UpdateWorldTransform();
 }
 
-void Skeleton::SetToSetupPose() { pose_.CopyValuesFrom(data_->SetupPose()); }
+void Skeleton::SetToSetupPose() {
+    pose_.CopyValuesFrom(data_->SetupPose());
+}
 
 bool Skeleton::SetSkin(std::string_view name) {
     const int skin = data_->FindSkin(name);
@@ -83,7 +91,8 @@ const Attachment* Skeleton::SlotAttachment(int slot) const {
     return index < 0 ? nullptr : &data_->Attachments()[static_cast<std::size_t>(index)];
 }
 
-void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, float opacity, Color tint) const {
+void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, float opacity,
+                            Color tint) const {
     const std::vector<SlotData>& slots = data_->Slots();
     const std::vector<AtlasPage>& pages = data_->TextureAtlas().Pages();
     const float tr = color_[0] * static_cast<float>(tint.r) / 255.0f;
@@ -101,7 +110,8 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
         const BoneWorld& bone = world_[static_cast<std::size_t>(slotData.bone)];
         // Premultiplied pages want the vertex colour premultiplied too.
         const float k = page.pma ? a : 1.0f;
-        Color colour{Channel(tr * slot.r * attachment->color[0] * k), Channel(tg * slot.g * attachment->color[1] * k),
+        Color colour{Channel(tr * slot.r * attachment->color[0] * k),
+                     Channel(tg * slot.g * attachment->color[1] * k),
                      Channel(tb * slot.b * attachment->color[2] * k), Channel(a)};
         SkeletonQuad quad;
         quad.texture = page.texture;

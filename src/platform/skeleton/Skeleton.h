@@ -45,14 +45,25 @@ public:
     // False (skin unchanged) when there is no skin of that name.
     bool SetSkin(std::string_view name);
     // Where the root bone's parent space sits and how it is scaled (negative: mirrored).
-    void SetPosition(float x, float y) { x_ = x; y_ = y; }
-    void SetScale(float scaleX, float scaleY) { scaleX_ = scaleX; scaleY_ = scaleY; }
+    void SetPosition(float x, float y) {
+        x_ = x;
+        y_ = y;
+    }
+    void SetScale(float scaleX, float scaleY) {
+        scaleX_ = scaleX;
+        scaleY_ = scaleY;
+    }
     float X() const { return x_; }
     float Y() const { return y_; }
     float ScaleX() const { return scaleX_; }
     float ScaleY() const { return scaleY_; }
     // Colour over every slot (0..1 each).
-    void SetColor(float r, float g, float b, float a) { color_[0] = r; color_[1] = g; color_[2] = b; color_[3] = a; }
+    void SetColor(float r, float g, float b, float a) {
+        color_[0] = r;
+        color_[1] = g;
+        color_[2] = b;
+        color_[3] = a;
+    }
 
     // Works out every bone's world transform from the local pose, parents first.
     void UpdateWorldTransform();

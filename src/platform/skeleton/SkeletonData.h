@@ -90,8 +90,8 @@ public:
 
     // Reads the atlas, asks `loader` for its pages (when given) and reads the skeleton at
     // `scale`. Null with a message naming the file and the fault in `error` when refused.
-    static std::shared_ptr<SkeletonData> Load(const std::string& jsonPath, const std::string& atlasPath, float scale,
-                                              std::string* error, const PageLoader& loader = {});
+    static std::shared_ptr<SkeletonData> Load(const std::string& jsonPath, const std::string& atlasPath,
+                                              float scale, std::string* error, const PageLoader& loader = {});
     // Reads skeleton text against an atlas already read.
     static std::shared_ptr<SkeletonData> Parse(std::string_view json, std::shared_ptr<const Atlas> atlas,
                                                float scale, std::string* error);

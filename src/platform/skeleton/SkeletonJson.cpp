@@ -107,7 +107,8 @@ public:
         for (const char* kind : {"ik", "transform", "path", "physics"}) {
             if (NonEmpty(root, kind)) return Fail(std::string(kind) + " constraints are not supported");
         }
-        if (!ReadBones(root) || !ReadSlots(root) || !ReadSkins(root) || !ReadEvents(root) || !ReadAnimations(root))
+        if (!ReadBones(root) || !ReadSlots(root) || !ReadSkins(root) || !ReadEvents(root) ||
+            !ReadAnimations(root))
             return false;
         SkeletonPose& setup = data_.setupPose_;
         for (const BoneData& bone : data_.bones_) setup.bones.push_back(bone.setup);
@@ -184,7 +185,8 @@ private:
         if (!value) return true;
         if (!value->is_string()) return FailHere(Quote(key) + " is not a colour text");
         const std::string& text = value->get_ref<const std::string&>();
-        if (static_cast<int>(text.size()) != digits) return FailHere(Quote(key) + " is not a colour of " + std::to_string(digits) + " hex digits");
+        if (static_cast<int>(text.size()) != digits)
+            return FailHere(Quote(key) + " is not a colour of " + std::to_string(digits) + " hex digits");
         for (int i = 0; i < digits / 2; ++i) {
             int hi = HexDigit(text[static_cast<std::size_t>(i * 2)]);
             int lo = HexDigit(text[static_cast<std::size_t>(i * 2 + 1)]);
@@ -198,7 +200,8 @@ private:
         const Json* header = Member(root, "skeleton");
         if (!header) return true;
         if (!header->is_object()) return Fail("\"skeleton\" is not an object");
-        if (!Text(*header, "spine", "", data_.version_) || !Text(*header, "hash", "", data_.hash_)) return false;
+        if (!Text(*header, "spine", "", data_.version_) || !Text(*header, "hash", "", data_.hash_))
+            return false;
         // 3.x files read differently in ways that would pass unnoticed (curves, colours), so the
         // version decides when it is given.
         if (!data_.version_.empty() && data_.version_.rfind("4.", 0) != 0)
@@ -238,16 +241,17 @@ private:
             }
             BoneLocal& s = data.setup;
             if (!Number(bone, "length", 0, data.length) || !Number(bone, "rotation", 0, s.rotation) ||
-                !Number(bone, "x", 0, s.x) || !Number(bone, "y", 0, s.y) || !Number(bone, "scaleX", 1, s.scaleX) ||
-                !Number(bone, "scaleY", 1, s.scaleY) || !Number(bone, "shearX", 0, s.shearX) ||
-                !Number(bone, "shearY", 0, s.shearY))
+                !Number(bone, "x", 0, s.x) || !Number(bone, "y", 0, s.y) ||
+                !Number(bone, "scaleX", 1, s.scaleX) || !Number(bone, "scaleY", 1, s.scaleY) ||
+                !Number(bone, "shearX", 0, s.shearX) || !Number(bone, "shearY", 0, s.shearY))
                 return false;
             data.length *= scale_;
             s.x *= scale_;
             s.y *= scale_;
             std::string inherit;
             // 4.2 writes "inherit", 4.0 and 4.1 wrote "transform".
-            if (!Text(bone, Member(bone, "inherit") ? "inherit" : "transform", "normal", inherit)) return false;
+            if (!Text(bone, Member(bone, "inherit") ? "inherit" : "transform", "normal", inherit))
+                return false;
             if (inherit == "normal") {
                 data.inherit = BoneInherit::Normal;
             } else if (inherit == "onlyTranslation") {
@@ -288,7 +292,8 @@ private:
             data.setup.b = rgba[2];
             data.setup.a = rgba[3];
             if (Member(slot, "dark")) return FailHere("two-colour tint (\"dark\") is not supported");
-            if (!Text(slot, "attachment", "", attachment) || !Text(slot, "blend", "normal", blend)) return false;
+            if (!Text(slot, "attachment", "", attachment) || !Text(slot, "blend", "normal", blend))
+                return false;
             data.setup.attachment = attachment.empty() ? -1 : Intern(attachment);
             if (blend == "normal") {
                 data.blend = SlotBlend::Normal;
@@ -341,9 +346,11 @@ private:
                     const int slot = data_.FindSlot(slotIt.key());
                     const std::string skinContext = context_;
                     if (slot < 0) return FailHere("names unknown slot " + Quote(slotIt.key()));
-                    if (!slotIt->is_object()) return FailHere("attachments of slot " + Quote(slotIt.key()) + " are not an object");
+                    if (!slotIt->is_object())
+                        return FailHere("attachments of slot " + Quote(slotIt.key()) + " are not an object");
                     for (auto it = slotIt->begin(); it != slotIt->end(); ++it) {
-                        context_ = skinContext + " slot " + Quote(slotIt.key()) + " attachment " + Quote(it.key());
+                        context_ =
+                            skinContext + " slot " + Quote(slotIt.key()) + " attachment " + Quote(it.key());
                         if (!ReadAttachment(it.key(), *it, data, slot)) return false;
                     }
                     context_ = skinContext;
@@ -379,7 +386,8 @@ private:
                     return FailHere("a vertex is not a number in range");
                 attachment.vertices.push_back(static_cast<float>(v.get<double>()) * scale_);
             }
-        } else if (type == "mesh" || type == "linkedmesh" || type == "path" || type == "point" || type == "clipping") {
+        } else if (type == "mesh" || type == "linkedmesh" || type == "path" || type == "point" ||
+                   type == "clipping") {
             return FailHere(type + " attachments are not supported");
         } else {
             return FailHere("unknown attachment type " + Quote(type));
@@ -409,7 +417,8 @@ private:
         const AtlasRegion* region = atlas.FindRegion(a.path);
         if (!region) return FailHere("region " + Quote(a.path) + " is missing from the atlas");
         const AtlasPage& page = atlas.Pages()[static_cast<std::size_t>(region->page)];
-        if (page.width <= 0 || page.height <= 0) return FailHere("atlas page " + Quote(page.name) + " has no size");
+        if (page.width <= 0 || page.height <= 0)
+            return FailHere("atlas page " + Quote(page.name) + " has no size");
         if (region->originalWidth <= 0 || region->originalHeight <= 0)
             return FailHere("region " + Quote(a.path) + " has no size");
         a.page = region->page;
@@ -443,9 +452,10 @@ private:
             if (!it->is_object()) return FailHere("is not an object");
             EventData data;
             data.name = it.key();
-            if (!Integer(*it, "int", 0, 1 << 30, data.intValue) || !Number(*it, "float", 0, data.floatValue) ||
-                !Text(*it, "string", "", data.stringValue) || !Text(*it, "audio", "", data.audio) ||
-                !Number(*it, "volume", 1, data.volume) || !Number(*it, "balance", 0, data.balance))
+            if (!Integer(*it, "int", 0, 1 << 30, data.intValue) ||
+                !Number(*it, "float", 0, data.floatValue) || !Text(*it, "string", "", data.stringValue) ||
+                !Text(*it, "audio", "", data.audio) || !Number(*it, "volume", 1, data.volume) ||
+                !Number(*it, "balance", 0, data.balance))
                 return false;
             data_.events_.push_back(std::move(data));
         }
@@ -510,7 +520,8 @@ private:
         if (!drawOrder) drawOrder = Member(json, "draworder");
         if (drawOrder && !ReadDrawOrder(*drawOrder, animation)) return false;
         context_ = animationContext + " events";
-        if (const Json* events = Member(json, "events"); events && !ReadEventKeys(*events, animation)) return false;
+        if (const Json* events = Member(json, "events"); events && !ReadEventKeys(*events, animation))
+            return false;
         return true;
     }
 
@@ -677,7 +688,9 @@ private:
         for (std::size_t f = 0; f + 1 < frames; ++f) {
             if (timeline.curves[f] != CurveKind::Bezier) continue;
             for (int c = 0; c < channels; ++c) {
-                float* cp = &timeline.bezier[(f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 4];
+                float* cp =
+                    &timeline
+                         .bezier[(f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) * 4];
                 cp[0] = std::clamp(cp[0], timeline.times[f], timeline.times[f + 1]);
                 cp[2] = std::clamp(cp[2], timeline.times[f], timeline.times[f + 1]);
             }
@@ -698,14 +711,16 @@ private:
             const Json* offsets = Member(key, "offsets");
             if (offsets && !offsets->is_array()) return FailHere("\"offsets\" is not a list");
             if (offsets && !offsets->empty()) {
-                if (offsets->size() > static_cast<std::size_t>(slotCount)) return FailHere("more offsets than slots");
+                if (offsets->size() > static_cast<std::size_t>(slotCount))
+                    return FailHere("more offsets than slots");
                 order.assign(static_cast<std::size_t>(slotCount), -1);
                 std::vector<char> moved(static_cast<std::size_t>(slotCount), 0);
                 for (const Json& entry : *offsets) {
                     if (!entry.is_object()) return FailHere("an offset is not an object");
                     std::string name;
                     int offset = 0;
-                    if (!Text(entry, "slot", "", name) || !Integer(entry, "offset", 0, slotCount, offset)) return false;
+                    if (!Text(entry, "slot", "", name) || !Integer(entry, "offset", 0, slotCount, offset))
+                        return false;
                     const int slot = data_.FindSlot(name);
                     if (slot < 0) return FailHere("names unknown slot " + Quote(name));
                     const int place = slot + offset;
@@ -726,7 +741,8 @@ private:
             timeline.times.push_back(time);
             timeline.orders.push_back(std::move(order));
         }
-        if (!timeline.times.empty()) animation.duration_ = std::max(animation.duration_, timeline.times.back());
+        if (!timeline.times.empty())
+            animation.duration_ = std::max(animation.duration_, timeline.times.back());
         return true;
     }
 
@@ -754,7 +770,8 @@ private:
                 return false;
             animation.events_.push_back(std::move(event));
         }
-        if (!animation.events_.empty()) animation.duration_ = std::max(animation.duration_, animation.events_.back().time);
+        if (!animation.events_.empty())
+            animation.duration_ = std::max(animation.duration_, animation.events_.back().time);
         return true;
     }
 

@@ -53,8 +53,8 @@ private:
     float alpha_ = 1;
     float mixDuration_ = 0;
     float mixTime_ = 0;
-    bool updated_ = false;  // advanced at least once
-    bool applied_ = false;  // shown at least once
+    bool updated_ = false;    // advanced at least once
+    bool applied_ = false;    // shown at least once
     bool completed_ = false;  // a once-through entry reported complete
     std::shared_ptr<TrackEntry> mixingFrom_;
     std::shared_ptr<TrackEntry> next_;

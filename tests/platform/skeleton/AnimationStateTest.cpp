@@ -22,7 +22,9 @@ SkeletonPose PoseOf(const std::shared_ptr<SkeletonData>& data, const char* anima
     return skeleton.Pose();
 }
 
-float AngleBetween(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)); }
+float AngleBetween(float a, float b) {
+    return std::fabs(std::remainder(a - b, 360.0f));
+}
 
 void ExpectPoseEq(const SkeletonPose& actual, const SkeletonPose& expected, float tolerance) {
     ASSERT_EQ(actual.bones.size(), expected.bones.size());
@@ -38,10 +40,14 @@ void ExpectPoseEq(const SkeletonPose& actual, const SkeletonPose& expected, floa
 
 std::string Name(AnimationEventType type) {
     switch (type) {
-        case AnimationEventType::Start: return "start";
-        case AnimationEventType::End: return "end";
-        case AnimationEventType::Complete: return "complete";
-        case AnimationEventType::Event: return "event";
+        case AnimationEventType::Start:
+            return "start";
+        case AnimationEventType::End:
+            return "end";
+        case AnimationEventType::Complete:
+            return "complete";
+        case AnimationEventType::Event:
+            return "event";
     }
     return "?";
 }
@@ -56,7 +62,9 @@ struct Recorder {
             lines.push_back(line);
         });
     }
-    int Count(const std::string& line) const { return static_cast<int>(std::count(lines.begin(), lines.end(), line)); }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+    }
 };
 
 TEST(AnimationState, CrossFadeLiesBetweenAndReachesTheSecondAtTheMixTime) {
@@ -188,8 +196,8 @@ TEST(AnimationState, QueuedAnimationFollowsTheOnceAnimation) {
         EXPECT_EQ(state.GetCurrent(0), idle);
         EXPECT_NEAR(idle->TrackTime(), 0.2f, 1e-5);
         EXPECT_FALSE(idle->MixingFrom());
-        EXPECT_EQ(recorder.lines, (std::vector<std::string>{"run-rough start", "run-rough complete", "run-rough end",
-                                                            "run-linear start"}));
+        EXPECT_EQ(recorder.lines, (std::vector<std::string>{"run-rough start", "run-rough complete",
+                                                            "run-rough end", "run-linear start"}));
     }
     // With a mix: it starts the mix time before the end and fades in.
     {
@@ -244,8 +252,10 @@ TEST(AnimationState, EventsAreReportedOnceAsTheirKeysPass) {
     recorder.Attach(state);
     std::vector<std::string> order;
     auto entry = state.SetAnimation(0, "wave", true);  // 2 s, events at 0 (int 3) and 1.5 (int 7)
-    entry->SetListener([&](TrackEntry&, AnimationEventType type, const Event*) { order.push_back("entry " + Name(type)); });
-    state.SetListener([&](TrackEntry&, AnimationEventType type, const Event*) { order.push_back("state " + Name(type)); });
+    entry->SetListener(
+        [&](TrackEntry&, AnimationEventType type, const Event*) { order.push_back("entry " + Name(type)); });
+    state.SetListener(
+        [&](TrackEntry&, AnimationEventType type, const Event*) { order.push_back("state " + Name(type)); });
     state.Update(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"entry event", "state event"}));
     recorder.lines.clear();
@@ -253,7 +263,8 @@ TEST(AnimationState, EventsAreReportedOnceAsTheirKeysPass) {
     state.Update(1.5f);
     state.Update(0.2f);
     state.Update(0.3f);  // 2.1 s: past the loop end
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"wave event step 7", "wave complete", "wave event step 3"}));
+    EXPECT_EQ(recorder.lines,
+              (std::vector<std::string>{"wave event step 7", "wave complete", "wave event step 3"}));
 }
 
 TEST(AnimationState, ListenerMaySetAnimationsWhileReported) {
@@ -263,7 +274,8 @@ TEST(AnimationState, ListenerMaySetAnimationsWhileReported) {
     std::vector<std::string> lines;
     state.SetListener([&](TrackEntry& entry, AnimationEventType type, const Event*) {
         lines.push_back(entry.AnimationName() + " " + Name(type));
-        if (type == AnimationEventType::Complete && entry.AnimationName() == "lift") state.SetAnimation(0, "wave", true);
+        if (type == AnimationEventType::Complete && entry.AnimationName() == "lift")
+            state.SetAnimation(0, "wave", true);
     });
     state.SetAnimation(0, "lift", false);
     state.Update(1.5f);
@@ -282,7 +294,7 @@ TEST(AnimationState, HigherTracksGoOverLowerOnes) {
     state.Update(0.5f);
     state.Apply(skeleton);
     EXPECT_NEAR(skeleton.Pose().bones[arm].rotation, 45, 1e-4);  // from track 0
-    EXPECT_NEAR(skeleton.Pose().bones[arm].y, 5, 1e-4);  // from track 1
+    EXPECT_NEAR(skeleton.Pose().bones[arm].y, 5, 1e-4);          // from track 1
     lift->SetAlpha(0.5f);
     state.Apply(skeleton);
     EXPECT_NEAR(skeleton.Pose().bones[arm].y, 2.5f, 1e-4);
@@ -305,10 +317,9 @@ TEST(AnimationState, UnknownAnimationsAndTracksAreRefusedWithALine) {
     EXPECT_FALSE(state.SetAnimation(AnimationState::kMaxTracks, "wave", false));
     EXPECT_FALSE(state.SetAnimation(-1, "wave", false));
     EXPECT_TRUE(state.SetAnimation(AnimationState::kMaxTracks - 1, "wave", false));
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"SKELETON: animation not found: trip",
-                                                     "SKELETON: animation not found: trip",
-                                                     "SKELETON: no animation track 16",
-                                                     "SKELETON: no animation track -1"}));
+    EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                               "SKELETON: animation not found: trip", "SKELETON: animation not found: trip",
+                               "SKELETON: no animation track 16", "SKELETON: no animation track -1"}));
     state.SetTimeScale(NAN);
     state.SetTimeScale(-1);
     EXPECT_FLOAT_EQ(state.TimeScale(), 1);

@@ -10,7 +10,8 @@ namespace Vesk::platform {
 namespace {
 
 void ExpectUvs(const AtlasRegion& region, const std::vector<float>& expected) {
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(region.uvs[i], expected[i]) << region.name << " uv " << i;
+    for (std::size_t i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ(region.uvs[i], expected[i]) << region.name << " uv " << i;
 }
 
 TEST(Atlas, ReadsSpeedy) {
@@ -120,7 +121,8 @@ TEST(Atlas, RefusesBrokenText) {
         {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 11, 4\n", "region \"r\": lies outside its page"},
         {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 4, 11\nrotate: 90\n", "region \"r\": lies outside its page"},
         {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 4, 4\nrotate: 45\n", "is not a multiple of 90 degrees"},
-        {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 4, 4\noffsets: 1, 0, 4, 4\n", "offsets do not hold the packed size"},
+        {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 4, 4\noffsets: 1, 0, 4, 4\n",
+         "offsets do not hold the packed size"},
         {"p.png\nsize: 10, 10\nr\nbounds: -1, 0, 4, 4\n", "negative bounds"},
         {"p.png\nsize: 10, 10\nr\nbounds: 0, 0, 99999999999, 4\n", "number out of range"},
         {std::string("p.png\0", 6), "zero byte"},

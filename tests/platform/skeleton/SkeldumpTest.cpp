@@ -30,7 +30,9 @@ ToolRun RunSkeldump(const std::string& arguments) {
     return run;
 }
 
-std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
 
 class Skeldump : public ::testing::Test {
 protected:
@@ -41,8 +43,9 @@ protected:
 };
 
 TEST_F(Skeldump, PrintsAnimationsAndBonesAtATime) {
-    const ToolRun run = RunSkeldump(Quoted(testing::SpeedyJsonPath()) + " " + Quoted(testing::SpeedyAtlasPath()) +
-                             " --animation run-linear --time 0.2");
+    const ToolRun run =
+        RunSkeldump(Quoted(testing::SpeedyJsonPath()) + " " + Quoted(testing::SpeedyAtlasPath()) +
+                    " --animation run-linear --time 0.2");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("animation\trun\t0.8667\n"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("animation\trun-rough\t0.8000\n"), std::string::npos);
@@ -50,7 +53,8 @@ TEST_F(Skeldump, PrintsAnimationsAndBonesAtATime) {
     EXPECT_NE(run.output.find("bone\thead\t28.5418\t203.5194\t85.6775\t1.0000\t1.0000\n"), std::string::npos)
         << run.output;
     int bones = 0;
-    for (std::size_t at = run.output.find("\nbone\t"); at != std::string::npos; at = run.output.find("\nbone\t", at + 1))
+    for (std::size_t at = run.output.find("\nbone\t"); at != std::string::npos;
+         at = run.output.find("\nbone\t", at + 1))
         ++bones;
     EXPECT_EQ(bones, 15);
 }
@@ -66,7 +70,8 @@ TEST_F(Skeldump, RefusedFilesGiveTheirMessageAndStatusOne) {
     ToolRun run = RunSkeldump(Quoted(json) + " " + Quoted(atlas));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, json + ": bone \"arm\": names unknown parent \"nobody\"\n");
-    run = RunSkeldump(Quoted(testing::SpeedyJsonPath()) + " " + Quoted(testing::SpeedyAtlasPath()) + " --animation walk");
+    run = RunSkeldump(Quoted(testing::SpeedyJsonPath()) + " " + Quoted(testing::SpeedyAtlasPath()) +
+                      " --animation walk");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("no animation \"walk\""), std::string::npos) << run.output;
 }

@@ -34,7 +34,8 @@ TEST(SkeletonData, SpeedyLoadsWithWhatTheFileSays) {
     EXPECT_EQ(data->Bones()[data->FindBone("belt ends")].parent, data->FindBone("torso-singleton"));
     EXPECT_FLOAT_EQ(data->Bones()[data->FindBone("left hand")].setup.scaleX, 0.9294f);
     EXPECT_EQ(data->Slots()[data->FindSlot("torso")].bone, data->FindBone("torso-singleton"));
-    EXPECT_EQ(data->AttachmentName(data->Slots()[data->FindSlot("hood end1")].setup.attachment), "hood-end1a");
+    EXPECT_EQ(data->AttachmentName(data->Slots()[data->FindSlot("hood end1")].setup.attachment),
+              "hood-end1a");
     ASSERT_GE(data->DefaultSkin(), 0);
     EXPECT_EQ(data->Attachments().size(), 27u);
 }
@@ -56,9 +57,10 @@ TEST(SkeletonData, SpeedyLoadsWithWhatTheFileSays) {
 //   head: rotate 15.42 @0.0667 -> 16.09 @0.2667, f = 0.6665: 15.866555, local rotation 2.73 + 15.866555;
 //        translate (-5.24, -9.92) @0.1333 -> (4.19, -3.74) @0.2667, f = 0.5: (-0.525, -6.83);
 //        local (86.99 - 0.525, 1.38 - 6.83) = (86.465, -5.45) turned by torso's 67.080952 degrees
-//        (cos 0.389468, sin 0.921040): (86.465 * 0.389468 + 5.45 * 0.921040, 86.465 * 0.921040 - 5.45 * 0.389468)
-//        = (38.6918, 77.5167); world (28.5418, 203.5194), rotation 67.080952 + 18.596555 = 85.6775.
-//   left foot (child of hip): rotate -79.16 @0.1333 -> -33.81 @0.2667, f = 0.5: -56.485, rotation -12.11 - 56.485;
+//        (cos 0.389468, sin 0.921040): (86.465 * 0.389468 + 5.45 * 0.921040, 86.465 * 0.921040 - 5.45 *
+//        0.389468) = (38.6918, 77.5167); world (28.5418, 203.5194), rotation 67.080952 + 18.596555 = 85.6775.
+//   left foot (child of hip): rotate -79.16 @0.1333 -> -33.81 @0.2667, f = 0.5: -56.485, rotation -12.11
+//   - 56.485;
 //        translate (-34.78, 70.57) -> (2.22, 68.78): (-16.28, 69.675); local (2.45 - 16.28, -37.2 + 69.675);
 //        world (-0.03 - 13.83, 50.880754 + 32.475) = (-13.86, 83.3558), rotation -68.595.
 // "run" at 0.2667 s (a key of every bone below, so the Bezier curves meet their end values):
@@ -69,8 +71,9 @@ TEST(SkeletonData, SpeedyLoadsWithWhatTheFileSays) {
 //        axes scaled, rotation 73.68, scale (1.105 * 1.297, 0.94 * 1.013) = (1.433185, 0.95222);
 //        position torso + R(73.68) (27.2 * 1.105, 0.48 * 0.94) = (-8.0572, 186.9217).
 //   belt ends: local rotation -7.18 + 11.51 = 4.33, scale x 1.009, position (-26.76 - 0.01, -23.48) under the
-//        unevenly scaled parent: x axis = M (1.009 cos 4.33, 1.009 sin 4.33) with M = R(73.68) diag(1.433185, 0.95222)
-//        gives rotation 76.5599 and scale x 1.4438; y axis gives scale y 0.9556; position (2.6190, 143.8186).
+//        unevenly scaled parent: x axis = M (1.009 cos 4.33, 1.009 sin 4.33) with M = R(73.68) diag(1.433185,
+//        0.95222) gives rotation 76.5599 and scale x 1.4438; y axis gives scale y 0.9556; position (2.6190,
+//        143.8186).
 // "run" at 0.1333 s, torso rotate on the Bezier (0, -39.45) (0.111, -39.45) (0.166, -15.92) (0.2667, -15.79):
 //        the curve parameter where its time is 0.1333 is s = 0.483803 (found by halving the interval), its
 //        value there -28.241764, so torso's rotation is 89.47 - 28.241764 = 61.2282.
@@ -195,7 +198,8 @@ TEST(SkeletonData, SteppedKeysHoldUntilTheNextKey) {
     ASSERT_TRUE(data);
     const Animation* wave = data->FindAnimation("wave");
     const int arm = data->FindBone("arm");
-    const std::vector<std::pair<float, float>> cases = {{0, 0}, {0.5f, 45}, {1, 90}, {1.99f, 90}, {2, 0}, {5, 0}};
+    const std::vector<std::pair<float, float>> cases = {{0, 0},      {0.5f, 45}, {1, 90},
+                                                        {1.99f, 90}, {2, 0},     {5, 0}};
     for (const auto& [time, rotation] : cases) {
         Skeleton skeleton(data);
         wave->Apply(skeleton.Pose(), *data, time);
@@ -254,11 +258,14 @@ TEST(SkeletonData, RefusesWhatItCannotReadWithAClearMessage) {
          "bone \"arm\": names unknown parent \"rooot\""},
         {Tiny(R"({"name": "root"})", R"({"name": "root", "parent": "arm"})"),
          "bone \"root\": comes before its parent \"arm\""},
-        {Tiny(R"({"name": "root"})", R"({"name": "root", "parent": "root"})"), "bone \"root\": is its own parent"},
+        {Tiny(R"({"name": "root"})", R"({"name": "root", "parent": "root"})"),
+         "bone \"root\": is its own parent"},
         {Tiny(R"("name": "tip")", R"("name": "arm")"), "bone \"arm\" is named twice"},
-        {Tiny(R"("x": 10, "length": 20)", R"("x": 1e30, "length": 20)"), "bone \"arm\": \"x\" is out of range"},
+        {Tiny(R"("x": 10, "length": 20)", R"("x": 1e30, "length": 20)"),
+         "bone \"arm\": \"x\" is out of range"},
         {Tiny(R"("x": 10, "length": 20)", R"("x": 1e999, "length": 20)"), "number overflow"},
-        {Tiny(R"("x": 10, "length": 20)", R"("x": "ten", "length": 20)"), "bone \"arm\": \"x\" is not a number"},
+        {Tiny(R"("x": 10, "length": 20)", R"("x": "ten", "length": 20)"),
+         "bone \"arm\": \"x\" is not a number"},
         {Tiny("onlyTranslation", "noScale"), "bone \"tip\": inherit mode \"noScale\" is not supported"},
         {Tiny(R"("length": 20})", R"("length": 20, "skin": true})"), "skin-required bones are not supported"},
         {Tiny(R"("bone": "root")", R"("bone": "nobody")"), "slot \"body\": names unknown bone \"nobody\""},
@@ -266,7 +273,8 @@ TEST(SkeletonData, RefusesWhatItCannotReadWithAClearMessage) {
         {Tiny(R"("blend": "additive")", R"("blend": "burn")"), "slot \"glow\": unknown blend \"burn\""},
         {Tiny("ff000080", "ff0000"), "\"color\" is not a colour of 8 hex digits"},
         {Tiny(R"("slots": [)", R"("ik": [{"name": "k"}], "slots": [)"), "ik constraints are not supported"},
-        {Tiny(R"("slots": [)", R"("physics": [{"name": "p"}], "slots": [)"), "physics constraints are not supported"},
+        {Tiny(R"("slots": [)", R"("physics": [{"name": "p"}], "slots": [)"),
+         "physics constraints are not supported"},
         {Tiny(R"("box": {"width": 16, "height": 8})", R"("box": {"type": "mesh", "uvs": []})"),
          "skin \"default\" slot \"body\" attachment \"box\": mesh attachments are not supported"},
         {Tiny(R"("box": {"width": 16, "height": 8})", R"("box": {"type": "clipping"})"),
@@ -275,21 +283,28 @@ TEST(SkeletonData, RefusesWhatItCannotReadWithAClearMessage) {
          "region \"crate\" is missing from the atlas"},
         {Tiny(R"("vertexCount": 3)", R"("vertexCount": 2)"), "weighted bounding boxes are not supported"},
         {R"({"bones": [{"name": "r"}], "skins": 5})", "\"skins\" is not an array"},
-        {R"({"bones": [{"name": "r"}], "skins": {"default": {}}})", "skins in the 3.x object form are not supported"},
+        {R"({"bones": [{"name": "r"}], "skins": {"default": {}}})",
+         "skins in the 3.x object form are not supported"},
         {Tiny(R"("value": 90, "curve": "stepped")", R"("value": 90, "curve": [0.1, 0.2])"),
          "animation \"wave\" bone \"arm\" rotate: a Bezier curve needs 4 numbers"},
-        {Tiny(R"("value": 90, "curve": "stepped")", R"("value": 90, "curve": "wobbly")"), "unknown curve \"wobbly\""},
+        {Tiny(R"("value": 90, "curve": "stepped")", R"("value": 90, "curve": "wobbly")"),
+         "unknown curve \"wobbly\""},
         {Tiny(R"({"time": 2, "value": 0})", R"({"time": 0.5, "value": 0})"), "key times go backwards"},
         {Tiny(R"({"time": 2, "value": 0})", R"({"time": -1, "value": 0})"), "a key time is out of range"},
-        {Tiny(R"("arm": {"rotate")", R"("leg": {"rotate")"), "animation \"wave\" bone \"leg\": is not a bone"},
-        {Tiny(R"("arm": {"rotate")", R"("arm": {"inherit": [], "rotate")"), "inherit timelines are not supported"},
+        {Tiny(R"("arm": {"rotate")", R"("leg": {"rotate")"),
+         "animation \"wave\" bone \"leg\": is not a bone"},
+        {Tiny(R"("arm": {"rotate")", R"("arm": {"inherit": [], "rotate")"),
+         "inherit timelines are not supported"},
         {Tiny(R"("arm": {"rotate")", R"("arm": {"wiggle": [], "rotate")"), "unknown bone timeline"},
         {Tiny(R"("rgba": [)", R"("rgba2": [)"), "two-colour tint timelines are not supported"},
-        {Tiny(R"("slot": "body", "offset": 1)", R"("slot": "body", "offset": -1)"), "offsets do not make an order"},
-        {Tiny(R"("time": 1.5, "name": "step")", R"("time": 1.5, "name": "stomp")"), "names unknown event \"stomp\""},
+        {Tiny(R"("slot": "body", "offset": 1)", R"("slot": "body", "offset": -1)"),
+         "offsets do not make an order"},
+        {Tiny(R"("time": 1.5, "name": "step")", R"("time": 1.5, "name": "stomp")"),
+         "names unknown event \"stomp\""},
         {Tiny(R"("lift": {"bones")", R"("lift": {"attachments": {"default": {}}, "bones")"),
          "deform and sequence timelines are not supported"},
-        {Tiny(R"("lift": {"bones")", R"("lift": {"ik": {"k": []}, "bones")"), "ik constraint timelines are not supported"},
+        {Tiny(R"("lift": {"bones")", R"("lift": {"ik": {"k": []}, "bones")"),
+         "ik constraint timelines are not supported"},
         {std::string(100, '[') + std::string(100, ']'), "nesting deeper than 64"},
         {std::string(testing::kTinyJson).substr(0, 300), "not valid JSON"},
     };
@@ -322,13 +337,15 @@ TEST(SkeletonData, LoadNamesTheFileThatWasRefused) {
 std::string Bones(int count) {
     std::string json = R"({"bones": [{"name": "b0"})";
     for (int i = 1; i < count; ++i)
-        json += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) + R"("})";
+        json +=
+            R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) + R"("})";
     return json + "]}";
 }
 
 std::string Keys(int count) {
     std::string json = R"({"bones": [{"name": "b"}], "animations": {"a": {"bones": {"b": {"rotate": [)";
-    for (int i = 0; i < count; ++i) json += (i ? "," : "") + std::string(R"({"time": )") + std::to_string(i) + "}";
+    for (int i = 0; i < count; ++i)
+        json += (i ? "," : "") + std::string(R"({"time": )") + std::to_string(i) + "}";
     return json + "]}}}}}";
 }
 
@@ -345,7 +362,8 @@ TEST(SkeletonData, LimitsAcceptTheLargestAndRefuseOneMore) {
     EXPECT_FALSE(SkeletonData::Parse(Keys(SkeletonData::kMaxKeys + 1), atlas, 1, &error));
     EXPECT_NE(error.find("more than 100000 keys"), std::string::npos) << error;
     std::string deep(SkeletonData::kMaxDepth - 1, '[');
-    deep = "{\"x\": " + deep + std::string(SkeletonData::kMaxDepth - 1, ']') + ", \"bones\": [{\"name\": \"b\"}]}";
+    deep = "{\"x\": " + deep + std::string(SkeletonData::kMaxDepth - 1, ']') +
+           ", \"bones\": [{\"name\": \"b\"}]}";
     EXPECT_TRUE(SkeletonData::Parse(deep, atlas, 1, &error)) << error;
     deep.insert(6, "[");
     deep.insert(deep.find("]") + 1, "]");

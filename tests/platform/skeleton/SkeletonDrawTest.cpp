@@ -145,13 +145,16 @@ TEST(SkeletonDraw, SpeedyQuadsDifferWhereBonesMove) {
                                std::fabs(wa.Rotation() - wb.Rotation()) > 0.5f;
         float shift = 0;
         for (std::size_t k = 0; k < 4; ++k)
-            shift = std::max(shift, std::fabs(a[i].quad[k].x - b[i].quad[k].x) + std::fabs(a[i].quad[k].y - b[i].quad[k].y));
+            shift = std::max(shift, std::fabs(a[i].quad[k].x - b[i].quad[k].x) +
+                                        std::fabs(a[i].quad[k].y - b[i].quad[k].y));
         SCOPED_TRACE(slot.name);
         if (boneMoved) {
             EXPECT_GT(shift, 0.5f);
             ++moved;
         }
-        EXPECT_EQ(a[i].texture->Name(), testing::SpeedyAtlasPath().substr(0, testing::SpeedyAtlasPath().rfind('/') + 1) + "speedy.png");
+        EXPECT_EQ(
+            a[i].texture->Name(),
+            testing::SpeedyAtlasPath().substr(0, testing::SpeedyAtlasPath().rfind('/') + 1) + "speedy.png");
     }
     EXPECT_GE(moved, 8);
     // The hood changes its picture: a different region of the page.

@@ -4,8 +4,12 @@
 
 namespace Vesk::platform::testing {
 
-std::string SpeedyJsonPath() { return Vesk::testing::SharedTestData("skeleton/speedy/speedy-ess.json"); }
-std::string SpeedyAtlasPath() { return Vesk::testing::SharedTestData("skeleton/speedy/speedy.atlas"); }
+std::string SpeedyJsonPath() {
+    return Vesk::testing::SharedTestData("skeleton/speedy/speedy-ess.json");
+}
+std::string SpeedyAtlasPath() {
+    return Vesk::testing::SharedTestData("skeleton/speedy/speedy.atlas");
+}
 
 std::shared_ptr<SkeletonData> LoadSpeedy(const PageLoader& loader) {
     std::string error;

@@ -66,7 +66,8 @@ std::shared_ptr<SkeletonData> LoadSpeedy(const PageLoader& loader = {});
 // Records what is drawn, draws nothing.
 class FakeTexture : public Texture {
 public:
-    FakeTexture(std::string name, int width, int height) : name_(std::move(name)), width_(width), height_(height) {}
+    FakeTexture(std::string name, int width, int height)
+        : name_(std::move(name)), width_(width), height_(height) {}
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     const std::string& Name() const override { return name_; }
@@ -84,11 +85,15 @@ struct DrawnQuad {
 
 class FakeRenderer : public Renderer {
 public:
-    TexturePtr LoadTexture(const std::string& path) override { return std::make_shared<FakeTexture>(path, 1024, 128); }
+    TexturePtr LoadTexture(const std::string& path) override {
+        return std::make_shared<FakeTexture>(path, 1024, 128);
+    }
     TexturePtr CreateTexture(const std::string& name, int width, int height, const std::uint8_t*) override {
         return std::make_shared<FakeTexture>(name, width, height);
     }
-    ShaderPtr CompileProgram(const std::string&, const std::string&, const std::string&) override { return nullptr; }
+    ShaderPtr CompileProgram(const std::string&, const std::string&, const std::string&) override {
+        return nullptr;
+    }
     int TargetWidth() const override { return 640; }
     int TargetHeight() const override { return 480; }
     void BeginFrame(Color) override { drawn.clear(); }

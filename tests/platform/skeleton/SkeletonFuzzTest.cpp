@@ -23,14 +23,30 @@ std::string ReadAll(const std::string& path) {
 
 std::string Mutate(const std::string& original, std::mt19937& random) {
     std::string text = original;
-    auto pick = [&](std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    auto pick = [&](std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     // The last two are not numbers JSON accepts.
-    static const char* const kNumbers[] = {"1e38", "-1e38", "99999999999", "0", "-0", "1e-45",
-                                           "4294967296", "-2147483649", "0.0000001", "65535", "NaN", "1e999"};
-    static const char* const kTokens[] = {"\"", "{", "}", "[", "]", ",", ":", "null", "true", "\"stepped\"",
-                                          "\n", "rotate: 90", "bounds: 0,0,9999,9999", "offsets: 5,5,1,1"};
-    static const char* const kValues[] = {"1e38", "-1", "0", "\"\"", "null", "[]", "{}", "\"root\"", "true",
-                                          "[0, 1, 2]", "\"hip\"", "\"stepped\"", "-99999", "1000000"};
+    static const char* const kNumbers[] = {"1e38",      "-1e38", "99999999999", "0",
+                                           "-0",        "1e-45", "4294967296",  "-2147483649",
+                                           "0.0000001", "65535", "NaN",         "1e999"};
+    static const char* const kTokens[] = {"\"",
+                                          "{",
+                                          "}",
+                                          "[",
+                                          "]",
+                                          ",",
+                                          ":",
+                                          "null",
+                                          "true",
+                                          "\"stepped\"",
+                                          "\n",
+                                          "rotate: 90",
+                                          "bounds: 0,0,9999,9999",
+                                          "offsets: 5,5,1,1"};
+    static const char* const kValues[] = {"1e38",    "-1",          "0",        "\"\"",   "null",
+                                          "[]",      "{}",          "\"root\"", "true",   "[0, 1, 2]",
+                                          "\"hip\"", "\"stepped\"", "-99999",   "1000000"};
     // Half the cases keep the syntax and damage the content, so they reach past the JSON parser.
     const bool wellFormed = pick(2) == 0;
     const int edits = wellFormed ? 1 : 1 + static_cast<int>(pick(4));
@@ -46,22 +62,22 @@ std::string Mutate(const std::string& original, std::mt19937& random) {
                 std::size_t at = pick(text.size());
                 while (at < text.size() && !(text[at] >= '0' && text[at] <= '9')) ++at;
                 std::size_t end = at;
-                while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) ++end;
-                if (at < text.size()) text.replace(at, end - at, kNumbers[pick(std::size(kNumbers) - (wellFormed ? 2 : 0))]);
+                while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.'))
+                    ++end;
+                if (at < text.size())
+                    text.replace(at, end - at, kNumbers[pick(std::size(kNumbers) - (wellFormed ? 2 : 0))]);
                 break;
             }
             case 3:  // drop a stretch
-                {
-                    std::size_t at = pick(text.size());
-                    text.erase(at, pick(200));
-                }
-                break;
+            {
+                std::size_t at = pick(text.size());
+                text.erase(at, pick(200));
+            } break;
             case 4:  // repeat a stretch
-                {
-                    std::size_t at = pick(text.size());
-                    text.insert(pick(text.size()), text.substr(at, pick(300)));
-                }
-                break;
+            {
+                std::size_t at = pick(text.size());
+                text.insert(pick(text.size()), text.substr(at, pick(300)));
+            } break;
             case 5:  // insert a token
                 text.insert(pick(text.size()), kTokens[pick(std::size(kTokens))]);
                 break;
@@ -70,7 +86,8 @@ std::string Mutate(const std::string& original, std::mt19937& random) {
                 if (colon == std::string::npos) break;
                 std::size_t end = colon + 1;
                 int depth = 0;
-                while (end < text.size() && !(depth == 0 && (text[end] == ',' || text[end] == '}' || text[end] == ']'))) {
+                while (end < text.size() &&
+                       !(depth == 0 && (text[end] == ',' || text[end] == '}' || text[end] == ']'))) {
                     if (text[end] == '[' || text[end] == '{') ++depth;
                     if (text[end] == ']' || text[end] == '}') --depth;
                     ++end;
