@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <numbers>
 
 namespace Vesk::platform {
 
@@ -10,7 +11,7 @@ struct Affine2D {
 
     // Scale first, then rotate (degrees, counter-clockwise), then move.
     static Affine2D Make(float x, float y, float degrees, float scaleX, float scaleY) {
-        const double r = static_cast<double>(degrees) * M_PI / 180.0;
+        const double r = static_cast<double>(degrees) * std::numbers::pi / 180.0;
         const float cs = static_cast<float>(std::cos(r));
         const float sn = static_cast<float>(std::sin(r));
         return {cs * scaleX, -sn * scaleY, sn * scaleX, cs * scaleY, x, y};

@@ -3,6 +3,7 @@
 // drawn wrong.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -206,8 +207,15 @@ private:
         // version decides when it is given.
         if (!data_.version_.empty() && data_.version_.rfind("4.", 0) != 0)
             return Fail("skeleton version " + Quote(data_.version_) + " is not supported (4.x only)");
-        return Number(*header, "x", 0, data_.x_) && Number(*header, "y", 0, data_.y_) &&
-               Number(*header, "width", 0, data_.width_) && Number(*header, "height", 0, data_.height_);
+        if (!Number(*header, "x", 0, data_.x_) || !Number(*header, "y", 0, data_.y_) ||
+            !Number(*header, "width", 0, data_.width_) || !Number(*header, "height", 0, data_.height_))
+            return false;
+        // The setup pose's box, in the same units as everything else read.
+        data_.x_ *= scale_;
+        data_.y_ *= scale_;
+        data_.width_ *= scale_;
+        data_.height_ *= scale_;
+        return true;
     }
 
     bool ReadBones(const Json& root) {
@@ -430,7 +438,7 @@ private:
         const float bottom = -a.height / 2 * a.scaleY + static_cast<float>(region->offsetY) * regionScaleY;
         const float right = left + static_cast<float>(region->width) * regionScaleX;
         const float top = bottom + static_cast<float>(region->height) * regionScaleY;
-        const double radians = static_cast<double>(a.rotation) * M_PI / 180.0;
+        const double radians = static_cast<double>(a.rotation) * std::numbers::pi / 180.0;
         const float cosR = static_cast<float>(std::cos(radians));
         const float sinR = static_cast<float>(std::sin(radians));
         const float local[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};

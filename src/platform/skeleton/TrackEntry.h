@@ -25,7 +25,9 @@ public:
     float Delay() const { return delay_; }
     // Seconds played, times the time scales; grows past the duration.
     float TrackTime() const { return trackTime_; }
-    void SetTrackTime(float seconds) { trackTime_ = seconds; }
+    void SetTrackTime(float seconds) {
+        if (seconds >= 0 && seconds <= 1e9f) trackTime_ = seconds;
+    }
     // The time in the animation that is shown: wrapped when looping, held at the end when not.
     float AnimationTime() const;
     bool IsComplete() const { return trackTime_ >= animation_->Duration(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,8 @@ TEST(SkeletonData, ScaleAtLoadScalesLengthsNotAngles) {
     EXPECT_FLOAT_EQ(head.width, 58);
     EXPECT_FLOAT_EQ(head.x, 53.12f * 0.5f);
     EXPECT_FLOAT_EQ(half->Bones()[half->FindBone("head")].length, 108.01f * 0.5f);
+    EXPECT_FLOAT_EQ(half->Width(), 196.03f * 0.5f);
+    EXPECT_FLOAT_EQ(full->X(), -95.43f);
 }
 
 TEST(SkeletonData, AttachmentNameAndPathChooseTheRegion) {
@@ -187,8 +190,8 @@ TEST(SkeletonData, OnlyTranslationKeepsItsOwnAxes) {
     data->FindAnimation("wave")->Apply(skeleton.Pose(), *data, 0.5f);  // arm at 45 degrees
     skeleton.UpdateWorldTransform();
     const BoneWorld& tip = skeleton.World(data->FindBone("tip"));
-    EXPECT_NEAR(tip.x, 10 + 20 * std::cos(M_PI / 4), 1e-4);
-    EXPECT_NEAR(tip.y, 20 * std::sin(M_PI / 4), 1e-4);
+    EXPECT_NEAR(tip.x, 10 + 20 * std::cos(std::numbers::pi / 4), 1e-4);
+    EXPECT_NEAR(tip.y, 20 * std::sin(std::numbers::pi / 4), 1e-4);
     EXPECT_NEAR(tip.Rotation(), 0, 1e-4);
     EXPECT_NEAR(skeleton.World(data->FindBone("arm")).Rotation(), 45, 1e-4);
 }
