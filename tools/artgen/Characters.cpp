@@ -205,7 +205,7 @@ void DrawTop(Painter& p, const Look& k) {
             break;
         case Top::Horns:
             for (int s : {-1, 1}) {
-                p.Blob({{s * 10.0, 52}, {s * 30.0, 20}, {s * 44.0, -6}, {s * 36.0, 24}, {s * 28.0, 54}});
+                p.Blob({{s * 16.0, 62}, {s * 30.0, 30}, {s * 52.0, 4}, {s * 46.0, 34}, {s * 38.0, 66}});
                 p.Shade(k.extra);
             }
             break;
@@ -486,7 +486,7 @@ void BuildCharacter(Library& lib, const Look& k) {
             if (sl.name == "eyes") sl.attachment = "open";
     }
     if (k.top != Top::None) {
-        const double lift = (k.top == Top::Wizard || k.top == Top::TopHat) ? 34 : (k.top == Top::Crest ? 30 : 14);
+        const double lift = (k.top == Top::Wizard || k.top == Top::TopHat) ? 34 : (k.top == Top::Crest ? 30 : (k.top == Top::Horns ? 78 : 14));
         rig.Part("hat", "hat", id + "-hat", 2 * s, headTop - 30 * s + lift * s, 150 * s, 150 * s, [k, s](Painter& p) {
             p.Scale(s, s);
             DrawTop(p, k);

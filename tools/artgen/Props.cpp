@@ -424,13 +424,13 @@ void Extras(Library& lib) {
                         p.Fill(Hex(0xffffff));
                     }, {"tap", "animationLoop"}, 3});
     AddSimple(lib, {"res/menuItems/tent.json", "menu-map-details", "tent", 260, 200, [](Painter& p) {
-                        p.Polygon({{-120, 90}, {0, -90}, {120, 90}});
+                        p.Polygon({{-120, 94}, {0, -64}, {120, 94}});
                         p.Shade(Hex(0xe8743a));
-                        p.Polygon({{-30, 90}, {0, 20}, {30, 90}});
+                        p.Polygon({{-30, 94}, {0, 30}, {30, 94}});
                         p.Fill(Painter::Ink());
-                        p.Curve({{0, -90}, {10, -110}});
+                        p.Curve({{0, -64}, {6, -90}});
                         p.Stroke(Painter::Ink(), 5);
-                        p.Polygon({{10, -110}, {44, -100}, {10, -90}});
+                        p.Polygon({{6, -94}, {40, -84}, {6, -74}});
                         p.Shade(Hex(0xffe24a), 0, 0, 3);
                     }, {"animationLoop"}, 0});
     AddSimple(lib, {"res/menuItems/campfireZappelsIsland.json", "menu-map-details", "campfire", 140, 150,

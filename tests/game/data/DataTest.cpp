@@ -168,6 +168,41 @@ TEST(ContactSheets, TexturesAndCharactersArePictured) {
         }
     }
     cairo_destroy(cr);
+    // One large run frame per character.
+    for (const auto& id : ids) {
+        const auto json = nlohmann::json::parse(Slurp(kGenerated / "res" / (id + ".json")), nullptr, false);
+        cairo_surface_t* one = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 400);
+        cairo_t* c1 = cairo_create(one);
+        cairo_set_source_rgb(c1, 0.55, 0.82, 0.95);
+        cairo_paint(c1);
+        DrawSkeletonPose(c1, json, atlas, atlasPath.parent_path(), pages, "run", 0.1, 200, 380, 1.3);
+        cairo_destroy(c1);
+        EXPECT_EQ(cairo_surface_write_to_png(one, (Vesk::testing::TestOutputDir() / "data" / ("run-" + id + ".png")).c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(one);
+    }
+    // The trackside and menu skeletons, each in its first animation.
+    {
+        const int size = 300;
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 6 * size, 3 * size);
+        cairo_t* c2 = cairo_create(sheet);
+        cairo_set_source_rgb(c2, 0.55, 0.82, 0.95);
+        cairo_paint(c2);
+        for (std::size_t i = 0; i < kTracksideSkeletons.size(); ++i) {
+            const auto& c = kTracksideSkeletons[i];
+            const fs::path path = kGenerated / "textures/1080" / c.atlas;
+            Atlas a;
+            ASSERT_EQ(Join(CheckAtlasFile(path, &a)), "");
+            const auto json = nlohmann::json::parse(Slurp(kGenerated / c.json), nullptr, false);
+            ASSERT_FALSE(json.is_discarded()) << c.json;
+            DrawSkeletonPose(c2, json, a, path.parent_path(), pages, c.animations.front(), 0.4,
+                             (i % 6) * size + size / 2.0, (i / 6 + 1.0) * size - 40, 0.6);
+        }
+        cairo_destroy(c2);
+        EXPECT_EQ(cairo_surface_write_to_png(sheet, (Vesk::testing::TestOutputDir() / "data" / "skeletons.png").c_str()),
+                  CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(sheet);
+    }
     const fs::path poses = Vesk::testing::TestOutputDir() / "data" / "characters.png";
     EXPECT_EQ(cairo_surface_write_to_png(s, poses.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(s);
