@@ -129,24 +129,6 @@ void BuildMenuTextures(Library& lib) {
     lib.AddTexture("items/basket.png", 160, 140, [](Painter& p) { DrawBasket(p, 80, 78, 1.0); });
     lib.AddTexture("items/pole-start.png", 80, 420, [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0x2f9be0)); });
     lib.AddTexture("items/pole-finish.png", 80, 420, [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0xe8403a)); });
-    lib.AddTexture("items/beach-ball.png", 120, 120, [](Painter& p) {
-        p.Circle(60, 60, 52);
-        p.Shade(Hex(0xffffff));
-        for (int k = 0; k < 3; ++k) {
-            p.Save();
-            p.Translate(60, 60);
-            p.Rotate(k * 120);
-            cairo_new_path(p.Cr());
-            cairo_arc(p.Cr(), 0, 0, 50, -0.55, 0.55);
-            cairo_line_to(p.Cr(), 0, 0);
-            cairo_close_path(p.Cr());
-            p.Fill(k == 0 ? Hex(0xe8403a) : (k == 1 ? Hex(0x2f8fe0) : Hex(0xffd23a)));
-            p.Restore();
-        }
-        p.Circle(60, 60, 52);
-        p.Stroke(Painter::Ink(), 5);
-        p.Gloss(42, 38, 16, 10, 0.6);
-    });
     // Race interface.
     lib.AddTexture("hud/boost-button.png", 220, 220, [](Painter& p) {
         p.Circle(110, 116, 96);

@@ -429,6 +429,7 @@ void DrawDigit(Painter& p, const std::string& text, double cx, double cy, double
 }
 
 void BuildMenuTextures(Library& lib);
+void BuildSheets(Library& lib);
 
 void BuildTextures(Library& lib) {
     lib.AddTexture("tiles/beach/sand.png", 128, 128, SandTile);
@@ -448,6 +449,7 @@ void BuildTextures(Library& lib) {
         lib.AddTexture(std::string("ingredients/") + names[k] + ".png", 96, 96,
                        [k](Painter& p) { DrawIngredient(p, k, 48, 50, 38); });
     BuildMenuTextures(lib);
+    BuildSheets(lib);
 }
 
 }  // namespace Vesk::art

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <mutex>
 #include <thread>
 
 namespace Vesk::art {
@@ -30,7 +31,9 @@ static void SavePng(cairo_surface_t* surface, const fs::path& path) {
         throw std::runtime_error("cannot write " + path.string());
 }
 
-void WriteTextures(const Library& library, const fs::path& setDir, double scale, int threads) {
+std::vector<fs::path> WriteTextures(const Library& library, const fs::path& setDir, double scale, int threads) {
+    std::vector<fs::path> written;
+    for (const auto& t : library.textures) written.push_back(setDir / t.path);
     RunParallel(library.textures.size(), threads, [&](std::size_t i) {
         const TextureArt& t = library.textures[i];
         const int w = std::max(1, static_cast<int>(std::lround(t.width * scale)));
@@ -44,6 +47,7 @@ void WriteTextures(const Library& library, const fs::path& setDir, double scale,
         SavePng(s, setDir / t.path);
         cairo_surface_destroy(s);
     });
+    return written;
 }
 
 namespace {
@@ -104,9 +108,11 @@ std::string PageName(const std::string& base, std::size_t index) {
 
 }  // namespace
 
-void WriteAtlases(const Library& library, const fs::path& setDir, double scale, int threads) {
+std::vector<fs::path> WriteAtlases(const Library& library, const fs::path& setDir, double scale, int threads) {
     std::vector<const AtlasArt*> atlases;
     for (const auto& [path, atlas] : library.atlases) atlases.push_back(&atlas);
+    std::mutex mutex;
+    std::vector<fs::path> written;
     RunParallel(atlases.size(), threads, [&](std::size_t ai) {
         const AtlasArt& atlas = *atlases[ai];
         const fs::path atlasPath = setDir / (atlas.path + ".atlas");
@@ -135,12 +141,19 @@ void WriteAtlases(const Library& library, const fs::path& setDir, double scale, 
             }
             cairo_destroy(cr);
             SavePng(s, atlasPath.parent_path() / PageName(base, pi));
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                written.push_back(atlasPath.parent_path() / PageName(base, pi));
+            }
             cairo_surface_destroy(s);
         }
         std::ofstream out(atlasPath);
         out << text.str();
         if (!out) throw std::runtime_error("cannot write " + atlasPath.string());
+        std::lock_guard<std::mutex> lock(mutex);
+        written.push_back(atlasPath);
     });
+    return written;
 }
 
 namespace {

@@ -8,8 +8,29 @@
 #include <string>
 #include <thread>
 
+#include <set>
+#include <vector>
+
 #include "Library.h"
 #include "Writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files a run wrote, listed in `manifest`; files an earlier run wrote that this one no longer
+// makes are removed, so a renamed texture does not linger in the build.
+void Sweep(const fs::path& root, const fs::path& manifest, const std::vector<fs::path>& written) {
+    std::set<std::string> now;
+    for (const auto& f : written) now.insert(fs::relative(f, root).generic_string());
+    std::ifstream old(manifest);
+    for (std::string line; std::getline(old, line);)
+        if (!line.empty() && !now.count(line)) fs::remove(root / line);
+    std::ofstream out(manifest);
+    for (const auto& f : now) out << f << "\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -17,7 +38,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        namespace fs = std::filesystem;
         const fs::path dataDir = argv[1];
         const std::string mode = argv[2];
         Vesk::art::Library library;
@@ -26,7 +46,9 @@ int main(int argc, char** argv) {
         Vesk::art::BuildProps(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
-            std::ofstream(dataDir / "res" / ".skeletons") << library.skeletons.size() << "\n";
+            std::vector<fs::path> written;
+            for (const auto& s : library.skeletons) written.push_back(dataDir / s.path);
+            Sweep(dataDir, dataDir / "res" / ".skeletons", written);
             return 0;
         }
         double scale = 0;
@@ -41,8 +63,10 @@ int main(int argc, char** argv) {
         fs::remove(setDir / "_");
         fs::create_directories(setDir);
         const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 3));
-        Vesk::art::WriteTextures(library, setDir, scale, threads);
-        Vesk::art::WriteAtlases(library, setDir, scale, threads);
+        std::vector<fs::path> written = Vesk::art::WriteTextures(library, setDir, scale, threads);
+        for (auto& f : Vesk::art::WriteAtlases(library, setDir, scale, threads)) written.push_back(std::move(f));
+        // What an earlier run wrote and this one did not is stale.
+        Sweep(setDir, setDir / ".generated", written);
         // The marker last: a set is present only once it is complete.
         std::ofstream(setDir / "_").flush();
         return 0;

@@ -110,6 +110,15 @@ Problems CheckTextureSets(const fs::path& texturesDir) {
                 files[name].insert(fs::relative(e.path(), dir).generic_string());
     }
     if (!problems.empty()) return problems;
+    std::set<std::string> pages;
+    for (auto [name, scale] : sets)
+        for (const auto& f : files[name]) {
+            if (fs::path(f).extension() != ".atlas") continue;
+            bool ok = false;
+            std::string error;
+            if (auto atlas = ParseAtlas(ReadText(texturesDir / name / f, ok), error))
+                for (const auto& page : atlas->pages) pages.insert((fs::path(f).parent_path() / page.file).generic_string());
+        }
     for (auto [name, scale] : sets) {
         if (files[name] != files["1080"]) {
             for (const auto& f : files["1080"])
@@ -126,9 +135,7 @@ Problems CheckTextureSets(const fs::path& texturesDir) {
                 continue;
             }
             if (!big) continue;
-            const bool atlasPage = fs::exists(texturesDir / name / fs::path(f).replace_extension(".atlas")) ||
-                                   std::isdigit(static_cast<unsigned char>(fs::path(f).stem().string().back()));
-            if (atlasPage) continue;  // atlas pages are packed per set; their atlases are checked instead
+            if (pages.count(f)) continue;  // atlas pages are packed per set; their atlases are checked instead
             const long ew = std::lround(big->width * scale), eh = std::lround(big->height * scale);
             if (std::abs(small->width - ew) > 1 || std::abs(small->height - eh) > 1)
                 problems.push_back(std::string("texture ") + name + "/" + f + " is " + std::to_string(small->width) + "x" +
