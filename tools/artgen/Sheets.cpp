@@ -281,13 +281,14 @@ void BuildSheets(Library& lib) {
             p.Shade(Hex(static_cast<std::uint32_t>(colours[k])), 0, 0, 6);
             DrawDigit(p, std::to_string(k == 0 ? 2 : (k == 1 ? 1 : 3)), x + 150, 500 - h + 80, 110, Hex(0xffffff));
         }
-        p.RoundRect(60, 560, 904, 60, 20);
-        p.Shade(Hex(0xe8403a), 0, 0, 5);
+        // The table lies wholly below the podium's cell.
         for (int k = 0; k < 3; ++k) {
-            p.RoundRect(120 + k * 300, 620, 24, 170, 8);
+            p.RoundRect(120 + k * 300, 640, 24, 180, 8);
             p.Shade(Hex(0xa0673a));
-            DrawJar(p, 220 + k * 300, 520, 40, Hex(0xd8283d));
         }
+        p.RoundRect(60, 600, 904, 56, 20);
+        p.Shade(Hex(0xe8403a), 0, 0, 5);
+        for (int k = 0; k < 3; ++k) DrawJar(p, 220 + k * 300, 566, 40, Hex(0xd8283d));
     });
     lib.AddTexture("sun.png", 256, 256, [](Painter& p) {
         for (int k = 0; k < 12; ++k) {
