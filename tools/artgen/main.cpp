@@ -1,6 +1,9 @@
 // Draws the game's textures, skeletons and atlases from the descriptions in this folder.
 //   fennok-artgen <data dir> 540|720|1080   one texture set (textures, atlas pages, atlases, marker "_")
 //   fennok-artgen <data dir> skeletons      the skeleton files (shared by every set)
+#include <cairo/cairo.h>
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -32,7 +35,16 @@ void Sweep(const fs::path& root, const fs::path& manifest, const std::vector<fs:
 
 }  // namespace
 
+// Hands back the font caches of the digit drawings so leak checkers see a clean exit.
+struct ReleaseCaches {
+    ~ReleaseCaches() {
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+};
+
 int main(int argc, char** argv) {
+    ReleaseCaches release;
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <data dir> 540|720|1080|skeletons\n", argv[0]);
         return 2;
