@@ -111,7 +111,9 @@ void Tileset(Painter& p) {
     });
     for (int i = 4; i < 8; ++i)
         cell(i, 2, [&] {
-            p.RoundRect(i == 4 ? 8 : -20, 24, c + 28, 60, 14);
+            // Left end, two middles, right end.
+            const double x0 = i == 4 ? 8 : -20, x1 = i == 7 ? c - 8 : c + 20;
+            p.RoundRect(x0, 24, x1 - x0, 60, 14);
             p.Shade(Hex(0xb07a45));
             for (int k = 0; k < 3; ++k) {
                 p.Curve({{10.0 + k * 40, 36}, {30.0 + k * 40, 40}});
