@@ -66,16 +66,16 @@ void DrawBody(Painter& p, const Look& k) {
     p.Blob({{0, -44}, {w * 0.8, -30}, {w, 8}, {w * 0.75, 40}, {0, 46}, {-w * 0.75, 40}, {-w, 8}, {-w * 0.8, -30}});
     cairo_clip(p.Cr());
     p.Blob({{-60, 4}, {0, -2}, {60, 4}, {60, 60}, {-60, 60}});
-    p.Shade(k.cloth, 0, 0, 0);
+    p.Shade(k.cloth, 0);
     p.Curve({{-w, 4}, {0, -2}, {w, 4}});
     p.Stroke(Darker(k.cloth, 0.5), 4);
     p.Circle(w * 0.35, 20, 5);
-    p.Shade(k.extra, 0, 0, 2.5);
+    p.Shade(k.extra, 2.5);
     cairo_restore(p.Cr());
     p.Blob({{0, -44}, {w * 0.8, -30}, {w, 8}, {w * 0.75, 40}, {0, 46}, {-w * 0.75, 40}, {-w, 8}, {-w * 0.8, -30}});
     p.Stroke(Darker(k.fur, 0.7), Painter::kOutline);
     p.Ellipse(w * 0.25, -16, w * 0.42, 16);
-    p.Shade(k.belly, 0, 0, 0);
+    p.Shade(k.belly, 0);
     p.Gloss(-w * 0.35, -28, w * 0.3, 10, 0.35);
 }
 
@@ -91,9 +91,9 @@ void DrawHead(Painter& p, const Look& k) {
         p.Shade(Hex(0xffb000));
     } else {
         p.Ellipse(w * 0.62, 14, w * 0.42, 22);
-        p.Shade(k.belly, 0, 0, 3.5);
+        p.Shade(k.belly, 3.5);
         p.Ellipse(w * 1.0, 6, 9, 7);
-        p.Shade(Painter::Ink(), 0, 0, 0);
+        p.Shade(Painter::Ink(), 0);
         p.Gloss(w * 0.98, 3, 4, 2, 0.8);
         p.Smile(w * 0.68, 24, 26, 12);
     }
@@ -119,19 +119,19 @@ void DrawEar(Painter& p, const Look& k, bool back) {
             p.Blob({{-24, 44}, {-20, 0}, {-6, -40}, {2, -46}, {12, -36}, {24, 6}, {22, 44}});
             p.Shade(fur);
             p.Blob({{-12, 38}, {-8, 4}, {0, -30}, {10, 4}, {12, 38}});
-            p.Shade(Hex(0xffa3b5), 0, 0, 0);
+            p.Shade(Hex(0xffa3b5), 0);
             break;
         case Ears::Round:
             p.Circle(0, 18, 20);
             p.Shade(fur);
             p.Circle(2, 20, 10);
-            p.Shade(Hex(0xffb0c0), 0, 0, 0);
+            p.Shade(Hex(0xffb0c0), 0);
             break;
         case Ears::Mouse:
             p.Circle(0, 10, 29);
             p.Shade(fur);
             p.Circle(2, 12, 18);
-            p.Shade(Hex(0xffb6cf), 0, 0, 0);
+            p.Shade(Hex(0xffb6cf), 0);
             break;
         case Ears::Floppy:
             p.Blob({{-10, 40}, {-20, 10}, {-28, -24}, {-14, -30}, {8, -4}, {14, 36}});
@@ -151,9 +151,9 @@ void DrawTop(Painter& p, const Look& k) {
             p.Ellipse(0, 46, 62, 12);
             p.Shade(Darker(k.cloth, 0.2));
             p.Star(4, 6, 14, 6, 5);
-            p.Shade(k.extra, 0, 0, 3);
+            p.Shade(k.extra, 3);
             p.Star(-14, 30, 7, 3, 5);
-            p.Shade(k.extra, 0, 0, 2);
+            p.Shade(k.extra, 2);
             break;
         case Top::TopHat:
             p.RoundRect(-34, -34, 68, 78, 8);
@@ -178,7 +178,7 @@ void DrawTop(Painter& p, const Look& k) {
             p.Blob({{-50, 44}, {-44, 6}, {-20, -16}, {10, -18}, {40, -2}, {52, 30}, {70, 40}, {70, 50}, {-50, 52}});
             p.Shade(k.extra);
             p.RoundRect(-6, -14, 12, 58, 5);
-            p.Shade(Lighter(k.extra, 0.3), 0, 0, 3);
+            p.Shade(Lighter(k.extra, 0.3), 3);
             p.Gloss(-22, 0, 12, 8, 0.5);
             break;
         case Top::Scarf:
@@ -244,7 +244,7 @@ void DrawTail(Painter& p, const Look& k) {
     p.Blob({{34, 6}, {10, -8}, {-20, -22}, {-36, -14}, {-30, 6}, {-6, 18}, {30, 16}});
     p.Shade(k.fur);
     p.Blob({{-20, -22}, {-36, -14}, {-30, 6}, {-18, 2}, {-14, -14}});
-    p.Shade(k.belly, 0, 0, 3);
+    p.Shade(k.belly, 3);
 }
 
 void AddAnimations(Rig& rig, bool hasTail, bool hasEars) {

@@ -14,13 +14,13 @@ void Panel(Painter& p, double x, double y, double w, double h) {
     p.RoundRect(x + 6, y + 14, w - 12, h - 16, 40);
     p.Fill(WithAlpha(Painter::Ink(), 0.3));
     p.RoundRect(x + 6, y + 6, w - 12, h - 18, 40);
-    p.Shade(kWood, 0, 0, 7);
+    p.Shade(kWood, 7);
     p.RoundRect(x + 28, y + 28, w - 56, h - 62, 26);
-    p.Shade(kPanel, 0, 0, 4);
+    p.Shade(kPanel, 4);
     for (auto [nx, ny] : std::vector<Point>{{x + 24, y + 22}, {x + w - 24, y + 22}, {x + 24, y + h - 32},
                                             {x + w - 24, y + h - 32}}) {
         p.Circle(nx, ny, 7);
-        p.Shade(Hex(0xe0e0e0), 0, 0, 2.5);
+        p.Shade(Hex(0xe0e0e0), 2.5);
     }
 }
 
@@ -51,7 +51,7 @@ void DrawBasket(Painter& p, double cx, double cy, double s) {
         p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
     }
     p.RoundRect(cx - 70 * s, cy - 16 * s, 140 * s, 16 * s, 8 * s);
-    p.Shade(Hex(0xe8aa62), 0, 0, 4 * s);
+    p.Shade(Hex(0xe8aa62), 4 * s);
 }
 
 void DrawPole(Painter& p, double cx, double top, double bottom, Color stripe) {
@@ -84,18 +84,18 @@ void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
     cairo_rectangle(p.Cr(), x, y, w, h);
     p.LinearFill(0, y, 0, y + h, {{0, Lighter(skies[theme], 0.1)}, {1, Lighter(skies[theme], 0.6)}});
     p.Circle(x + w * 0.8, y + h * 0.22, h * 0.1);
-    p.Shade(Hex(0xffe45c), 0, 0, 0);
+    p.Shade(Hex(0xffe45c), 0);
     // Far hills, then the sea line for the beaches and islands.
     p.Blob({{x - w * 0.1, y + h}, {x, y + h * 0.55}, {x + w * 0.3, y + h * 0.45}, {x + w * 0.6, y + h * 0.58},
             {x + w * 0.9, y + h * 0.42}, {x + w * 1.1, y + h * 0.6}, {x + w * 1.1, y + h}});
-    p.Shade(Mix(grounds[theme], skies[theme], 0.5), 0, 0, 0);
+    p.Shade(Mix(grounds[theme], skies[theme], 0.5), 0);
     if (theme == 0 || theme == 3) {
         cairo_rectangle(p.Cr(), x, y + h * 0.62, w, h * 0.2);
         p.LinearFill(0, y + h * 0.62, 0, y + h * 0.82, {{0, Hex(0x4cc3ee)}, {1, Hex(0x1a78b8)}});
     }
     p.Blob({{x - w * 0.1, y + h * 1.1}, {x - w * 0.05, y + h * 0.78}, {x + w * 0.4, y + h * 0.72},
             {x + w * 0.75, y + h * 0.8}, {x + w * 1.1, y + h * 0.74}, {x + w * 1.1, y + h * 1.1}});
-    p.Shade(grounds[theme], 0, 0, 4);
+    p.Shade(grounds[theme], 4);
     if (theme == 1) {  // the house
         p.RoundRect(x + w * 0.18, y + h * 0.5, w * 0.22, h * 0.24, 6);
         p.Shade(Hex(0xffe2b0));
@@ -119,7 +119,7 @@ void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
                     {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 - h * 0.03},
                     {x + w * 0.27 + std::cos(a) * w * 0.13, y + h * 0.4 + std::sin(a) * h * 0.12 + h * 0.06},
                     {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 + h * 0.01}});
-            p.Shade(Hex(0x3fae49), 0, 0, 3);
+            p.Shade(Hex(0x3fae49), 3);
         }
     }
     cairo_restore(p.Cr());
@@ -134,18 +134,18 @@ void BuildMenuTextures(Library& lib) {
         p.Circle(110, 116, 96);
         p.Fill(WithAlpha(Painter::Ink(), 0.35));
         p.Circle(110, 108, 96);
-        p.Shade(Hex(0xff7a2f), 0, 0, 7);
+        p.Shade(Hex(0xff7a2f), 7);
         p.Circle(110, 108, 76);
-        p.Shade(Hex(0xffb13a), 0, 0, 0);
+        p.Shade(Hex(0xffb13a), 0);
         p.Polygon({{126, 40}, {74, 120}, {106, 120}, {94, 176}, {148, 92}, {116, 92}});
-        p.Shade(Hex(0xfff27a), 0, 0, 5);
+        p.Shade(Hex(0xfff27a), 5);
         p.Gloss(80, 60, 40, 16, 0.5);
     });
     lib.AddTexture("hud/progress-strip.png", 1200, 64, [](Painter& p) {
         p.RoundRect(6, 12, 1188, 40, 20);
-        p.Shade(Hex(0x6b4a2f), 0, 0, 5);
+        p.Shade(Hex(0x6b4a2f), 5);
         p.RoundRect(16, 20, 1168, 24, 12);
-        p.Shade(Hex(0xfff3d6), 0, 0, 0);
+        p.Shade(Hex(0xfff3d6), 0);
         for (int k = 1; k < 10; ++k) {
             p.Circle(16 + 1168.0 * k / 10, 32, 4);
             p.Fill(Hex(0xd9b98a));
@@ -159,15 +159,15 @@ void BuildMenuTextures(Library& lib) {
         p.Blob({{32, 76}, {10, 40}, {12, 14}, {32, 4}, {52, 14}, {54, 40}});
         p.Shade(Hex(0x4fc34a));
         p.Circle(32, 28, 11);
-        p.Shade(Hex(0xffffff), 0, 0, 3);
+        p.Shade(Hex(0xffffff), 3);
     });
     lib.AddTexture("hud/countdown-panel.png", 320, 320, [](Painter& p) {
         p.Circle(160, 168, 144);
         p.Fill(WithAlpha(Painter::Ink(), 0.3));
         p.Circle(160, 160, 144);
-        p.Shade(Hex(0x2f9be0), 0, 0, 8);
+        p.Shade(Hex(0x2f9be0), 8);
         p.Circle(160, 160, 118);
-        p.Shade(Hex(0x7fd3ff), 0, 0, 0);
+        p.Shade(Hex(0x7fd3ff), 0);
         p.Gloss(110, 90, 60, 24, 0.45);
     });
     lib.AddTexture("hud/countdown-digits.png", 1024, 256, [](Painter& p) {
@@ -179,7 +179,7 @@ void BuildMenuTextures(Library& lib) {
         DrawButton(p, 5, 5, 140, 140, Hex(0xffb13a));
         for (int k : {0, 1}) {
             p.RoundRect(48 + k * 34, 38, 20, 62, 6);
-            p.Shade(Hex(0xffffff), 0, 0, 5);
+            p.Shade(Hex(0xffffff), 5);
         }
     });
     // Menu pieces.
@@ -187,7 +187,7 @@ void BuildMenuTextures(Library& lib) {
         p.Circle(100, 108, 90);
         p.Fill(WithAlpha(Painter::Ink(), 0.35));
         p.Circle(100, 98, 90);
-        p.Shade(Hex(0x4fc34a), 0, 0, 7);
+        p.Shade(Hex(0x4fc34a), 7);
         p.Gloss(70, 56, 44, 18, 0.55);
     });
     lib.AddTexture("ui/button-wide.png", 480, 160, [](Painter& p) { DrawButton(p, 0, 0, 480, 160, Hex(0x4fc34a)); });
@@ -210,12 +210,12 @@ void BuildMenuTextures(Library& lib) {
     }
     lib.AddTexture("ui/star.png", 128, 128, [](Painter& p) {
         p.Star(64, 68, 58, 26, 5);
-        p.Shade(kGold, 0, 0, 6);
+        p.Shade(kGold, 6);
         p.Gloss(50, 50, 16, 10, 0.6);
     });
     lib.AddTexture("ui/star-empty.png", 128, 128, [](Painter& p) {
         p.Star(64, 68, 58, 26, 5);
-        p.Shade(Hex(0x9a8a78, 0.7), 0, 0, 6);
+        p.Shade(Hex(0x9a8a78, 0.7), 6);
     });
     lib.AddTexture("ui/jam.png", 128, 128, [](Painter& p) { DrawJar(p, 64, 70, 48, Hex(0xd8283d)); });
     lib.AddTexture("ui/emerald.png", 128, 128, [](Painter& p) { Ruby(p, 64, 64, 50, Hex(0x2fc46a)); });
@@ -226,7 +226,7 @@ void BuildMenuTextures(Library& lib) {
         p.RoundRect(40, 16, 48, 70, 24);
         p.Stroke(kSilver, 10);
         p.RoundRect(24, 56, 80, 62, 14);
-        p.Shade(kGold, 0, 0, 6);
+        p.Shade(kGold, 6);
         p.Circle(64, 82, 8);
         p.Fill(Painter::Ink());
     });
@@ -239,16 +239,16 @@ void BuildMenuTextures(Library& lib) {
             p.RoundRect(8, 14, 784, 540, 18);
             p.Fill(WithAlpha(Painter::Ink(), 0.3));
             p.RoundRect(8, 8, 784, 536, 18);
-            p.Shade(Hex(0xfffaf0), 0, 0, 5);
+            p.Shade(Hex(0xfffaf0), 5);
             p.RoundRect(34, 34, 732, 484, 10);
             p.Fill(Painter::Ink());
             DrawScene(p, 40, 40, 720, 472, themes[k]);
             for (int i = 0; i < 2; ++i) {
                 p.RoundRect(640 + i * 10, 50 + i * 6, 90, 110, 6);
-                p.Shade(i == 0 ? Hex(0xff9aa8) : Hex(0xfff3d6), 0, 0, 3);
+                p.Shade(i == 0 ? Hex(0xff9aa8) : Hex(0xfff3d6), 3);
             }
             p.Star(690, 110, 26, 12, 5);
-            p.Shade(kGold, 0, 0, 3);
+            p.Shade(kGold, 3);
         });
     // World catalogue pictures: one sheet of track pictures per area (4 x 2 cells of 256 x 192).
     const char* areas[] = {"Fennokhouse", "Beach", "Hat", "ZappelsIsland", "ZappelsIslandHat"};
@@ -258,11 +258,11 @@ void BuildMenuTextures(Library& lib) {
             for (int c = 0; c < 8; ++c) {
                 const double x = (c % 4) * 256, y = (c / 4) * 192;
                 p.RoundRect(x + 6, y + 6, 244, 180, 16);
-                p.Shade(Hex(0xfffaf0), 0, 0, 4);
+                p.Shade(Hex(0xfffaf0), 4);
                 DrawScene(p, x + 16, y + 16, 224, 160, areaTheme[a]);
                 for (int s = 0; s <= c % 4; ++s) {
                     p.Star(x + 36 + s * 26, y + 40, 11, 5, 5);
-                    p.Shade(kGold, 0, 0, 2.5);
+                    p.Shade(kGold, 2.5);
                 }
             }
         });
@@ -273,9 +273,9 @@ void BuildMenuTextures(Library& lib) {
             p.Circle(64 + k * 128, 70, 52);
             p.Fill(WithAlpha(Painter::Ink(), 0.3));
             p.Circle(64 + k * 128, 62, 52);
-            p.Shade(cs[k], 0, 0, 6);
+            p.Shade(cs[k], 6);
             p.Star(64 + k * 128, 64, 30, 13, 5);
-            p.Shade(Hex(0xffffff), 0, 0, 3);
+            p.Shade(Hex(0xffffff), 3);
             p.Gloss(46 + k * 128, 40, 20, 9, 0.5);
         }
     });
@@ -296,11 +296,11 @@ void BuildMenuTextures(Library& lib) {
                                    p.Blob({{cx - r, cy}, {cx - r * 0.6, cy - r * 0.7}, {cx, cy - r * 0.8},
                                            {cx + r * 0.8, cy - r * 0.5}, {cx + r, cy + r * 0.1},
                                            {cx + r * 0.5, cy + r * 0.7}, {cx - r * 0.4, cy + r * 0.75}});
-                                   p.Shade(Hex(0xf3d38b), 0, 0, 10);
+                                   p.Shade(Hex(0xf3d38b), 10);
                                    p.Blob({{cx - r * 0.8, cy}, {cx - r * 0.4, cy - r * 0.55}, {cx + r * 0.6, cy - r * 0.35},
                                            {cx + r * 0.75, cy + r * 0.1}, {cx + r * 0.3, cy + r * 0.5},
                                            {cx - r * 0.4, cy + r * 0.55}});
-                                   p.Shade(w == 0 ? Hex(0x6cc64a) : Hex(0x3fa34d), 0, 0, 6);
+                                   p.Shade(w == 0 ? Hex(0x6cc64a) : Hex(0x3fa34d), 6);
                                }
                                p.Curve({{600, 1500}, {900, 1200}, {1300, 1250}, {1700, 1000}, {2100, 800}, {2500, 700}});
                                cairo_set_dash(p.Cr(), std::vector<double>{24, 18}.data(), 2, 0);

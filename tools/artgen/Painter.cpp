@@ -91,11 +91,9 @@ void Painter::Star(double cx, double cy, double outer, double inner, int spikes,
     Polygon(pts);
 }
 
-void Painter::Shade(Color base, double top, double bottom, double outline) {
+void Painter::Shade(Color base, double outline) {
     double x0, y0, x1, y1;
     cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
-    (void)top;
-    (void)bottom;
     cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
     const Color hi = Lighter(base, 0.28), lo = Darker(base, 0.22);
     cairo_pattern_add_color_stop_rgba(g, 0, hi.r, hi.g, hi.b, hi.a);

@@ -42,15 +42,13 @@ public:
     void Curve(const std::vector<Point>& points);
     void Star(double cx, double cy, double outer, double inner, int spikes, double turn = -90.0);
 
-    // Paints the current path: gradient fill from top (lighter) to bottom (darker), then outline.
-    void Shade(Color base, double top, double bottom, double outline = kOutline);
-    void Shade(Color base) { Shade(base, top_, bottom_); }
+    // Paints the current path: gradient fill from its top (lighter) to its bottom (darker), then
+    // the outline (none when `outline` is 0).
+    void Shade(Color base, double outline = kOutline);
     // Flat fill, no outline.
     void Fill(Color c);
     void FillKeep(Color c);
     void Stroke(Color c, double width);
-    // Vertical extent used by the next Shade gradient.
-    void SetShadeSpan(double top, double bottom) { top_ = top, bottom_ = bottom; }
     // Soft white gloss.
     void Gloss(double cx, double cy, double rx, double ry, double alpha = 0.45);
     void LinearFill(double x0, double y0, double x1, double y1, const std::vector<std::pair<double, Color>>& stops);
@@ -69,7 +67,6 @@ public:
 
 private:
     cairo_t* cr_;
-    double top_ = -50, bottom_ = 50;
 };
 
 }  // namespace Vesk::art

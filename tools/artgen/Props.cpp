@@ -16,7 +16,7 @@ void Poles(Library& lib) {
     rig.Bone("tape", "pole", 8, 250);
     rig.Part("tape", "tape", "pole-tape", 118, 250, 230, 40, [](Painter& p) {
         p.RoundRect(-112, -14, 224, 28, 6);
-        p.Shade(Hex(0xffffff), 0, 0, 4);
+        p.Shade(Hex(0xffffff), 4);
         for (int k = 0; k < 14; ++k) {
             p.RoundRect(-110 + k * 16, (k % 2) ? -12 : 0, 16, 12, 1);
             p.Fill(Painter::Ink());
@@ -29,7 +29,7 @@ void Poles(Library& lib) {
         p.Blob({{-54, -36}, {0, -30}, {54, -38}, {48, 0}, {54, 36}, {0, 30}, {-54, 34}});
         p.Shade(Hex(0x4fc34a));
         p.Star(0, -2, 22, 10, 5);
-        p.Shade(Hex(0xffe24a), 0, 0, 3);
+        p.Shade(Hex(0xffe24a), 3);
     });
     auto flagWave = [](AnimationDef& a, double T) {
         a.Rotate("flag", {{0, 0}, {T / 4, -6}, {T / 2, 0}, {3 * T / 4, 5}, {T, 0}});
@@ -111,7 +111,7 @@ void Zappel(Library& lib) {
             p.Save();
             p.Rotate(k * 60 + 15);
             p.Polygon({{56, -6}, {70, -16}, {66, 0}, {82, -4}, {64, 12}, {68, 2}});
-            p.Shade(Hex(0x7af0ff), 0, 0, 2.5);
+            p.Shade(Hex(0x7af0ff), 2.5);
             p.Restore();
         }
     });
@@ -119,11 +119,11 @@ void Zappel(Library& lib) {
         p.Star(0, 0, 60, 42, 11);
         p.Shade(Hex(0xffd21a));
         p.Circle(0, 4, 40);
-        p.Shade(Hex(0xffe95a), 0, 0, 0);
+        p.Shade(Hex(0xffe95a), 0);
         p.Eye(-12, -6, 11, 0.2);
         p.Eye(14, -6, 12, 0.2);
         p.Blob({{-14, 16}, {14, 16}, {8, 26}, {-8, 26}});
-        p.Shade(Hex(0x8a2a1a), 0, 0, 3);
+        p.Shade(Hex(0x8a2a1a), 3);
     });
     auto& a = rig.Animation("animationLoop1");
     a.smooth = true;
@@ -150,7 +150,7 @@ void Mushroom(Library& lib) {
         for (auto [x, y, r] : std::vector<std::array<double, 3>>{{-40, -6, 12}, {0, -24, 10}, {42, -4, 13}, {18, 14, 7}})
         {
             p.Circle(x, y, r);
-            p.Shade(Hex(0xffffff), 0, 0, 3);
+            p.Shade(Hex(0xffffff), 3);
         }
     });
     {
@@ -226,7 +226,7 @@ void Pot(Library& lib) {
     }
     rig.Part("jam", "jam", "pot-jam", 0, 104, 200, 40, [](Painter& p) {
         p.Ellipse(0, 0, 96, 16);
-        p.Shade(Hex(0xd8283d), 0, 0, 4);
+        p.Shade(Hex(0xd8283d), 4);
         p.Gloss(-30, -4, 30, 5, 0.5);
     });
     for (int k = 1; k <= 3; ++k) {
@@ -235,7 +235,7 @@ void Pot(Library& lib) {
         if (k == 1)
             rig.Part(b, b, "pot-bubble", pos.first, pos.second + 12, 30, 30, [](Painter& p) {
                 p.Circle(0, 0, 11);
-                p.Shade(Hex(0xff5a6a), 0, 0, 3);
+                p.Shade(Hex(0xff5a6a), 3);
                 p.Gloss(-4, -4, 4, 3, 0.8);
             });
         else
@@ -290,7 +290,7 @@ void Clock(Library& lib) {
         p.Circle(0, 6, 56);
         p.Shade(Hex(0xe8403a));
         p.Circle(0, 6, 44);
-        p.Shade(Hex(0xffffff), 0, 0, 3);
+        p.Shade(Hex(0xffffff), 3);
         for (int k = 0; k < 12; ++k) {
             p.Save();
             p.Translate(0, 6);
@@ -302,9 +302,9 @@ void Clock(Library& lib) {
     });
     rig.Part("hand", "hand", "clock-hand", 0, 16, 16, 52, [](Painter& p) {
         p.RoundRect(-4, -22, 8, 36, 4);
-        p.Shade(Painter::Ink(), 0, 0, 0);
+        p.Shade(Painter::Ink(), 0);
         p.Circle(0, 10, 6);
-        p.Shade(Hex(0xffc83a), 0, 0, 2);
+        p.Shade(Hex(0xffc83a), 2);
     });
     {
         auto& a = rig.Animation("animationLoop");
@@ -354,7 +354,7 @@ void AddSimple(Library& lib, const Simple& s) {
 void Cloud(Painter& p, double w, double h, Color c) {
     p.Blob({{-w * 0.48, h * 0.3}, {-w * 0.44, -h * 0.05}, {-w * 0.22, -h * 0.2}, {-w * 0.08, -h * 0.45},
             {w * 0.16, -h * 0.4}, {w * 0.3, -h * 0.12}, {w * 0.48, -h * 0.02}, {w * 0.48, h * 0.3}});
-    p.Shade(c, 0, 0, 4);
+    p.Shade(c, 4);
 }
 
 void Extras(Library& lib) {
@@ -369,7 +369,7 @@ void Extras(Library& lib) {
                     [](Painter& p) {
                         Cloud(p, 220, 110, Hex(0x5a5f7a));
                         p.Polygon({{10, 20}, {-10, 50}, {4, 50}, {-6, 60}, {20, 40}, {8, 40}});
-                        p.Shade(Hex(0xffe24a), 0, 0, 2.5);
+                        p.Shade(Hex(0xffe24a), 2.5);
                     }, {"thunder2", "animationLoop"}, 5});
     AddSimple(lib, {"res/trackside-characters/big-flower.json", "trackside-characters", "big-flower", 160, 260,
                     [](Painter& p) {
@@ -382,7 +382,7 @@ void Extras(Library& lib) {
                             p.Translate(6, -60);
                             p.Rotate(k * 360.0 / 7);
                             p.Ellipse(0, -38, 20, 30);
-                            p.Shade(Hex(0xff6fa8), 0, 0, 4);
+                            p.Shade(Hex(0xff6fa8), 4);
                             p.Restore();
                         }
                         p.Circle(6, -60, 24);
@@ -431,14 +431,14 @@ void Extras(Library& lib) {
                         p.Curve({{0, -64}, {6, -90}});
                         p.Stroke(Painter::Ink(), 5);
                         p.Polygon({{6, -94}, {40, -84}, {6, -74}});
-                        p.Shade(Hex(0xffe24a), 0, 0, 3);
+                        p.Shade(Hex(0xffe24a), 3);
                     }, {"animationLoop"}, 0});
     AddSimple(lib, {"res/menuItems/campfireZappelsIsland.json", "menu-map-details", "campfire", 140, 150,
                     [](Painter& p) {
                         p.Blob({{-40, 40}, {-26, -10}, {-6, -40}, {0, -70}, {14, -30}, {34, -6}, {40, 40}});
-                        p.Shade(Hex(0xff7a2f), 0, 0, 4);
+                        p.Shade(Hex(0xff7a2f), 4);
                         p.Blob({{-20, 40}, {-10, 0}, {2, -26}, {16, 4}, {22, 40}});
-                        p.Shade(Hex(0xffe24a), 0, 0, 0);
+                        p.Shade(Hex(0xffe24a), 0);
                         for (int s : {-1, 1}) {
                             p.Save();
                             p.Translate(0, 52);
@@ -456,14 +456,99 @@ void Extras(Library& lib) {
                         p.RoundRect(-86, 50, 172, 34, 6);
                         p.Shade(Hex(0xe8454f));
                         p.Star(0, -30, 40, 18, 5);
-                        p.Shade(Hex(0xffe24a), 0, 0, 4);
+                        p.Shade(Hex(0xffe24a), 4);
                         p.Gloss(-50, -70, 16, 40, 0.35);
                     }, {"idle", "animationLoop"}, 0});
+}
+
+
+// Title banners hanging over the title screen's two buttons; each language has its own lettering,
+// switched by attachment keys.
+void DrawLettering(Painter& p, const std::string& text, const char* family, double size, Color c) {
+    cairo_select_font_face(p.Cr(), family, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(p.Cr(), size);
+    cairo_text_extents_t e;
+    cairo_text_extents(p.Cr(), text.c_str(), &e);
+    // Shrink long words to fit the board.
+    if (e.width > 330) {
+        cairo_set_font_size(p.Cr(), size * 330 / e.width);
+        cairo_text_extents(p.Cr(), text.c_str(), &e);
+    }
+    cairo_new_path(p.Cr());
+    cairo_move_to(p.Cr(), -e.width / 2 - e.x_bearing, -e.height / 2 - e.y_bearing);
+    cairo_text_path(p.Cr(), text.c_str());
+    cairo_path_t* path = cairo_copy_path(p.Cr());
+    p.Stroke(Painter::Ink(), 9);
+    cairo_append_path(p.Cr(), path);
+    p.Fill(c);
+    cairo_path_destroy(path);
+}
+
+void Banner(Library& lib, const std::string& file, const std::string& id, Color board,
+            const std::vector<std::pair<std::string, std::string>>& texts) {
+    Rig rig(lib, "res/pre-menu-items/" + file, "pre-menu-item");
+    rig.Bone("banner", "root", 0, 0);
+    rig.Bone("board", "banner", 0, 200);
+    rig.Part("ropes", "board", id + "-ropes", 0, 250, 380, 120, [](Painter& p) {
+        for (int s : {-1, 1}) {
+            p.Curve({{s * 150.0, 60}, {s * 160.0, -60}});
+            p.Stroke(Painter::Ink(), 10);
+            p.Curve({{s * 150.0, 60}, {s * 160.0, -60}});
+            p.Stroke(Hex(0xd9b98a), 5);
+        }
+    });
+    rig.Part("board", "board", id + "-board", 0, 120, 420, 170, [board](Painter& p) {
+        p.RoundRect(-200, -70, 400, 150, 30);
+        p.Fill(WithAlpha(Painter::Ink(), 0.3));
+        p.RoundRect(-200, -80, 400, 150, 30);
+        p.Shade(board, 7);
+        p.RoundRect(-180, -62, 360, 114, 20);
+        p.Shade(Lighter(board, 0.25), 0);
+        for (int s : {-1, 1}) {
+            p.Circle(s * 150.0, -56, 9);
+            p.Shade(Hex(0xe0e0e0), 3);
+        }
+    });
+    bool first = true;
+    for (const auto& [code, text] : texts) {
+        const char* family = code == "ja" ? "Noto Sans CJK JP" : "DejaVu Sans";
+        auto draw = [text, family](Painter& p) { DrawLettering(p, text, family, 62, Hex(0xffffff)); };
+        if (first)
+            rig.Part("text", "board", id + "-text-" + code, 0, 116, 360, 110, draw);
+        else
+            rig.Alternative("text", id + "-text-" + code, 0, 116, 360, 110, draw);
+        first = false;
+    }
+    {
+        auto& a = rig.Animation("start");
+        a.Translate("banner", {{0, 0, 700}});
+        a.Rgba("board", {{0, "ffffff00"}});
+        a.Rgba("text", {{0, "ffffff00"}});
+        a.Rgba("ropes", {{0, "ffffff00"}});
+    }
+    for (const auto& [code, text] : texts) {
+        const std::string region = id + "-text-" + code;
+        auto& drop = rig.Animation(code + "-drop");
+        drop.Attach("text", {{0, region}});
+        drop.Translate("banner", {{0, 0, 700}, {0.35, 0, -30}, {0.5, 0, 16}, {0.62, 0, -6}, {0.72, 0, 0}});
+        drop.Rotate("board", {{0, 0}, {0.35, -4}, {0.5, 3}, {0.62, -1.5}, {0.72, 0}});
+        for (const char* slot : {"board", "text", "ropes"}) drop.Rgba(slot, {{0, "ffffffff"}});
+        auto& idle = rig.Animation(code + "-idle");
+        idle.smooth = true;
+        idle.Attach("text", {{0, region}});
+        idle.Rotate("board", {{0, -1.5}, {1.2, 1.5}, {2.4, -1.5}});
+        idle.Scale("board", {{0, 1, 1}, {0.6, 1.02, 1.02}, {1.2, 1, 1}, {1.8, 1.02, 1.02}, {2.4, 1, 1}});
+        for (const char* slot : {"board", "text", "ropes"}) idle.Rgba(slot, {{0, "ffffffff"}});
+    }
 }
 
 }  // namespace
 
 void BuildProps(Library& library) {
+    Banner(library, "quick-match.json", "quick", Hex(0xff9a2f),
+           {{"en", "Quick play"}, {"fi", "Pikapeli"}, {"ja", "クイックプレイ"}});
+    Banner(library, "world-map.json", "map", Hex(0x4fc34a),
+           {{"en", "World map"}, {"fi", "Maailmankartta"}, {"ja", "ワールドマップ"}});
     Poles(library);
     Fireworks(library);
     Zappel(library);

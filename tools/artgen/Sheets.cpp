@@ -28,7 +28,7 @@ void Marker(Painter& p, double cx, double cy, double s, Color c) {
             {cx + s * 0.32, cy - s * 0.28}, {cx + s * 0.3, cy}});
     p.Shade(c);
     p.Circle(cx, cy - s * 0.16, s * 0.13);
-    p.Shade(Hex(0xffffff), 0, 0, 3);
+    p.Shade(Hex(0xffffff), 3);
 }
 
 void Halo(Painter& p, double cx, double cy, double r, Color c) {
@@ -46,7 +46,7 @@ void Halo(Painter& p, double cx, double cy, double r, Color c) {
 
 void Ball(Painter& p, double cx, double cy, double r) {
     p.Circle(cx, cy, r);
-    p.Shade(Hex(0xffffff), 0, 0, 0);
+    p.Shade(Hex(0xffffff), 0);
     for (int k = 0; k < 3; ++k) {
         p.Save();
         p.Translate(cx, cy);
@@ -80,7 +80,7 @@ void Trophy(Painter& p, double cx, double cy, double r) {
     p.RoundRect(cx - r * 0.5, cy + r * 0.55, r, r * 0.3, 6);
     p.Shade(Hex(0x8a5a2b));
     p.Star(cx, cy - r * 0.38, r * 0.28, r * 0.12, 5);
-    p.Shade(Hex(0xffffff), 0, 0, 2);
+    p.Shade(Hex(0xffffff), 2);
 }
 
 // The six tent parts: canvas left, canvas right, pole, flag, door flap, pegs and ropes.
@@ -128,7 +128,7 @@ void TentPart(Painter& p, int part, double cx, double cy, double s, bool grey) {
 
 void Badge(Painter& p, double cx, double cy, double r, Color c, const std::function<void()>& icon) {
     p.Circle(cx, cy, r);
-    p.Shade(c, 0, 0, 5);
+    p.Shade(c, 5);
     icon();
 }
 
@@ -140,7 +140,7 @@ void Lock(Painter& p, double cx, double cy, double s, Color body) {
     cairo_arc(p.Cr(), cx, cy - s * 0.1, s * 0.24, M_PI, 2 * M_PI);
     p.Stroke(Hex(0xcfd8e3), s * 0.08);
     p.RoundRect(cx - s * 0.36, cy - s * 0.1, s * 0.72, s * 0.5, s * 0.1);
-    p.Shade(body, 0, 0, 4);
+    p.Shade(body, 4);
     p.Circle(cx, cy + s * 0.12, s * 0.07);
     p.Fill(Painter::Ink());
 }
@@ -187,7 +187,7 @@ void BuildSheets(Library& lib) {
             p.Circle(cx, cy, w * 0.36);
             p.Shade(kGold);
             p.Star(cx, cy, w * 0.2, w * 0.09, 5);
-            p.Shade(Hex(0xfff3b0), 0, 0, 3);
+            p.Shade(Hex(0xfff3b0), 3);
         });
         // Ticks and crosses for the price buttons.
         at(0, 0, [&](double cx, double cy, double w) {
@@ -266,9 +266,9 @@ void BuildSheets(Library& lib) {
             Cell(p, S, S, at.first, at.second, 0.0625, 0.062, [&, c](double cx, double cy, double w, double) { Lock(p, cx, cy, w * 0.9, c); });
         Cell(p, S, S, 0.5625, 0.627, 0.3125, 0.0625, [&](double cx, double cy, double w, double h) {
             p.RoundRect(cx - w / 2 + 4, cy - h / 2 + 6, w - 8, h - 12, (h - 12) / 2);
-            p.Shade(Hex(0xb8773f), 0, 0, 4);
+            p.Shade(Hex(0xb8773f), 4);
             p.RoundRect(cx - w / 2 + 14, cy - h / 2 + 12, w - 28, h - 24, (h - 24) / 2);
-            p.Shade(Hex(0xfff3d6), 0, 0, 0);
+            p.Shade(Hex(0xfff3d6), 0);
         });
     });
     // Podium (top 4/7) and prize table (below it).
@@ -278,7 +278,7 @@ void BuildSheets(Library& lib) {
         for (int k = 0; k < 3; ++k) {
             const double x = 40 + k * 320, h = heights[k];
             p.RoundRect(x, 500 - h, 300, h, 16);
-            p.Shade(Hex(static_cast<std::uint32_t>(colours[k])), 0, 0, 6);
+            p.Shade(Hex(static_cast<std::uint32_t>(colours[k])), 6);
             DrawDigit(p, std::to_string(k == 0 ? 2 : (k == 1 ? 1 : 3)), x + 150, 500 - h + 80, 110, Hex(0xffffff));
         }
         // The table lies wholly below the podium's cell.
@@ -287,7 +287,7 @@ void BuildSheets(Library& lib) {
             p.Shade(Hex(0xa0673a));
         }
         p.RoundRect(60, 600, 904, 56, 20);
-        p.Shade(Hex(0xe8403a), 0, 0, 5);
+        p.Shade(Hex(0xe8403a), 5);
         for (int k = 0; k < 3; ++k) DrawJar(p, 220 + k * 300, 566, 40, Hex(0xd8283d));
     });
     lib.AddTexture("sun.png", 256, 256, [](Painter& p) {
@@ -296,7 +296,7 @@ void BuildSheets(Library& lib) {
             p.Translate(128, 128);
             p.Rotate(k * 30);
             p.Polygon({{70, -14}, {118, 0}, {70, 14}});
-            p.Shade(Hex(0xffb13a), 0, 0, 4);
+            p.Shade(Hex(0xffb13a), 4);
             p.Restore();
         }
         p.Circle(128, 128, 72);
@@ -309,7 +309,7 @@ void BuildSheets(Library& lib) {
     lib.AddTexture("splash.png", 1920, 1080, [](Painter& p) {
         DrawScene(p, 0, 0, 1920, 1080, 1);
         p.Circle(1540, 240, 90);
-        p.Shade(Hex(0xffe24a), 0, 0, 0);
+        p.Shade(Hex(0xffe24a), 0);
     });
     lib.AddTexture("tutorial-items.png", 896, 256, [](Painter& p) {
         Cell(p, 896, 256, 0, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
@@ -320,7 +320,7 @@ void BuildSheets(Library& lib) {
              [&](double cx, double cy, double, double h) { Halo(p, cx, cy, h * 0.48, Hex(0xfff27a)); });
         Cell(p, 896, 256, 0.571428571, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
             p.Star(cx, cy, 90, 40, 5);
-            p.Shade(kGold, 0, 0, 6);
+            p.Shade(kGold, 6);
         });
     });
 }

@@ -42,7 +42,7 @@ void RockFill(Painter& p, double x, double y, double w, double h, unsigned seed)
         const double cx = x + w * (0.15 + 0.7 * u(rng)), cy = y + h * (0.15 + 0.7 * u(rng)), r = 10 + 14 * u(rng);
         p.Blob({{cx - r, cy}, {cx - r * 0.3, cy - r * 0.8}, {cx + r, cy - r * 0.4}, {cx + r * 0.8, cy + r * 0.6},
                 {cx - r * 0.2, cy + r * 0.7}});
-        p.Shade(Lighter(kRock, 0.1 + 0.1 * u(rng)), 0, 0, 3);
+        p.Shade(Lighter(kRock, 0.1 + 0.1 * u(rng)), 3);
     }
 }
 
@@ -122,13 +122,13 @@ void Tileset(Painter& p) {
         });
     cell(0, 3, [&] {
         p.Polygon({{0, c}, {c, 0}, {c, c}});
-        p.Shade(kSand, 0, 0, 0);
+        p.Shade(kSand, 0);
         p.Curve({{0, c}, {c, 0}});
         p.Stroke(kGrass, 14);
     });
     cell(1, 3, [&] {
         p.Polygon({{0, 0}, {c, c}, {0, c}});
-        p.Shade(kSand, 0, 0, 0);
+        p.Shade(kSand, 0);
         p.Curve({{0, 0}, {c, c}});
         p.Stroke(kGrass, 14);
     });
@@ -148,7 +148,7 @@ void Tileset(Painter& p) {
     cell(4, 3, [&] {  // grass tuft
         for (int k = 0; k < 5; ++k) {
             p.Blob({{40.0 + k * 12, 120}, {30.0 + k * 14, 60.0 + (k % 2) * 14}, {50.0 + k * 12, 120}});
-            p.Shade(Mix(kGrass, Hex(0x2f8f3a), k % 2 * 0.4), 0, 0, 3);
+            p.Shade(Mix(kGrass, Hex(0x2f8f3a), k % 2 * 0.4), 3);
         }
     });
     cell(5, 3, [&] {  // flower
@@ -157,10 +157,10 @@ void Tileset(Painter& p) {
         for (int k = 0; k < 5; ++k) {
             const double a = k * 2 * M_PI / 5;
             p.Circle(66 + 16 * std::cos(a), 48 + 16 * std::sin(a), 12);
-            p.Shade(Hex(0xff6fa8), 0, 0, 3);
+            p.Shade(Hex(0xff6fa8), 3);
         }
         p.Circle(66, 48, 10);
-        p.Shade(kGold, 0, 0, 3);
+        p.Shade(kGold, 3);
     });
     cell(6, 3, [&] {  // pebbles
         p.Ellipse(40, 104, 24, 14);
@@ -182,14 +182,14 @@ void Sky(Painter& p) {
     p.Circle(380, 200, 90);
     p.RadialFill(380, 200, 180, {{0, Hex(0xffffff, 0.9)}, {0.45, Hex(0xfff4b0, 0.8)}, {1, Hex(0xfff4b0, 0)}});
     p.Circle(380, 200, 70);
-    p.Shade(Hex(0xffe45c), 0, 0, 0);
+    p.Shade(Hex(0xffe45c), 0);
 }
 
 void Cloud(Painter& p, double cx, double cy, double s) {
     p.Blob({{cx - 120 * s, cy + 30 * s}, {cx - 110 * s, cy - 10 * s}, {cx - 60 * s, cy - 30 * s},
             {cx - 20 * s, cy - 70 * s}, {cx + 40 * s, cy - 60 * s}, {cx + 80 * s, cy - 20 * s},
             {cx + 130 * s, cy - 5 * s}, {cx + 130 * s, cy + 30 * s}});
-    p.Shade(Hex(0xffffff), 0, 0, 4);
+    p.Shade(Hex(0xffffff), 4);
     p.Ellipse(cx, cy + 24 * s, 110 * s, 12 * s);
     p.Fill(WithAlpha(Hex(0xb8dcf5), 0.6));
 }
@@ -243,10 +243,10 @@ void Palm(Painter& p) {
 void Hills(Painter& p) {
     p.Blob({{-100, 400}, {-60, 200}, {200, 110}, {460, 180}, {700, 90}, {1000, 170}, {1300, 60}, {1600, 150},
             {1850, 100}, {2150, 220}, {2150, 400}});
-    p.Shade(Hex(0x8fd46a), 0, 0, 5);
+    p.Shade(Hex(0x8fd46a), 5);
     p.Blob({{-100, 400}, {100, 250}, {420, 230}, {760, 290}, {1100, 220}, {1450, 280}, {1800, 230},
             {2150, 300}, {2150, 400}});
-    p.Shade(Hex(0x5cb548), 0, 0, 5);
+    p.Shade(Hex(0x5cb548), 5);
 }
 
 void Crab(Painter& p) {
@@ -304,7 +304,7 @@ void DrawIngredient(Painter& p, int kind, double cx, double cy, double r) {
             p.Shade(Hex(0xe8283d));
             Speckle(p, cx - r * 0.6, cy - r * 0.4, r * 1.2, r * 1.1, 12, Hex(0xffe27a), r * 0.04, r * 0.07, 5);
             p.Star(cx, cy - r * 0.62, r * 0.45, r * 0.18, 5);
-            p.Shade(Hex(0x3fae49), 0, 0, 3);
+            p.Shade(Hex(0x3fae49), 3);
             break;
         case 1:  // blueberry cluster
             for (auto [dx, dy] : std::vector<Point>{{-0.4, 0.25}, {0.4, 0.25}, {0, -0.35}}) {
@@ -334,7 +334,7 @@ void DrawIngredient(Painter& p, int kind, double cx, double cy, double r) {
             p.Curve({{cx, cy - r * 0.8}, {cx, cy + r * 0.6}});
             p.Stroke(WithAlpha(Darker(Hex(0x9b3fb5), 0.4), 0.7), r * 0.06);
             p.Blob({{cx, cy - r * 0.8}, {cx + r * 0.5, cy - r * 1.0}, {cx + r * 0.3, cy - r * 0.7}});
-            p.Shade(Hex(0x3fae49), 0, 0, 3);
+            p.Shade(Hex(0x3fae49), 3);
             break;
         default:  // cherry pair
             p.Curve({{cx - r * 0.45, cy + r * 0.2}, {cx - r * 0.1, cy - r * 0.6}, {cx + r * 0.2, cy - r * 0.9}});
@@ -372,7 +372,7 @@ void DrawMedal(Painter& p, double cx, double cy, double r, Color metal, int embl
     switch (emblem) {
         case 0:  // time: a clock face
             p.Circle(cx, cy, r * 0.5);
-            p.Shade(Hex(0xffffff), 0, 0, r * 0.05);
+            p.Shade(Hex(0xffffff), r * 0.05);
             p.Curve({{cx, cy}, {cx, cy - r * 0.38}});
             p.Stroke(Painter::Ink(), r * 0.08);
             p.Curve({{cx, cy}, {cx + r * 0.28, cy}});
@@ -383,11 +383,11 @@ void DrawMedal(Painter& p, double cx, double cy, double r, Color metal, int embl
             break;
         case 2:  // win: a star
             p.Star(cx, cy + r * 0.04, r * 0.55, r * 0.24, 5);
-            p.Shade(Lighter(metal, 0.4), 0, 0, r * 0.05);
+            p.Shade(Lighter(metal, 0.4), r * 0.05);
             break;
         default:  // ball
             p.Circle(cx, cy, r * 0.5);
-            p.Shade(Hex(0xffffff), 0, 0, r * 0.05);
+            p.Shade(Hex(0xffffff), r * 0.05);
             for (int k = 0; k < 3; ++k) {
                 p.Save();
                 p.Translate(cx, cy);
@@ -410,7 +410,7 @@ void DrawButton(Painter& p, double x, double y, double w, double h, Color c) {
     p.RoundRect(x + 4, y + 10, w - 8, h - 12, std::min(w, h) * 0.4);
     p.Fill(WithAlpha(Painter::Ink(), 0.35));
     p.RoundRect(x + 4, y + 2, w - 8, h - 14, std::min(w, h) * 0.4);
-    p.Shade(c, 0, 0, 6);
+    p.Shade(c, 6);
     p.RoundRect(x + 16, y + 10, w - 32, (h - 14) * 0.38, std::min(w, h) * 0.25);
     p.Fill(WithAlpha(Hex(0xffffff), 0.35));
 }
@@ -426,7 +426,7 @@ void DrawDigit(Painter& p, const std::string& text, double cx, double cy, double
     cairo_path_t* path = cairo_copy_path(p.Cr());
     p.Stroke(Painter::Ink(), size * 0.12);
     cairo_append_path(p.Cr(), path);
-    p.Shade(c, 0, 0, 0);
+    p.Shade(c, 0);
     cairo_path_destroy(path);
 }
 

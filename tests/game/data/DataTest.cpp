@@ -43,6 +43,10 @@ const std::vector<SkeletonCase> kTracksideSkeletons = {
     {"res/menuItems/tent.json", "menu-map-details.atlas", {"animationLoop"}},
     {"res/menuItems/campfireZappelsIsland.json", "menu-map-details.atlas", {"animationLoop"}},
     {"res/menuItems/magrel-hat.json", "kitchen-animations.atlas", {"idle"}},
+    {"res/pre-menu-items/quick-match.json", "pre-menu-item.atlas",
+     {"start", "en-drop", "en-idle", "fi-drop", "fi-idle", "ja-drop", "ja-idle"}},
+    {"res/pre-menu-items/world-map.json", "pre-menu-item.atlas",
+     {"start", "en-drop", "en-idle", "fi-drop", "fi-idle", "ja-drop", "ja-idle"}},
 };
 
 const std::vector<std::string> kSounds = {
@@ -184,7 +188,7 @@ TEST(ContactSheets, TexturesAndCharactersArePictured) {
     // The trackside and menu skeletons, each in its first animation.
     {
         const int size = 300;
-        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 6 * size, 3 * size);
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 6 * size, 4 * size);
         cairo_t* c2 = cairo_create(sheet);
         cairo_set_source_rgb(c2, 0.55, 0.82, 0.95);
         cairo_paint(c2);
@@ -195,7 +199,8 @@ TEST(ContactSheets, TexturesAndCharactersArePictured) {
             ASSERT_EQ(Join(CheckAtlasFile(path, &a)), "");
             const auto json = nlohmann::json::parse(Slurp(kGenerated / c.json), nullptr, false);
             ASSERT_FALSE(json.is_discarded()) << c.json;
-            DrawSkeletonPose(c2, json, a, path.parent_path(), pages, c.animations.front(), 0.4,
+            DrawSkeletonPose(c2, json, a, path.parent_path(), pages,
+                             c.animations.front() == "start" ? c.animations[2 + 2 * (i % 3)] : c.animations.front(), 0.4,
                              (i % 6) * size + size / 2.0, (i / 6 + 1.0) * size - 40, 0.6);
         }
         cairo_destroy(c2);
