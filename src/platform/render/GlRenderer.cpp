@@ -25,7 +25,7 @@ namespace Vesk::platform {
     X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader) X(glCreateProgram)            \
     X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)        \
     X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform1i) X(glUniformMatrix4fv)           \
-    X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glDrawElements) X(glReadPixels)
+    X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glDrawElements) X(glReadPixels) X(glFinish)
 
 struct GlFunctions {
 #define FENNOK_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -486,6 +486,8 @@ void GlRenderer::Present() {
     gl_->glEnable(GL_BLEND);
     window_.SwapBuffers();
 }
+
+void GlRenderer::Finish() { gl_->glFinish(); }
 
 bool GlRenderer::ReadPixels(Image& out) {
     if (!frameDone_) {

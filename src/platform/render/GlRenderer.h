@@ -39,6 +39,9 @@ public:
     bool ReadPixels(Image& out) override;
     RenderStats LastFrameStats() const override { return lastStats_; }
 
+    // Waits until the GPU has drawn everything submitted (benchmarks measure whole frames).
+    void Finish();
+
     // The program used for a null shader.
     const ShaderPtr& DefaultProgram() const { return defaultProgram_; }
 
