@@ -7,6 +7,7 @@
 
 #include "support/TestSupport.h"
 #include "platform/render/GlRenderer.h"
+#include "platform/render/SpriteQuad.h"
 #include "platform/text/TextRenderer.h"
 #include "platform/window/Window.h"
 
@@ -155,6 +156,13 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     renderer_->SetScissor(210, 0, 8, 160);
     renderer_->DrawQuad(nullptr, QuadAt(210, 10, 32, 32, Color{255, 255, 0, 255}), BlendMode::Alpha, nullptr);
     renderer_->SetScissor(0, 0, -1, 0);
+    // The top/bottom picture turned a quarter clockwise: its top (red) faces right.
+    SpriteQuadDef turned;
+    turned.x = 266;
+    turned.y = 26;
+    turned.width = turned.height = 32;
+    turned.rotation = 90;
+    renderer_->DrawQuad(topBottom, MakeSpriteQuad(turned), BlendMode::Alpha, nullptr);
     float lw = static_cast<float>(latinText.width), lh = static_cast<float>(latinText.height);
     float jw = static_cast<float>(japaneseText.width), jh = static_cast<float>(japaneseText.height);
     float bw = static_cast<float>(boxes.width), bh = static_cast<float>(boxes.height);
@@ -181,6 +189,8 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     ExpectColor(frame, 213, 26, {255, 255, 0}, "inside the scissor");
     ExpectColor(frame, 230, 26, clear, "outside the scissor");
     ExpectColor(frame, 26, 9, clear, "below the sprite");
+    ExpectColor(frame, 276, 26, {255, 0, 0}, "turned: top now on the right");
+    ExpectColor(frame, 256, 26, {0, 0, 255}, "turned: bottom now on the left");
 
     InkBox latinInk = Ink(frame, 10, 60, latinText.width, latinText.height, clear);
     EXPECT_GT(latinInk.inked, 100) << "the Latin label has glyphs";
@@ -209,9 +219,10 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     EXPECT_LT(differing(170, 100, boxes.width / 3, boxes.height, 0, 1), 15);
 
     RenderStats stats = renderer_->LastFrameStats();
-    EXPECT_EQ(stats.quads, 9);
-    // orange+normal, orange+grey, topBottom, leftHalf, white, white after the scissor, 3 labels.
-    EXPECT_EQ(stats.drawCalls, 9);
+    EXPECT_EQ(stats.quads, 10);
+    // orange+normal, orange+grey, topBottom, leftHalf, white, white after the scissor, the turned
+    // picture, 3 labels.
+    EXPECT_EQ(stats.drawCalls, 10);
 }
 
 TEST_F(Screenshot, BatchesByTextureShaderAndBlend) {
