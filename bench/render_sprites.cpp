@@ -51,7 +51,9 @@ Scene* MakeScene(bool interleaved) {
             px[static_cast<std::size_t>(i) * 4 + 2] = static_cast<std::uint8_t>(i / 64 * 4);
             px[static_cast<std::size_t>(i) * 4 + 3] = (i % 64 - 32) * (i % 64 - 32) + (i / 64 - 32) * (i / 64 - 32) < 900 ? 255 : 0;
         }
-        scene->textures.push_back(scene->renderer->CreateTexture("t" + std::to_string(t), 64, 64, px.data()));
+        std::string name = "texture";
+        name += std::to_string(t);
+        scene->textures.push_back(scene->renderer->CreateTexture(name, 64, 64, px.data()));
     }
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0, 1);
