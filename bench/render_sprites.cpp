@@ -49,7 +49,8 @@ Scene* MakeScene(bool interleaved) {
             px[static_cast<std::size_t>(i) * 4 + 0] = static_cast<std::uint8_t>(60 * t);
             px[static_cast<std::size_t>(i) * 4 + 1] = static_cast<std::uint8_t>(i % 64 * 4);
             px[static_cast<std::size_t>(i) * 4 + 2] = static_cast<std::uint8_t>(i / 64 * 4);
-            px[static_cast<std::size_t>(i) * 4 + 3] = (i % 64 - 32) * (i % 64 - 32) + (i / 64 - 32) * (i / 64 - 32) < 900 ? 255 : 0;
+            px[static_cast<std::size_t>(i) * 4 + 3] =
+                (i % 64 - 32) * (i % 64 - 32) + (i / 64 - 32) * (i / 64 - 32) < 900 ? 255 : 0;
         }
         std::string name = "texture";
         name += std::to_string(t);
@@ -79,22 +80,29 @@ void DrawFrames(benchmark::State& state, bool interleaved) {
             s.angle += s.spin * 0.05f;
             float c = std::cos(s.angle) * s.size / 2, sn = std::sin(s.angle) * s.size / 2;
             Color tint{255, 255, 255, 255};
-            Quad q{Vertex{s.x - c + sn, s.y - sn - c, 0, 1, tint}, Vertex{s.x + c + sn, s.y + sn - c, 1, 1, tint},
-                   Vertex{s.x + c - sn, s.y + sn + c, 1, 0, tint}, Vertex{s.x - c - sn, s.y - sn + c, 0, 0, tint}};
-            scene->renderer->DrawQuad(scene->textures[static_cast<std::size_t>(s.texture)], q, BlendMode::Alpha,
-                                      nullptr);
+            Quad q{Vertex{s.x - c + sn, s.y - sn - c, 0, 1, tint},
+                   Vertex{s.x + c + sn, s.y + sn - c, 1, 1, tint},
+                   Vertex{s.x + c - sn, s.y + sn + c, 1, 0, tint},
+                   Vertex{s.x - c - sn, s.y - sn + c, 0, 0, tint}};
+            scene->renderer->DrawQuad(scene->textures[static_cast<std::size_t>(s.texture)], q,
+                                      BlendMode::Alpha, nullptr);
         }
         scene->renderer->EndFrame();
         scene->renderer->Finish();
         drawCalls = scene->renderer->LastFrameStats().drawCalls;
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCallsPerFrame"] = drawCalls;
     state.counters["sprites"] = kSprites;
 }
 
-void BM_SpritesInLayers(benchmark::State& state) { DrawFrames(state, false); }
-void BM_SpritesInterleaved(benchmark::State& state) { DrawFrames(state, true); }
+void BM_SpritesInLayers(benchmark::State& state) {
+    DrawFrames(state, false);
+}
+void BM_SpritesInterleaved(benchmark::State& state) {
+    DrawFrames(state, true);
+}
 
 BENCHMARK(BM_SpritesInLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();

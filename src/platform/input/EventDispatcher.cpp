@@ -48,7 +48,9 @@ bool EventDispatcher::Has(ListenerId id) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const auto& e) { return e->id == id; });
 }
 
-std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::Ordered() const { return entries_; }
+std::vector<std::shared_ptr<EventDispatcher::Entry>> EventDispatcher::Ordered() const {
+    return entries_;
+}
 
 void EventDispatcher::Dispatch(const InputEvent& event) {
     using T = InputEvent::Type;

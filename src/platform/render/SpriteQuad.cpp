@@ -6,8 +6,8 @@
 namespace Vesk::platform {
 
 Affine Affine::Then(const Affine& o) const {
-    return Affine{o.a * a + o.c * b,   o.b * a + o.d * b,   o.a * c + o.c * d,
-                  o.b * c + o.d * d,   o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
+    return Affine{o.a * a + o.c * b, o.b * a + o.d * b,          o.a * c + o.c * d,
+                  o.b * c + o.d * d, o.a * tx + o.c * ty + o.tx, o.b * tx + o.d * ty + o.ty};
 }
 
 Affine SpriteTransform(const SpriteQuadDef& def, const Affine& parent) {
@@ -24,7 +24,8 @@ Affine SpriteTransform(const SpriteQuadDef& def, const Affine& parent) {
 Quad MakeSpriteQuad(const SpriteQuadDef& def, const Affine& parent) {
     const Affine m = SpriteTransform(def, parent);
     Color color = def.color;
-    color.a = static_cast<std::uint8_t>(std::lround(std::clamp(def.opacity, 0.0f, 255.0f) * color.a / 255.0f));
+    color.a =
+        static_cast<std::uint8_t>(std::lround(std::clamp(def.opacity, 0.0f, 255.0f) * color.a / 255.0f));
     auto corner = [&](float x, float y, float u, float v) {
         return Vertex{m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty, u, v, color};
     };

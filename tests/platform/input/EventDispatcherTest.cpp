@@ -47,8 +47,8 @@ TEST(EventDispatcher, TouchesGoByPriorityToTheListenersThatClaimedThem) {
     d.AddTouchListener(r.Listener("front", true), 0);
     d.AddTouchListener(r.Listener("ignores", false), 5);
     d.Dispatch({Touch(T::TouchBegan), Touch(T::TouchMoved), Touch(T::TouchEnded), Touch(T::TouchMoved)});
-    EXPECT_EQ(r.trace, (std::vector<std::string>{"front:began0", "ignores:began0", "back:began0", "front:moved",
-                                                 "back:moved", "front:ended", "back:ended"}));
+    EXPECT_EQ(r.trace, (std::vector<std::string>{"front:began0", "ignores:began0", "back:began0",
+                                                 "front:moved", "back:moved", "front:ended", "back:ended"}));
 }
 
 TEST(EventDispatcher, ASwallowingClaimStopsTheTouch) {

@@ -32,8 +32,23 @@ TEST(SpriteQuad, AnchorScaleRotationAndParent) {
     };
     const Case cases[] = {
         {"centred", base, {}, 90, 45, 110, 55},
-        {"lower-left anchor", with([](SpriteQuadDef& d) { d.anchorX = d.anchorY = 0; }), {}, 100, 50, 120, 60},
-        {"scaled", with([](SpriteQuadDef& d) { d.scaleX = 2; d.scaleY = 3; }), {}, 80, 35, 120, 65},
+        {"lower-left anchor",
+         with([](SpriteQuadDef& d) { d.anchorX = d.anchorY = 0; }),
+         {},
+         100,
+         50,
+         120,
+         60},
+        {"scaled",
+         with([](SpriteQuadDef& d) {
+             d.scaleX = 2;
+             d.scaleY = 3;
+         }),
+         {},
+         80,
+         35,
+         120,
+         65},
         {"mirrored", with([](SpriteQuadDef& d) { d.scaleX = -1; }), {}, 110, 45, 90, 55},
         // Clockwise 90 degrees: the bottom-left corner goes to the top-left.
         {"turned", with([](SpriteQuadDef& d) { d.rotation = 90; }), {}, 95, 60, 105, 40},
