@@ -19,11 +19,17 @@ build: configure
 run: setup build
 	@$(BUILD_DIR)/bin/fennok
 
+# Every test, then the whole suite again under the address and undefined-behaviour sanitizers.
 test: setup build
 	@ctest --preset $(PRESET) -j $(JOBS)
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
-asan:
-	@$(MAKE) test PRESET=asan BUILD_DIR=build-asan
+asan: setup
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
 release:
 	@$(MAKE) build PRESET=release BUILD_DIR=build-release

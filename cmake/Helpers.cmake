@@ -1,6 +1,11 @@
 # Warnings are errors for our own code.
 function(fennok_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # GCC 12 gives false maybe-uninitialized (std::variant), stringop-overflow and restrict
+        # (inlined string and vector copies) warnings at -O2 and above.
+        target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-restrict)
+    endif()
     if(FENNOK_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=undefined)

@@ -1,0 +1,25 @@
+#pragma once
+
+namespace Vesk::Game {
+
+// Options of a run that the program gives before `Load`.
+struct RunOptions {
+    bool headless = false;   // no window: the view assumes a 1024x768 display
+    bool offline = false;    // no network time (headless runs and tests)
+};
+
+// The start-up script: seeds the random generator, creates the global task table and installs the
+// engine services every screen needs.
+void StartUp(const RunOptions& options);
+// The game's entry: reads the save data, creates every global object in a fixed order, pushes the
+// start-up state and schedules `Update` on every frame. Runs under the traceback boundary.
+void Load();
+// One frame: the console, the global tasks, then the game-state stack.
+void Update();
+// Host life cycle.
+void ApplicationEnteredBackground();
+void ApplicationEnteredForeground();
+// Ends the run: the globals go and the director forgets its schedule.
+void ShutDown();
+
+}  // namespace Vesk::Game

@@ -1,0 +1,234 @@
+#include "game/Host.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "engine/input/EventDispatcher.h"
+#include "engine/localizer/Localizer.h"
+#include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
+#include "engine/system/Director.h"
+#include "engine/system/ShaderCache.h"
+#include "engine/view/View.h"
+#include "game/Game.h"
+#include "game/Globals.h"
+#include "game/audio/Audio.h"
+#include "game/states/RootNode.h"
+#include "game/ui/SceneServices.h"
+#include "platform/Log.h"
+#include "platform/files/FileUtils.h"
+#include "platform/render/CreateRenderer.h"
+#include "platform/render/NullRenderer.h"
+#include "platform/text/TextRenderer.h"
+#include "platform/window/Window.h"
+
+namespace Vesk {
+
+namespace {
+
+struct ScriptedKey {
+    long long frame = 0;
+    KeyCode key = KeyCode::Other;
+};
+
+KeyCode KeyByName(const std::string& name) {
+    static const std::map<std::string, KeyCode> names = {
+        {"escape", KeyCode::Escape}, {"back", KeyCode::Back},   {"enter", KeyCode::Enter},
+        {"space", KeyCode::Space},   {"left", KeyCode::Left},   {"right", KeyCode::Right},
+        {"up", KeyCode::Up},         {"down", KeyCode::Down},   {"backspace", KeyCode::Backspace},
+        {"f1", KeyCode::F1},
+    };
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    auto it = names.find(lower);
+    return it == names.end() ? KeyCode::Other : it->second;
+}
+
+// Lines "<frame> <key>"; blank lines and lines starting with "#" are skipped.
+bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        Log("Cannot read the key script: " + path);
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        ScriptedKey key;
+        std::string name;
+        if (!(fields >> key.frame >> name) || key.frame < 0) {
+            Log("Key script line " + std::to_string(number) + " refused: " + line);
+            continue;
+        }
+        key.key = KeyByName(name);
+        if (key.key == KeyCode::Other) {
+            Log("Key script line " + std::to_string(number) + " names an unknown key: " + name);
+            continue;
+        }
+        out.push_back(key);
+    }
+    return true;
+}
+
+KeyCode FromPlatform(platform::KeyCode key) {
+    switch (key) {
+        case platform::KeyCode::Escape: return KeyCode::Escape;
+        case platform::KeyCode::Space: return KeyCode::Space;
+        case platform::KeyCode::Return: return KeyCode::Enter;
+        case platform::KeyCode::Left: return KeyCode::Left;
+        case platform::KeyCode::Right: return KeyCode::Right;
+        case platform::KeyCode::Up: return KeyCode::Up;
+        case platform::KeyCode::Down: return KeyCode::Down;
+        default: return KeyCode::Other;
+    }
+}
+
+// Window pixels (origin top-left) to scene pixels (origin bottom-left of the visible area, y up).
+TouchEvent ToScene(const platform::InputEvent& e, const View& view, int windowWidth, int windowHeight) {
+    const ViewRect& visible = view.Visible();
+    TouchEvent t;
+    t.id = e.touchId;
+    double sx = windowWidth > 0 ? visible.width / windowWidth : 1;
+    double sy = windowHeight > 0 ? visible.height / windowHeight : 1;
+    t.x = e.x * sx;
+    t.y = (windowHeight - e.y) * sy;
+    return t;
+}
+
+void HandleEvent(const platform::InputEvent& e, platform::Window& window) {
+    Globals& g = G();
+    using Type = platform::InputEvent::Type;
+    switch (e.type) {
+        case Type::Quit: Director::Get().End(); break;
+        case Type::FocusLost: Game::ApplicationEnteredBackground(); break;
+        case Type::FocusGained: Game::ApplicationEnteredForeground(); break;
+        case Type::KeyPressed:
+        case Type::KeyReleased: {
+            KeyEvent key{FromPlatform(e.key), static_cast<int>(e.key)};
+            g.dispatcher->DispatchKey(e.type == Type::KeyPressed, key);
+            break;
+        }
+        case Type::TouchBegan:
+        case Type::TouchMoved:
+        case Type::TouchEnded:
+        case Type::TouchCancelled: {
+            TouchPhase phase = e.type == Type::TouchBegan   ? TouchPhase::Began
+                               : e.type == Type::TouchMoved ? TouchPhase::Moved
+                               : e.type == Type::TouchEnded ? TouchPhase::Ended
+                                                            : TouchPhase::Cancelled;
+            g.dispatcher->DispatchTouch(phase, ToScene(e, *g.view, window.Width(), window.Height()));
+            break;
+        }
+    }
+}
+
+// Textures are loaded once per file name through the data search paths.
+platform::TexturePtr ResolveTexture(const std::string& name) {
+    static std::map<std::string, platform::TexturePtr> cache;
+    Globals& g = G();
+    if (!g.renderer) return nullptr;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::string full = platform::FullPathForFilename(name);
+    platform::TexturePtr texture;
+    if (full.empty())
+        Log("Texture not found: " + name);
+    else
+        texture = g.renderer->LoadTexture(full);
+    cache[name] = texture;
+    return texture;
+}
+
+void WireServices() {
+    Globals& g = G();
+    const View& view = *g.view;
+    Units::Set(view.ToPixels(1), view.GetTop(), view.GetCoefficient());
+    g.shaders = std::make_unique<ShaderCache>(*g.renderer, [](const std::string& path) {
+        return platform::FullPathForFilename(path);
+    });
+    SceneServices& s = Services();
+    s.resolveTexture = ResolveTexture;
+    s.translate = [](const std::string& key) { return G().localizer ? G().localizer->GetString(key) : key; };
+    s.language = [] { return G().data ? G().data->GetText("selectedLanguage", "en") : std::string("en"); };
+    s.textRenderer = &platform::GetTextRenderer();
+    s.grayShader = [] { return G().shaders->GetGrayShader(); };
+    s.normalShader = [] { return G().shaders->GetNormalShader(); };
+    s.playSound = [](const std::string& file) {
+        if (G().audio) G().audio->PlaySound(file);
+    };
+    s.dispatcher = g.dispatcher.get();
+}
+
+void Draw() {
+    Globals& g = G();
+    if (!g.renderer || !g.manager || !g.view) return;
+    platform::Renderer& r = *g.renderer;
+    r.BeginFrame(g.view->GetClearColor());
+    if (NodePtr scene = NodeOf(g.manager->GetScene())) {
+        const ViewRect& visible = g.view->Visible();
+        double scale = visible.width > 0 ? r.TargetWidth() / visible.width : 1;
+        scene->Visit(r, Affine::Scale(scale, scale) * Affine::Translate(-visible.x, -visible.y));
+    }
+    r.EndFrame();
+    if (auto& window = g.view->GetWindow()) window->SwapBuffers();
+}
+
+}  // namespace
+
+int RunHost(const HostOptions& options) {
+    std::vector<ScriptedKey> keys;
+    if (!options.keysFile.empty() && !ReadKeyScript(options.keysFile, keys)) return 2;
+
+    Game::RunOptions run;
+    run.headless = options.headless;
+    run.offline = options.offline || options.headless;
+    Game::StartUp(run);
+    if (options.fixedDelta > 0)
+        Director::Get().SetClock(std::make_unique<platform::FixedFrameClock>(options.fixedDelta));
+    try {
+        Game::Load();
+    } catch (const std::exception&) {
+        // The boundary has logged and reported it; the game cannot start.
+        Game::ShutDown();
+        return 1;
+    }
+
+    Globals& g = G();
+    platform::Window* window = g.view->GetWindow().get();
+    g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(1024, 768)
+                                  : platform::CreateRendererFor(window);
+    WireServices();
+    Director::Get().OnDraw(Draw);
+
+    std::size_t nextKey = 0;
+    while (!Director::Get().Ended() && (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
+        if (window)
+            for (const auto& e : window->PollEvents()) HandleEvent(e, *window);
+        long long frame = Director::Get().FrameCount();
+        while (nextKey < keys.size() && keys[nextKey].frame <= frame) {
+            KeyEvent key{keys[nextKey].key, 0};
+            g.dispatcher->DispatchKey(true, key);
+            g.dispatcher->DispatchKey(false, key);
+            ++nextKey;
+        }
+        if (Director::Get().Ended()) break;
+        Director::Get().RunFrame();
+    }
+
+    if (!options.screenshot.empty()) {
+        platform::Image picture;
+        if (g.renderer->ReadPixels(picture) && picture.SavePng(options.screenshot))
+            Log("Screenshot: " + options.screenshot);
+        else
+            Log("No screenshot: the renderer cannot read frames back");
+    }
+    Game::ShutDown();
+    return 0;
+}
+
+}  // namespace Vesk

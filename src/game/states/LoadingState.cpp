@@ -1,0 +1,52 @@
+#include "game/states/LoadingState.h"
+
+#include <pugixml.hpp>
+
+#include "engine/xml/DataConverter.h"
+#include "game/Globals.h"
+#include "game/save/DataTable.h"
+#include "game/states/RootNode.h"
+#include "platform/Log.h"
+#include "platform/files/FileUtils.h"
+
+namespace states {
+
+using namespace Vesk;
+
+LoadingState::LoadingState() : GameState(nullptr) {
+    auto root = RootNode::Make("LoadingState_RootNode");
+    root_ = root->GetNode();
+    SetRootNode(root);
+
+    Globals& g = G();
+    // The world catalogue, when the game ships one.
+    if (platform::FileExists("data/game/worlds.xml")) {
+        pugi::xml_document doc;
+        std::string error;
+        if (ReadXmlFile("data/game/worlds.xml", doc, &error)) {
+            auto worlds = MakeTable();
+            AnyXmlToTable(doc.document_element(), worlds);
+            g.global->Set("worlds", worlds);
+        } else {
+            Log("LoadingState: worlds.xml refused: " + error);
+        }
+    }
+    if (auto worlds = g.global->GetTable("worlds")) {
+        std::string selected = g.data->GetText("selectedWorld");
+        for (const auto& [key, world] : worlds->Entries()) {
+            auto w = world.AsTable();
+            if (w && (w->GetText("uid") == selected || w->GetText("name") == selected)) g.global->Set("world", w);
+        }
+    }
+    g.global->Set("selectedTrack", MakeTable());
+    g.global->Set("characters", MakeTable());
+    if (!g.data->Get("selectedCharacterId").IsText() || g.data->GetText("selectedCharacterId").empty())
+        g.data->Set("selectedCharacterId", "fennoktroll");
+    auto player = g.data->Ensure("player");
+    if (!player->Get("name").IsText()) player->Set("name", "Player");
+    WriteSaveData(g.data);
+}
+
+void LoadingState::Update() { tasks_.ResumeAll(); }
+
+}  // namespace states

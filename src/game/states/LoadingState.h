@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/TaskTable.h"
+#include "engine/state/GameState.h"
+#include "game/ui/Node.h"
+
+namespace states {
+
+// The start-up state that `Load` pushes: it prepares the run-time tables the menus and races read
+// (worlds, the selected world, the selected character, the player's name) and owns the first
+// screen's tasks.
+class LoadingState : public Vesk::GameState {
+public:
+    LoadingState();
+    void Update() override;
+    Vesk::TaskTable& GetTasks() { return tasks_; }
+    const Vesk::NodePtr& GetRoot() const { return root_; }
+
+private:
+    Vesk::TaskTable tasks_;
+    Vesk::NodePtr root_;
+};
+
+}  // namespace states

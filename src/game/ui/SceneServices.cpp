@@ -1,0 +1,14 @@
+#include "game/ui/SceneServices.h"
+
+namespace Vesk {
+
+SceneServices& Services() {
+    static SceneServices services;
+    return services;
+}
+
+void ResetServices() {
+    Services() = SceneServices();
+}
+
+}  // namespace Vesk
