@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/render/GlRenderer.h"
-#include "platform/render/SpriteQuad.h"
 #include "platform/text/TextRenderer.h"
 #include "platform/window/Window.h"
 #include "support/TestSupport.h"
@@ -174,12 +173,14 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     renderer_->DrawQuad(nullptr, QuadAt(210, 10, 32, 32, Color{255, 255, 0, 255}), BlendMode::Alpha, nullptr);
     renderer_->SetScissor(0, 0, -1, 0);
     // The top/bottom picture turned a quarter clockwise: its top (red) faces right.
-    SpriteQuadDef turned;
-    turned.x = 266;
-    turned.y = 26;
-    turned.width = turned.height = 32;
-    turned.rotation = 90;
-    renderer_->DrawQuad(topBottom, MakeSpriteQuad(turned), BlendMode::Alpha, nullptr);
+    // Corners in the usual order, each moved one place round: the picture's top-left corner
+    // (u 0, v 0) now sits at the top-right of the box.
+    Quad turned = QuadAt(250, 10, 32, 32);
+    for (int i = 0; i < 4; ++i) {
+        turned[static_cast<std::size_t>(i)].u = QuadAt(0, 0, 1, 1)[static_cast<std::size_t>((i + 1) % 4)].u;
+        turned[static_cast<std::size_t>(i)].v = QuadAt(0, 0, 1, 1)[static_cast<std::size_t>((i + 1) % 4)].v;
+    }
+    renderer_->DrawQuad(topBottom, turned, BlendMode::Alpha, nullptr);
     float lw = static_cast<float>(latinText.width), lh = static_cast<float>(latinText.height);
     float jw = static_cast<float>(japaneseText.width), jh = static_cast<float>(japaneseText.height);
     float bw = static_cast<float>(boxes.width), bh = static_cast<float>(boxes.height);
