@@ -78,6 +78,8 @@ void StartUp(const RunOptions& options) {
     Util::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     Globals& g = G();
     g.updateCoroutines.Clear();
+    // The director's event dispatcher exists before anything listens to it.
+    g.dispatcher = std::make_unique<EventDispatcher>();
     g.offline = options.offline || std::getenv("FENNOK_OFFLINE") != nullptr;
     Debug::SetVersionText(kFennokVersion);
     platform::AddDefaultSearchRoots();
@@ -116,8 +118,8 @@ void Load() {
         }
         g.view = std::make_unique<View>(viewDef);
         EngineAccess::SetVariableDeltaTime(viewDef.fps);
+        if (Options().onViewReady) Options().onViewReady();
 
-        g.dispatcher = std::make_unique<EventDispatcher>();
         Input::Init(*g.dispatcher, [] { return G().manager ? G().manager->GetGameStateLevel() : 0; });
 
         Localizer::Def loc;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
+
 namespace Vesk::Game {
 
 // Options of a run that the program gives before `Load`.
 struct RunOptions {
     bool headless = false;   // no window: the view assumes a 1024x768 display
     bool offline = false;    // no network time (headless runs and tests)
+    // Called by `Load` as soon as the view (and with it the window) exists: the host makes its
+    // renderer and fills the scene services there, before any state builds its screen.
+    std::function<void()> onViewReady;
 };
 
 // The start-up script: seeds the random generator, creates the global task table and installs the

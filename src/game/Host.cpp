@@ -187,6 +187,12 @@ int RunHost(const HostOptions& options) {
     Game::RunOptions run;
     run.headless = options.headless;
     run.offline = options.offline || options.headless;
+    run.onViewReady = [&options] {
+        Globals& g = G();
+        g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(1024, 768)
+                                      : platform::CreateRendererFor(g.view->GetWindow().get());
+        WireServices();
+    };
     Game::StartUp(run);
     if (options.fixedDelta > 0)
         Director::Get().SetClock(std::make_unique<platform::FixedFrameClock>(options.fixedDelta));
@@ -200,9 +206,6 @@ int RunHost(const HostOptions& options) {
 
     Globals& g = G();
     platform::Window* window = g.view->GetWindow().get();
-    g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(1024, 768)
-                                  : platform::CreateRendererFor(window);
-    WireServices();
     Director::Get().OnDraw(Draw);
 
     std::size_t nextKey = 0;

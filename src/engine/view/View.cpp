@@ -1,5 +1,7 @@
 #include "engine/view/View.h"
 
+#include "platform/files/FileUtils.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -115,9 +117,7 @@ bool View::SetPresent(const std::string& folder, const Def& def) const {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!def.textureRoot.empty()) return fs::exists(fs::path(def.textureRoot) / folder / "_", ec);
-    for (const char* root : {".", FENNOK_SOURCE_DIR, FENNOK_BUILD_DIR})
-        if (fs::exists(fs::path(root) / folder / "_", ec)) return true;
-    return false;
+    return platform::FileExists(folder + "/_");
 }
 
 void View::SelectDisplayResolution(const Def& def) {

@@ -5,7 +5,9 @@
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
 #include "game/save/DataTable.h"
+#include "engine/meta/Units.h"
 #include "game/states/RootNode.h"
+#include "game/ui/Sprite.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 
@@ -17,6 +19,17 @@ LoadingState::LoadingState() : GameState(nullptr) {
     auto root = RootNode::Make("LoadingState_RootNode");
     root_ = root->GetNode();
     SetRootNode(root);
+
+    // The loading screen: the loading picture centred on the visible screen and the loading text.
+    if (auto description = Interface::LoadDescription("data/game/res/loading-interface/background-interface.xml")) {
+        InterfaceParams params;
+        params.xml = description->document_element();
+        params.parent = root_;
+        params.localZ = 2;
+        loading_ = Interface::Create(params);
+        background_ = loading_->GetSpriteByName("loading-screen");
+        background_->SetY(Units::GetTop() / 2);
+    }
 
     Globals& g = G();
     // The world catalogue, when the game ships one.

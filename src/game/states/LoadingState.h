@@ -2,6 +2,7 @@
 
 #include "engine/core/TaskTable.h"
 #include "engine/state/GameState.h"
+#include "game/ui/Interface.h"
 #include "game/ui/Node.h"
 
 namespace states {
@@ -19,6 +20,8 @@ public:
 private:
     Vesk::TaskTable tasks_;
     Vesk::NodePtr root_;
+    std::shared_ptr<Vesk::Interface> loading_;
+    std::shared_ptr<Vesk::Sprite> background_;
 };
 
 }  // namespace states

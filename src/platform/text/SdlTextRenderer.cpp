@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 #include "platform/text/TextRenderer.h"
 
 namespace Vesk::platform {
@@ -103,7 +104,9 @@ private:
         auto it = fonts_.find(key);
         if (it != fonts_.end()) return it->second;
         // Face 0, so a collection file (.ttc) opens as its first face.
-        TTF_Font* font = TTF_OpenFontIndex(file.c_str(), size, 0);
+        // Font files are game data: found through the search paths like every other file.
+        std::string full = FullPathForFilename(file);
+        TTF_Font* font = TTF_OpenFontIndex((full.empty() ? file : full).c_str(), size, 0);
         if (!font) {
             Log("TextRenderer: cannot open font " + file + ": " + TTF_GetError());
             return nullptr;  // not cached: the file may appear later (built fonts)
