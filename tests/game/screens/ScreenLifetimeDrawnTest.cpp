@@ -105,6 +105,11 @@ TEST_F(ScreenLifetimeDrawn, ThousandScreensWithTweensTasksAndRealFrames) {
             alive.pop_front();
             old.screen->RemoveFromParent();
             dropped.push_back(old.screen);
+            // Every widget must go too, not only the screen node.
+            for (const auto& b : old.screen->GetButtons()) dropped.push_back(b);
+            for (const auto& w : old.screen->GetSprites()) dropped.push_back(w);
+            for (const auto& w : old.screen->GetScrollViews()) dropped.push_back(w);
+            for (const auto& w : old.screen->GetLabels()) dropped.push_back(w);
         }
         dispatcher_.DispatchTouch(TouchPhase::Ended, {i, 224, 176});
     }
@@ -119,7 +124,7 @@ TEST_F(ScreenLifetimeDrawn, ThousandScreensWithTweensTasksAndRealFrames) {
 
     std::size_t leaked = 0;
     for (const auto& w : dropped) leaked += w.expired() ? 0 : 1;
-    EXPECT_EQ(dropped.size(), 995u);
+    EXPECT_GT(dropped.size(), 995u * 5);
     EXPECT_EQ(leaked, 0u);
     EXPECT_TRUE(scene_->GetChildren().empty()) << "nothing of the screens was left on the scene";
     EXPECT_EQ(dispatcher_.Count(), 0u);  // every listener's node is gone
