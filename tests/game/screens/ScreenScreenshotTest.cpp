@@ -20,10 +20,11 @@ using namespace testing::colors;
 ::testing::AssertionResult Near(const Image& frame, int x, int y, Color want) {
     Color got = PixelUp(frame, x, y);
     auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") got " << int(got.r) << "," << int(got.g)
-                                         << "," << int(got.b) << ", want " << int(want.r) << "," << int(want.g)
-                                         << "," << int(want.b);
+    if (near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "at (" << x << ", " << y << ") got " << int(got.r) << "," << int(got.g) << "," << int(got.b)
+           << ", want " << int(want.r) << "," << int(want.g) << "," << int(want.b);
 }
 
 // The first and last pixel of a row (or column) close to a colour; -1 when none is.
@@ -74,7 +75,8 @@ int Differing(const Image& a, const PixelBox& boxA, const Image& b, const PixelB
             for (int y = 0; y < boxA.Height(); ++y)
                 for (int x = 0; x < boxA.Width(); ++x) {
                     int bx = boxB.x0 + x + dx, by = boxB.y0 + y + dy;
-                    Color cb = bx >= 0 && by >= 0 && bx < b.width && by < b.height ? PixelUp(b, bx, by) : kClear;
+                    Color cb =
+                        bx >= 0 && by >= 0 && bx < b.width && by < b.height ? PixelUp(b, bx, by) : kClear;
                     if (testing::ColorDistance(PixelUp(a, boxA.x0 + x, boxA.y0 + y), cb) > 90) ++differ;
                 }
             best = std::min(best, differ);
@@ -202,7 +204,8 @@ TEST_F(ScreenScreenshot, WidgetsLandWhereTheDescriptionPutsThem) {
     ExpectBox(TargetBox(*list), {512, 192, 768, 320}, "scroll view frame");
     for (auto [x, y] : std::vector<std::pair<int, int>>{{640, 256}, {515, 195}, {765, 317}})
         EXPECT_TRUE(Near(frame, x, y, kStripeTop)) << "inside the frame";
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{640, 188}, {640, 150}, {740, 40}, {640, 324}, {772, 256}})
+    for (auto [x, y] :
+         std::vector<std::pair<int, int>>{{640, 188}, {640, 150}, {740, 40}, {640, 324}, {772, 256}})
         EXPECT_TRUE(Near(frame, x, y, kClear)) << "outside the frame";
     Span column = ColumnRun(frame, 700, 0, 500, NotClear);
     EXPECT_EQ(column.first, 192);
@@ -263,7 +266,8 @@ TEST_F(ScreenScreenshot, LabelsShowTheCurrentLanguage) {
     PixelBox fiBox = TargetBox(*title);
     EXPECT_GT(Ink(finnish, fiBox), 300);
     PixelBox both = Union(enBox, fiBox);
-    EXPECT_GT(Differing(english, both, finnish, both), 300) << "the Finnish title is drawn over the English one";
+    EXPECT_GT(Differing(english, both, finnish, both), 300)
+        << "the Finnish title is drawn over the English one";
     EXPECT_GT(Differing(english, TargetBox(*screen->GetLabelByName("hint")), finnish,
                         TargetBox(*screen->GetLabelByName("hint"))),
               100);
@@ -298,7 +302,8 @@ TEST_F(ScreenScreenshot, LabelsShowTheCurrentLanguage) {
         EXPECT_LT(ShapeDistance(japanese, empty[i], empty[i + 1]), 0.07) << "boxes " << i << ", " << i + 1;
     }
     for (int i = 0; i < 4; ++i)  // about 0.4
-        EXPECT_GT(ShapeDistance(japanese, glyphs[i], empty[i]), 0.25) << "glyph " << i << " drawn as a missing glyph";
+        EXPECT_GT(ShapeDistance(japanese, glyphs[i], empty[i]), 0.25)
+            << "glyph " << i << " drawn as a missing glyph";
     EXPECT_GT(Ink(japanese, TargetBox(*screen->GetLabelByName("hint"))), 200);
 }
 

@@ -123,9 +123,8 @@ protected:
             localizer_ = std::make_unique<Localizer>(def);
         }
 
-        shaders_ = std::make_unique<ShaderCache>(*renderer_, [](const std::string& path) {
-            return SourcePath(path);
-        });
+        shaders_ = std::make_unique<ShaderCache>(*renderer_,
+                                                 [](const std::string& path) { return SourcePath(path); });
 
         ResetServices();
         SceneServices& s = Services();
@@ -134,7 +133,8 @@ protected:
             auto it = textures_.find(name);
             if (it != textures_.end()) return it->second;
             auto path = dir_.Path() / name;
-            platform::TexturePtr t = std::filesystem::exists(path) ? renderer_->LoadTexture(path.string()) : nullptr;
+            platform::TexturePtr t =
+                std::filesystem::exists(path) ? renderer_->LoadTexture(path.string()) : nullptr;
             textures_[name] = t;
             return t;
         };
@@ -248,8 +248,8 @@ private:
         auto file = [](const std::map<std::string, std::string>& entries) {
             std::string xml = "<?xml version=\"1.0\"?>\n<translations format_version=\"1\">\n";
             for (const auto& [key, text] : entries)
-                xml += "  <guid_" + key + "><translation type=\"string\">" + text + "</translation></guid_" + key +
-                       ">\n";
+                xml += "  <guid_" + key + "><translation type=\"string\">" + text + "</translation></guid_" +
+                       key + ">\n";
             return xml + "</translations>\n";
         };
         WriteFile("en.xml", file({{"title_key", "Start race"}, {"hint_key", "Press play"}}));
