@@ -85,7 +85,8 @@ void Label::Refresh() {
         // Font names are data paths ("data/game/res/fonts/..."); the fonts are generated into the
         // build folder, so they are found through the data search roots, not the current folder.
         platform::TextStyle style = style_;
-        if (std::string full = platform::FullPathForFilename(style.fontFile); !full.empty()) style.fontFile = full;
+        if (std::string full = platform::FullPathForFilename(style.fontFile); !full.empty())
+            style.fontFile = full;
         renderer->RenderText(text_, style, image_);
     }
     SetContentSize({static_cast<double>(image_.width), static_cast<double>(image_.height)});
