@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,7 +75,6 @@ protected:
             if (!window_) {
                 std::string reason;
                 for (const auto& line : why.Lines()) reason += line + "; ";
-                std::fprintf(stderr, "no GL context: %s\n", reason.c_str());
                 GTEST_SKIP() << "no GL context can be created here: " << reason;
             }
         }
