@@ -70,6 +70,9 @@ TiledMap::TiledMap(const TiledMapParams& params) {
     GetTilesetInfo();
     LoadTileLayers();
     LoadObjectGroups();
+    // Tile layers and groups were taken kind by kind; hand them on in file order.
+    std::stable_sort(order_.begin(), order_.end(),
+                     [this](const NodePtr& a, const NodePtr& b) { return fileOrder_[a.get()] < fileOrder_[b.get()]; });
     if (params.camera) {
         for (const NodePtr& node : order_) {
             node->GetProperties().Assign("drawDistance_", drawDistance_);
@@ -257,7 +260,7 @@ std::shared_ptr<Sprite> TiledMap::MakeTileSprite(std::uint32_t gid, std::uint8_t
     return sprite;
 }
 
-void TiledMap::Keep(const std::string& name, const NodePtr& node) {
+void TiledMap::Keep(const std::string& name, const NodePtr& node, double fileOrder) {
     auto it = layers_.find(name);
     if (it != layers_.end()) {
         order_.erase(std::remove(order_.begin(), order_.end(), it->second), order_.end());
@@ -265,6 +268,7 @@ void TiledMap::Keep(const std::string& name, const NodePtr& node) {
     }
     layers_[name] = node;
     order_.push_back(node);
+    fileOrder_[node.get()] = fileOrder;
 }
 
 NodePtr TiledMap::GetLayer(const std::string& name) const {
@@ -292,7 +296,7 @@ void TiledMap::LoadTileLayers() {
         }
         double z = ZOrderOf(*layer);
         node->SetLocalZ(z);
-        Keep(layer->name, node);
+        Keep(layer->name, node, z);
         tileLayerZ_[node.get()] = z;
     }
     // Layers named after another tile layer go inside it: ground-grass and ground-stones into ground.
@@ -372,7 +376,7 @@ void TiledMap::LoadObjectGroups() {
         group->SetPixelPosition(layer->offsetX, -layer->offsetY);
         if (layer->properties.GetString("visible") == "0") group->SetVisible(false);
         group->SetLocalZ(ZOrderOf(*layer));
-        Keep(layer->name, group);
+        Keep(layer->name, group, ZOrderOf(*layer));
         const std::string type = layer->properties.GetString("type", "ground");
         const bool dynamic = layer->properties.GetString("dynamic") == "true";
         bool hasBody = false;

@@ -82,7 +82,7 @@ private:
     void Join(const NodePtr& group, const NodePtr& node, const std::string& name);
     void LoadTileLayers();
     void LoadObjectGroups();
-    void Keep(const std::string& name, const NodePtr& node);
+    void Keep(const std::string& name, const NodePtr& node, double fileOrder);
     // An object's position in design pixels with y up from the map's bottom.
     Vec2 ObjectPosition(const platform::TmxObject& object) const;
 
@@ -97,6 +97,7 @@ private:
     std::map<std::string, NodePtr> layers_;
     std::vector<NodePtr> order_;
     std::map<const Node*, double> tileLayerZ_;
+    std::map<const Node*, double> fileOrder_;
 };
 
 }  // namespace Vesk
