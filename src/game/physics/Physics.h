@@ -39,7 +39,8 @@ public:
 
     // Gives the sprite (by default a new "ingredient" sprite) an ingredient body: anchored at its
     // centre, shifted by half its size so it stays where its corner was.
-    static std::shared_ptr<Sprite> CreateJamIngredient(bool dynamic = false, std::shared_ptr<Sprite> sprite = nullptr,
+    static std::shared_ptr<Sprite> CreateJamIngredient(bool dynamic = false,
+                                                       std::shared_ptr<Sprite> sprite = nullptr,
                                                        const std::string& type = "ingredient");
     // Gives the sprite (by default a new "ball" sprite drawn by the track camera) the ball's body.
     static std::shared_ptr<Sprite> CreateBeachBall(std::shared_ptr<Sprite> sprite = nullptr,

@@ -18,8 +18,8 @@ namespace Vesk {
 class Sprite;
 
 struct TiledMapParams {
-    std::optional<std::string> tmx;  // the map file; else the `tmx` attribute of `xml`
-    pugi::xml_node xml;              // the `tiledmap` element of a track description
+    std::optional<std::string> tmx;     // the map file; else the `tmx` attribute of `xml`
+    pugi::xml_node xml;                 // the `tiledmap` element of a track description
     std::optional<bool> ignorePhysics;  // else `ignore-physics` of `xml` is "true"
     NodePtr camera;                     // the track camera: its presence turns draw distances on
     // Folder tileset images are found in; empty: the chosen texture set of the view.

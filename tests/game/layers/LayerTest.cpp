@@ -25,7 +25,8 @@ std::string MapText(const std::vector<std::string>& tileLayers, const std::strin
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<map version=\"1.8\" orientation=\"orthogonal\" width=\"40\" height=\"2\" tilewidth=\"64\" "
         "tileheight=\"64\">\n"
-        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"4\" columns=\"2\">\n"
+        " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"64\" tileheight=\"64\" tilecount=\"4\" "
+        "columns=\"2\">\n"
         "  <image source=\"t.png\" width=\"128\" height=\"128\"/>\n </tileset>\n";
     for (const auto& name : tileLayers) {
         text += " <layer name=\"" + name + "\" width=\"40\" height=\"2\"><data encoding=\"csv\">";
@@ -37,10 +38,11 @@ std::string MapText(const std::vector<std::string>& tileLayers, const std::strin
 
 // A group of tile objects of a kind, at the given x in pixels, standing on the map's bottom.
 std::string Items(const std::string& name, const std::string& type, const std::vector<int>& xs) {
-    std::string text = " <objectgroup name=\"" + name + "\"><properties><property name=\"type\" value=\"" + type +
-                       "\"/></properties>\n";
+    std::string text = " <objectgroup name=\"" + name + "\"><properties><property name=\"type\" value=\"" +
+                       type + "\"/></properties>\n";
     for (int x : xs)
-        text += "  <object gid=\"1\" x=\"" + std::to_string(x) + "\" y=\"128\" width=\"64\" height=\"64\"/>\n";
+        text +=
+            "  <object gid=\"1\" x=\"" + std::to_string(x) + "\" y=\"128\" width=\"64\" height=\"64\"/>\n";
     return text + " </objectgroup>\n";
 }
 
@@ -70,7 +72,8 @@ struct LayerEnvironment {
     }
     void Write(const std::string& file, const std::string& text) { std::ofstream(dir.Path() / file) << text; }
     // Builds a layer from the element's text.
-    std::shared_ptr<Layer> Build(const std::string& element, std::function<void(LayerParams&)> tweak = nullptr) {
+    std::shared_ptr<Layer> Build(const std::string& element,
+                                 std::function<void(LayerParams&)> tweak = nullptr) {
         EXPECT_TRUE(doc.load_string(element.c_str()));
         LayerParams p;
         p.xml = doc.first_child();
@@ -107,7 +110,8 @@ TEST(Layer, ChunksAreWantedWhenTheyOverlapTheWindowByMoreThanAPoint) {
     LayerEnvironment fx;
     for (const char* f : {"m1.tmx", "m2.tmx", "m3.tmx"}) fx.Write(f, MapText({"a"}));
     auto layer = fx.Build(
-        "<layer name=\"Gameplay\" optimize-chunks=\"true\"><tiledmap tmx=\"m1.tmx\"/><tiledmap tmx=\"m2.tmx\"/>"
+        "<layer name=\"Gameplay\" optimize-chunks=\"true\"><tiledmap tmx=\"m1.tmx\"/><tiledmap "
+        "tmx=\"m2.tmx\"/>"
         "<tiledmap tmx=\"m3.tmx\"/></layer>");
     ASSERT_TRUE(layer->HasChunks());
     EXPECT_DOUBLE_EQ(layer->GetChunkSize(), 45);
@@ -115,8 +119,8 @@ TEST(Layer, ChunksAreWantedWhenTheyOverlapTheWindowByMoreThanAPoint) {
         double minX, maxX;
         std::vector<bool> wanted;
     } windows[] = {
-        {40, 50, {true, true, false}},  {45, 60, {false, true, false}}, {0, 45, {true, false, false}},
-        {-10, 0, {false, false, false}}, {89, 91, {false, true, true}}, {-100, 500, {true, true, true}},
+        {40, 50, {true, true, false}},     {45, 60, {false, true, false}}, {0, 45, {true, false, false}},
+        {-10, 0, {false, false, false}},   {89, 91, {false, true, true}},  {-100, 500, {true, true, true}},
         {135, 200, {false, false, false}},
     };
     for (const auto& w : windows) {
@@ -188,7 +192,8 @@ TEST(Layer, ChunksFollowAWindowMovingAcrossTheTrackWithTheirBodies) {
     LayerEnvironment fx;
     for (int i = 1; i <= 4; ++i) fx.Write("m" + std::to_string(i) + ".tmx", MapText({"a", "b"}, kGround));
     auto layer = fx.Build(
-        "<layer optimize-chunks=\"true\" chunk-size=\"10\"><tiledmap tmx=\"m1.tmx\"/><tiledmap tmx=\"m2.tmx\"/>"
+        "<layer optimize-chunks=\"true\" chunk-size=\"10\"><tiledmap tmx=\"m1.tmx\"/><tiledmap "
+        "tmx=\"m2.tmx\"/>"
         "<tiledmap tmx=\"m3.tmx\"/><tiledmap tmx=\"m4.tmx\" visible=\"false\"/></layer>");
     auto groundOf = [&](int chunk) {
         for (const auto& n : layer->GetChunks()[static_cast<std::size_t>(chunk)].nodes)
@@ -205,8 +210,8 @@ TEST(Layer, ChunksFollowAWindowMovingAcrossTheTrackWithTheirBodies) {
         double centre;
         std::vector<bool> shown;
     } steps[] = {
-        {3, {true, false, false, false}},  {12, {true, true, false, false}}, {20, {false, true, true, false}},
-        {33, {false, false, true, true}},  {38, {false, false, false, true}}, {5, {true, false, false, false}},
+        {3, {true, false, false, false}}, {12, {true, true, false, false}},  {20, {false, true, true, false}},
+        {33, {false, false, true, true}}, {38, {false, false, false, true}}, {5, {true, false, false, false}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.centre);
@@ -214,7 +219,8 @@ TEST(Layer, ChunksFollowAWindowMovingAcrossTheTrackWithTheirBodies) {
         for (int i = 0; i < 12; ++i) layer->OptimizeChunks(step.centre - 4, step.centre + 4);
         EXPECT_EQ(Shown(*layer), step.shown);
         EXPECT_EQ(Wanted(*layer), step.shown);
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(groundOf(c)->IsEnabled(), step.shown[static_cast<std::size_t>(c)]) << c;
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(groundOf(c)->IsEnabled(), step.shown[static_cast<std::size_t>(c)]) << c;
         EXPECT_FALSE(ChunkStreamer::HasTask());
     }
 }
@@ -289,7 +295,8 @@ TEST(Layer, ItemsAreNumberedAcrossMapsAndFoundAgainThroughTheirSensors) {
                                              Items("basket", "basket", {2000})));
     fx.Write("second.tmx", MapText({"a"}, Items("ingredients", "ingredient", {0, 400})));
     auto layer = fx.Build(
-        "<layer name=\"Gameplay\"><tiledmap tmx=\"first.tmx\"/><tiledmap tmx=\"second.tmx\" x=\"5\"/></layer>",
+        "<layer name=\"Gameplay\"><tiledmap tmx=\"first.tmx\"/><tiledmap tmx=\"second.tmx\" "
+        "x=\"5\"/></layer>",
         [](LayerParams& p) {
             p.x = 1;
             p.y = 0.5;
@@ -351,8 +358,10 @@ TEST(Layer, ParallaxCanBeIgnoredOnEitherAxis) {
     const struct {
         const char* attributes;
         bool fixedX, fixedY;
-    } rows[] = {{"ignore-parallax-x=\"false\"", true, false}, {"ignore-parallax-y=\"\"", false, true},
-                {"ignore-parallax-x=\"1\" ignore-parallax-y=\"1\"", true, true}, {"", false, false}};
+    } rows[] = {{"ignore-parallax-x=\"false\"", true, false},
+                {"ignore-parallax-y=\"\"", false, true},
+                {"ignore-parallax-x=\"1\" ignore-parallax-y=\"1\"", true, true},
+                {"", false, false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.attributes);
         auto layer = fx.Build(std::string("<layer ") + row.attributes + "><tiledmap tmx=\"m.tmx\"/></layer>",
@@ -383,8 +392,8 @@ TEST(Layer, IgnorePhysicsIsInheritedByMapsWithoutTheirOwn) {
                 {"", "", true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.layerAttr) + " / " + row.mapAttr);
-        auto layer = fx.Build(std::string("<layer ") + row.layerAttr + "><tiledmap tmx=\"g.tmx\" " + row.mapAttr +
-                              "/></layer>");
+        auto layer = fx.Build(std::string("<layer ") + row.layerAttr + "><tiledmap tmx=\"g.tmx\" " +
+                              row.mapAttr + "/></layer>");
         EXPECT_EQ(layer->GetChildByName("ground")->GetPhysicsBody() != nullptr, row.shapes);
     }
 }
@@ -396,7 +405,8 @@ TEST(Layer, BadDescriptionsStopTheBuild) {
         const char* element;
         const char* message;
     } rows[] = {
-        {"<layer><tiledmap tmx=\"m.tmx\"/><tiledmap x=\"1\"/></layer>", "No TMX file given for layer in track definition."},
+        {"<layer><tiledmap tmx=\"m.tmx\"/><tiledmap x=\"1\"/></layer>",
+         "No TMX file given for layer in track definition."},
         {"<layer><tiledmap tmx=\"gone.tmx\"/></layer>", "TMX map file not found: "},
     };
     for (const auto& row : rows) {

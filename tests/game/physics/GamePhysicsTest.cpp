@@ -24,11 +24,12 @@ using CategoryPair = std::pair<std::uint32_t, std::uint32_t>;
 struct WorldFixture {
     testing::SceneEnvironment env;
     PhysicsWorld world;
-    WorldFixture() : world([] {
-          platform::PhysicsWorldDef def;
-          def.gravityY = -400;
-          return def;
-      }()) {
+    WorldFixture()
+        : world([] {
+              platform::PhysicsWorldDef def;
+              def.gravityY = -400;
+              return def;
+          }()) {
         Physics::ConnectWorld(&world);
     }
     ~WorldFixture() { Physics::ConnectWorld(nullptr); }
@@ -158,8 +159,10 @@ TEST(GamePhysics, RunnerBallAndIngredientMeetEachOtherInTheAir) {
         double closest = 1e9;
         for (int i = 0; i < 90; ++i) {
             fx.world.Step(1.0 / 60);
-            double dx = (f.body->GetX() + f.body->GetOffsetX()) - (target.body->GetX() + target.body->GetOffsetX());
-            double dy = (f.body->GetY() + f.body->GetOffsetY()) - (target.body->GetY() + target.body->GetOffsetY());
+            double dx =
+                (f.body->GetX() + f.body->GetOffsetX()) - (target.body->GetX() + target.body->GetOffsetX());
+            double dy =
+                (f.body->GetY() + f.body->GetOffsetY()) - (target.body->GetY() + target.body->GetOffsetY());
             closest = std::min(closest, std::hypot(dx, dy));
         }
         if (row.collides)
@@ -180,23 +183,62 @@ TEST(GamePhysics, CreateShapeFromObjectRecords) {
         P points;  // for segments and polygons
         double radius, cx, cy;
     } rows[] = {
-        {"one point gets a second one", {10, 20, {{4, 6}}, {}, {}, {}, {}, {}, "ground"},
-         PhysicsShapeKind::Segment, {{12, 17}, {13, 18}}, 0, 0, 0},
-        {"two points: an edge, y flipped and scaled", {10, 20, {{0, 0}, {8, -4}}, {}, {}, {}, {}, {}, "ground"},
-         PhysicsShapeKind::Segment, {{10, 20}, {14, 22}}, 0, 0, 0},
+        {"one point gets a second one",
+         {10, 20, {{4, 6}}, {}, {}, {}, {}, {}, "ground"},
+         PhysicsShapeKind::Segment,
+         {{12, 17}, {13, 18}},
+         0,
+         0,
+         0},
+        {"two points: an edge, y flipped and scaled",
+         {10, 20, {{0, 0}, {8, -4}}, {}, {}, {}, {}, {}, "ground"},
+         PhysicsShapeKind::Segment,
+         {{10, 20}, {14, 22}},
+         0,
+         0,
+         0},
         {"a polyline of three points closes into a polygon",
-         {0, 0, {}, {{0, 0}, {10, 0}, {10, 10}}, {}, {}, {}, {}, "obstacle"}, PhysicsShapeKind::Polygon,
-         {{0, 0}, {5, 0}, {5, -5}}, 0, 0, 0},
-        {"points win over a rectangle", {0, 0, {{0, 0}, {2, 0}}, {}, "true", 5.0, 5.0, {}, "ground"},
-         PhysicsShapeKind::Segment, {{0, 0}, {1, 0}}, 0, 0, 0},
-        {"rectangle: corners unscaled", {3, 4, {}, {}, "true", 10.0, 6.0, {}, "ground"}, PhysicsShapeKind::Polygon,
-         {{3, 10}, {13, 10}, {13, 4}, {3, 4}}, 0, 0, 0},
-        {"rectangle \"false\" is a circle", {3, 4, {}, {}, "false", 10.0, 6.0, {}, "ground"},
-         PhysicsShapeKind::Circle, {}, 8, 3, 4},
-        {"width 2 and height 4 give radius 3", {1, 2, {}, {}, {}, 2.0, 4.0, {}, "ground"}, PhysicsShapeKind::Circle,
-         {}, 3, 1, 2},
-        {"a radius wins over the size", {0, 0, {}, {}, {}, 2.0, 4.0, 7.0, "slow"}, PhysicsShapeKind::Circle, {}, 7,
-         0, 0},
+         {0, 0, {}, {{0, 0}, {10, 0}, {10, 10}}, {}, {}, {}, {}, "obstacle"},
+         PhysicsShapeKind::Polygon,
+         {{0, 0}, {5, 0}, {5, -5}},
+         0,
+         0,
+         0},
+        {"points win over a rectangle",
+         {0, 0, {{0, 0}, {2, 0}}, {}, "true", 5.0, 5.0, {}, "ground"},
+         PhysicsShapeKind::Segment,
+         {{0, 0}, {1, 0}},
+         0,
+         0,
+         0},
+        {"rectangle: corners unscaled",
+         {3, 4, {}, {}, "true", 10.0, 6.0, {}, "ground"},
+         PhysicsShapeKind::Polygon,
+         {{3, 10}, {13, 10}, {13, 4}, {3, 4}},
+         0,
+         0,
+         0},
+        {"rectangle \"false\" is a circle",
+         {3, 4, {}, {}, "false", 10.0, 6.0, {}, "ground"},
+         PhysicsShapeKind::Circle,
+         {},
+         8,
+         3,
+         4},
+        {"width 2 and height 4 give radius 3",
+         {1, 2, {}, {}, {}, 2.0, 4.0, {}, "ground"},
+         PhysicsShapeKind::Circle,
+         {},
+         3,
+         1,
+         2},
+        {"a radius wins over the size",
+         {0, 0, {}, {}, {}, 2.0, 4.0, 7.0, "slow"},
+         PhysicsShapeKind::Circle,
+         {},
+         7,
+         0,
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -226,9 +268,9 @@ TEST(GamePhysics, KindsGiveMaterialsAndUnknownTypesKeepTheWorldDefaults) {
         std::uint32_t category, contact, collision;
         double density, restitution, friction;
     } rows[] = {
-        {"ground", 1, 4, 13, 10, 1, 1.2},        {"obstacle", 2, 4, 13, 10, 1, 1.2},
-        {"tentPart", 3, 17, 0, 10, 1, 1.2},      {"ingredient", 8, 16, 3, 1, 0.2, 0.5},
-        {"slow", 12, 21, 0, 10, 1, 1.2},         {"ball", 17, 15, 7, 0, 0.45, 1.2},
+        {"ground", 1, 4, 13, 10, 1, 1.2},   {"obstacle", 2, 4, 13, 10, 1, 1.2},
+        {"tentPart", 3, 17, 0, 10, 1, 1.2}, {"ingredient", 8, 16, 3, 1, 0.2, 0.5},
+        {"slow", 12, 21, 0, 10, 1, 1.2},    {"ball", 17, 15, 7, 0, 0.45, 1.2},
         {"basket", 24, 16, 3, 1, 0.2, 0.5},
     };
     for (const auto& row : rows) {
@@ -308,7 +350,8 @@ TEST(GamePhysics, BallAndIngredientSpritesStayWhereTheirCornerWas) {
         bool dynamic;
         const char* type;
         std::uint32_t category;
-    } rows[] = {{false, "ingredient", kCategoryIngredient}, {true, "ingredient", kCategoryIngredient},
+    } rows[] = {{false, "ingredient", kCategoryIngredient},
+                {true, "ingredient", kCategoryIngredient},
                 {false, "basket", kCategoryBasket}};
     for (const auto& row : rows) {
         auto sprite = Physics::CreateJamIngredient(row.dynamic, nullptr, row.type);

@@ -32,7 +32,8 @@ struct MapEnvironment {
     testing::SceneEnvironment env;
     platform::PhysicsWorld world;
     explicit MapEnvironment(double c) : env(1000, 0.5625, c) {
-        env.sizes["tex/tiles.png"] = {static_cast<int>(std::lround(256 * c)), static_cast<int>(std::lround(256 * c))};
+        env.sizes["tex/tiles.png"] = {static_cast<int>(std::lround(256 * c)),
+                                      static_cast<int>(std::lround(256 * c))};
         env.sizes["tex/tilesheet.png"] = {static_cast<int>(std::lround(448 * c)),
                                           static_cast<int>(std::lround(192 * c))};
         env.sizes["tex/squirrel.png"] = {static_cast<int>(std::lround(1024 * c)),
@@ -107,8 +108,8 @@ TEST(TiledMap, TileLayersBecomeNestedNodesOfSpritesInFileOrder) {
         MapEnvironment fx(c);
         TiledMap map(Params(kFixture));
         EXPECT_EQ(Ids(map.GetLayers()),
-                  (std::vector<std::string>{"ground", "sky", "walls", "crates", "trees", "ingredients", "basket",
-                                            "zappels", "mushrooms", "balls", "hidden"}));
+                  (std::vector<std::string>{"ground", "sky", "walls", "crates", "trees", "ingredients",
+                                            "basket", "zappels", "mushrooms", "balls", "hidden"}));
         const struct {
             const char* name;
             double localZ;
@@ -134,8 +135,8 @@ TEST(TiledMap, TileLayersBecomeNestedNodesOfSpritesInFileOrder) {
             double x, y;
             std::uint32_t gid;
         } tiles[] = {
-            {"ground", 0, 0, 0, 1},     {"ground", 1, s, 0, 2},     {"ground", 3, 3 * s, 0, 5},
-            {"ground", 5, 7 * s, 0, 9}, {"sky", 0, 0, 3 * s, 7},    {"sky", 1, 7 * s, 3 * s, 8},
+            {"ground", 0, 0, 0, 1},     {"ground", 1, s, 0, 2},  {"ground", 3, 3 * s, 0, 5},
+            {"ground", 5, 7 * s, 0, 9}, {"sky", 0, 0, 3 * s, 7}, {"sky", 1, 7 * s, 3 * s, 8},
         };
         for (const auto& tile : tiles) {
             auto sprite = AsSprite(map.GetLayer(tile.layer)->GetChildren()[tile.child]);
@@ -186,8 +187,9 @@ TEST(TiledMap, ObjectGroupsBecomeShapesSpritesAndAnimations) {
         auto wallBody = Physics::WorldBody(*walls);
         ASSERT_TRUE(wallBody);
         EXPECT_FALSE(wallBody->IsDynamic());
-        EXPECT_EQ(Kinds(walls), (std::vector<PhysicsShapeKind>{PhysicsShapeKind::Segment, PhysicsShapeKind::Polygon,
-                                                               PhysicsShapeKind::Polygon, PhysicsShapeKind::Circle}));
+        EXPECT_EQ(Kinds(walls),
+                  (std::vector<PhysicsShapeKind>{PhysicsShapeKind::Segment, PhysicsShapeKind::Polygon,
+                                                 PhysicsShapeKind::Polygon, PhysicsShapeKind::Circle}));
         for (const auto& shape : wallBody->GetShapes()) EXPECT_EQ(shape->GetCategory(), kCategoryGround);
         EXPECT_EQ(walls->GetAnchor().x, 0.5);
         EXPECT_TRUE(walls->GetChildren().empty());
@@ -210,14 +212,23 @@ TEST(TiledMap, ObjectGroupsBecomeShapesSpritesAndAnimations) {
             EXPECT_NEAR(tree->GetChildren()[i]->GetPixelY(), ys[i], 1e-9);
         }
         ExpectRect(AsSprite(tree->GetChildren()[1])->GetRect(), map.GetRectangleForGid(8).x,
-                   map.GetRectangleForGid(8).y, map.GetRectangleForGid(8).width, map.GetRectangleForGid(8).height);
+                   map.GetRectangleForGid(8).y, map.GetRectangleForGid(8).width,
+                   map.GetRectangleForGid(8).height);
         EXPECT_NEAR(trees->GetChildren()[1]->GetPixelX(), 200 * c, 1e-9);
+        // Group and object properties, typed, and the drawing order the map was given.
+        EXPECT_EQ(trees->GetProperty("sway"), Value(0.5));
+        EXPECT_EQ(trees->GetProperty("count"), Value(3.0));
+        EXPECT_EQ(trees->GetProperty("windy"), Value(true));
+        EXPECT_EQ(trees->GetProperty("zOrder"), Value("700"));
+        EXPECT_EQ(trees->GetChildren()[1]->GetProperty("kind"), Value("oak"));
+        EXPECT_TRUE(tree->GetProperty("kind").IsNil());
 
         EXPECT_EQ(map.GetLayer("ingredients")->GetChildren().size(), 5u);
         EXPECT_EQ(map.GetLayer("basket")->GetChildren().size(), 1u);
         EXPECT_FALSE(map.GetLayer("ingredients")->GetPhysicsBody());
 
-        auto zappel = std::dynamic_pointer_cast<SkeletonAnimation>(map.GetLayer("zappels")->GetChildren().at(0));
+        auto zappel =
+            std::dynamic_pointer_cast<SkeletonAnimation>(map.GetLayer("zappels")->GetChildren().at(0));
         ASSERT_TRUE(zappel);
         EXPECT_EQ(zappel->GetId(), "zappel");
         EXPECT_EQ(zappel->GetJsonFile(), "data/game/res/trackside-characters/obstacle-zappel.json");
@@ -229,7 +240,8 @@ TEST(TiledMap, ObjectGroupsBecomeShapesSpritesAndAnimations) {
         EXPECT_NEAR(zappel->GetPixelX(), 100 * c, 1e-9);
         EXPECT_NEAR(zappel->GetPixelY(), H - 150 * c, 1e-9);
 
-        auto mushroom = std::dynamic_pointer_cast<SkeletonAnimation>(map.GetLayer("mushrooms")->GetChildren().at(0));
+        auto mushroom =
+            std::dynamic_pointer_cast<SkeletonAnimation>(map.GetLayer("mushrooms")->GetChildren().at(0));
         ASSERT_TRUE(mushroom);
         EXPECT_EQ(mushroom->GetId(), "mushrooms");
         EXPECT_EQ(mushroom->GetCurrentAnimation(0), "idle");
@@ -292,7 +304,8 @@ std::map<std::string, std::string> Signature(const TiledMap& map) {
             if (!s) continue;
             Rect r = s->GetRect();
             char key[128], value[160];
-            std::snprintf(key, sizeof key, "%s@%.3f,%.3f", layer->GetId().c_str(), s->GetPixelX(), s->GetPixelY());
+            std::snprintf(key, sizeof key, "%s@%.3f,%.3f", layer->GetId().c_str(), s->GetPixelX(),
+                          s->GetPixelY());
             std::snprintf(value, sizeof value, "%.6f %.6f %.6f %.6f r%.0f s%.0f", r.x, r.y, r.width, r.height,
                           s->GetRotation(), s->GetScaleX());
             out[key] = value;
@@ -303,8 +316,8 @@ std::map<std::string, std::string> Signature(const TiledMap& map) {
 
 TEST(TiledMap, EveryEncodingOfTheSharedMapGivesTheSameSprites) {
     // The xml file holds a drawing of its own (below).
-    const char* files[] = {"tiled_csv.tmx", "tiled_base64.tmx", "tiled_base64_zlib.tmx", "tiled_base64_gzip.tmx",
-                           "tiled_base64_external.tmx"};
+    const char* files[] = {"tiled_csv.tmx", "tiled_base64.tmx", "tiled_base64_zlib.tmx",
+                           "tiled_base64_gzip.tmx", "tiled_base64_external.tmx"};
     for (double c : {0.5, 1.0}) {
         SCOPED_TRACE(c);
         MapEnvironment fx(c);
@@ -338,10 +351,10 @@ TEST(TiledMap, EveryEncodingOfTheSharedMapGivesTheSameSprites) {
                 return it == sig.end() ? std::string() : it->second;
             };
             char gid35[96], gid17[96];
-            std::snprintf(gid35, sizeof gid35, "%.6f %.6f %.6f %.6f r0 s1", 192.0 / 448, 64.0 / 192, 32.0 / 448,
-                          32.0 / 192);
-            std::snprintf(gid17, sizeof gid17, "%.6f %.6f %.6f %.6f r0 s1", 64.0 / 448, 32.0 / 192, 32.0 / 448,
-                          32.0 / 192);
+            std::snprintf(gid35, sizeof gid35, "%.6f %.6f %.6f %.6f r0 s1", 192.0 / 448, 64.0 / 192,
+                          32.0 / 448, 32.0 / 192);
+            std::snprintf(gid17, sizeof gid17, "%.6f %.6f %.6f %.6f r0 s1", 64.0 / 448, 32.0 / 192,
+                          32.0 / 448, 32.0 / 192);
             EXPECT_EQ(at(0, 0), gid35);
             EXPECT_EQ(at(0, 1), gid17);
             EXPECT_EQ(at(0, 2), "");
@@ -356,7 +369,8 @@ TEST(TiledMap, XmlEncodedSharedMapGivesItsOwnSeventyTiles) {
     auto sig = Signature(map);
     EXPECT_EQ(sig.size(), 70u);
     char gid30[96];
-    std::snprintf(gid30, sizeof gid30, "%.6f %.6f %.6f %.6f r0 s1", 32.0 / 448, 64.0 / 192, 32.0 / 448, 32.0 / 192);
+    std::snprintf(gid30, sizeof gid30, "%.6f %.6f %.6f %.6f r0 s1", 32.0 / 448, 64.0 / 192, 32.0 / 448,
+                  32.0 / 192);
     for (int col = 0; col <= 10; ++col) {
         char key[64];
         std::snprintf(key, sizeof key, "Tile Layer 1@%.3f,%.3f", col * 32.0, 99 * 32.0);
@@ -416,7 +430,9 @@ TEST(TiledMap, EveryFlipKeepsTheTurnedPictureInItsBox) {
         {platform::kTmxFlipDiagonal, {0, 40}, {0, 0}},
         {platform::kTmxFlipDiagonal | platform::kTmxFlipHorizontal, {20, 40}, {20, 0}},
         {platform::kTmxFlipDiagonal | platform::kTmxFlipVertical, {0, 0}, {0, 40}},
-        {platform::kTmxFlipDiagonal | platform::kTmxFlipHorizontal | platform::kTmxFlipVertical, {20, 0}, {20, 40}},
+        {platform::kTmxFlipDiagonal | platform::kTmxFlipHorizontal | platform::kTmxFlipVertical,
+         {20, 0},
+         {20, 40}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.flags));
@@ -436,12 +452,14 @@ TEST(TiledMap, ForestMapWithAnImageCollection) {
         SCOPED_TRACE(c);
         MapEnvironment fx(c);
         TiledMap map(Params(testing::SharedTestData("tmx/tiled-forest/forest.tmx")));
-        EXPECT_EQ(Ids(map.GetLayers()), (std::vector<std::string>{"bg0", "bg1", "bg2", "platforms", "characters"}));
+        EXPECT_EQ(Ids(map.GetLayers()),
+                  (std::vector<std::string>{"bg0", "bg1", "bg2", "platforms", "characters"}));
         // The third of five layers and groups in file order.
         EXPECT_DOUBLE_EQ(map.GetLayer("bg2")->GetLocalZ(), 300);
         EXPECT_DOUBLE_EQ(map.GetLayer("characters")->GetLocalZ(), 500);
         EXPECT_EQ(map.GetLayer("platforms")->GetChildren().size(), 4u + 12u + 6u);
-        for (const char* bg : {"bg0", "bg1", "bg2"}) EXPECT_EQ(map.GetLayer(bg)->GetChildren().size(), 4u) << bg;
+        for (const char* bg : {"bg0", "bg1", "bg2"})
+            EXPECT_EQ(map.GetLayer(bg)->GetChildren().size(), 4u) << bg;
         // Background objects are ground pictures (no shapes): gid 7 is tile 6 of the collection.
         auto first = AsSprite(map.GetLayer("bg0")->GetChildren()[0]);
         ASSERT_TRUE(first);
@@ -465,15 +483,17 @@ TEST(TiledMap, BadParametersAndBadFilesStopTheBuildWithAMessage) {
     MapEnvironment fx(1);
     testing::TempDir dir;
     const std::string broken = (dir.Path() / "broken.tmx").string();
-    std::ofstream(broken) << "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><layer name=\"a\" "
-                             "width=\"2\" height=\"1\"><data encoding=\"csv\">1</data></layer></map>";
+    std::ofstream(broken)
+        << "<map width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\"><layer name=\"a\" "
+           "width=\"2\" height=\"1\"><data encoding=\"csv\">1</data></layer></map>";
     const struct {
         const char* name;
         TiledMapParams params;
         std::string message;  // the start of the error's text
     } rows[] = {
         {"no map file at all", TiledMapParams{}, "Invalid parameter given for TMX map file."},
-        {"a file that is not there", Params((dir.Path() / "missing.tmx").string()), "TMX map file not found: "},
+        {"a file that is not there", Params((dir.Path() / "missing.tmx").string()),
+         "TMX map file not found: "},
         {"a layer one tile short", Params(broken), "TMX map refused: "},
     };
     for (const auto& row : rows) {
