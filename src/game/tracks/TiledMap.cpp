@@ -411,7 +411,7 @@ void TiledMap::LoadObjectGroups() {
         Keep(layer->name, group, ZOrderOf(*layer));
         const std::string type = layer->properties.GetString("type", "ground");
         const bool dynamic = layer->properties.GetString("dynamic") == "true";
-        bool hasBody = false;
+        bool bodyTried = false, hasBody = false;
         for (const TmxObject& object : layer->objects) {
             if (type == "zappels") {
                 auto node = CreateSkeletonAnimation(group, object, kZappelJson, "character-atlas.atlas",
@@ -446,13 +446,15 @@ void TiledMap::LoadObjectGroups() {
                 if (object.properties.Has("radius")) shape.radius = object.properties.GetNumber("radius");
                 shape.type = type;
                 auto def = Physics::CreateShape(shape);
-                if (!hasBody) {
+                if (!bodyTried) {
+                    // The group's first shape makes its body; without a world there is none to make.
+                    bodyTried = true;
                     hasBody = Physics::EnsureBody(*group, dynamic) != nullptr;
                     group->SetAnchor({0.5, 0.5});
                     Vec2 size = group->GetContentSize();
                     group->SetPixelPosition(group->GetPixelX() + size.x / 2, group->GetPixelY() + size.y / 2);
                 }
-                Physics::AddShape(*group, def);
+                if (hasBody) Physics::AddShape(*group, def);
             }
         }
     }

@@ -410,6 +410,37 @@ TEST(GamePhysics, NodeOfBodyForgetsNodesThatAreGone) {
     EXPECT_EQ(Physics::NodeOfBody(body.get()), nullptr);
 }
 
+TEST(GamePhysics, NodesFollowTheirDynamicBodiesAndBodiesGoWithTheirTrack) {
+    WorldFixture fx;
+    auto track = Node::Create();
+    track->SetPixelPosition(500, 100);
+    auto layer = Node::Create();
+    layer->SetPixelPosition(-200, 0);
+    track->AddChild(layer);
+    auto slab = Slab("ground");
+    layer->AddChild(slab);
+    auto ball = Physics::CreateBeachBall();
+    layer->AddChild(ball);
+    ball->SetPixelPosition(0, 300);
+    Physics::PlaceBodies(*track);
+    auto body = Physics::WorldBody(*ball);
+    EXPECT_NEAR(body->GetX(), 300, 1e-3);
+    EXPECT_NEAR(body->GetY(), 400, 1e-3);
+    // Long enough for the bounces (restitution 0.45) to die down.
+    for (int i = 0; i < 600; ++i) fx.world.Step(1.0 / 60);
+    Physics::FollowBodies(*track);
+    // The ball came to rest on the slab, whose top is at the layer's y 0.
+    EXPECT_NEAR(ball->GetPixelX(), body->GetX() - 300, 1e-6);
+    EXPECT_NEAR(ball->GetPixelY(), body->GetY() - 100, 1e-6);
+    EXPECT_NEAR(ball->GetPixelY(), Units::ToPixels(0.035), 3);
+    EXPECT_NEAR(slab->GetPixelY(), 0, 1e-9);  // static bodies leave their nodes alone
+
+    const std::size_t before = fx.world.GetBodyCount();
+    Physics::DestroyBodies(*track);
+    EXPECT_EQ(fx.world.GetBodyCount(), before - 2);
+    EXPECT_TRUE(body->IsDestroyed());
+}
+
 TEST(GamePhysics, RaceGravityFollowsTheAspectCoefficient) {
     for (double top : {0.5625, 0.75}) {
         testing::SceneEnvironment env(1000, top, 1);

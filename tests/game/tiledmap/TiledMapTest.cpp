@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -477,6 +478,30 @@ TEST(TiledMap, ForestMapWithAnImageCollection) {
         EXPECT_NEAR(tile->GetPixelX(), 23 * 16 * c, 1e-9);
         EXPECT_NEAR(tile->GetPixelY(), (15 - 6) * 16 * c, 1e-9);
     }
+}
+
+TEST(TiledMap, GroupsInsideGroupsAreTakenFlat) {
+    MapEnvironment fx(1);
+    TiledMap map(Params(testing::SharedTestData("tmx/rs-tiled/tiled_object_groups.tmx")));
+    EXPECT_EQ(Ids(map.GetLayers()), (std::vector<std::string>{"Tile Layer 1", "sub_layer"}));
+    EXPECT_TRUE(map.GetLayer("Tile Layer 1")->GetChildren().empty());
+    EXPECT_EQ(map.GetLayer("sub_layer")->GetProperty("an object group property"), Value(true));
+    EXPECT_DOUBLE_EQ(map.GetLayer("sub_layer")->GetLocalZ(), 200);
+}
+
+TEST(TiledMap, WithoutTexturesOrAWorldTheNodesAreStillBuilt) {
+    testing::SceneEnvironment env(1000, 0.5625, 1);
+    Services().resolveTexture = nullptr;  // no renderer, no physics world
+    testing::LogCapture log;
+    TiledMap map(Params(kFixture));
+    EXPECT_EQ(map.GetLayers().size(), 11u);
+    auto tile = AsSprite(map.GetLayer("ground")->GetChildren()[0]);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(tile->GetTexture());
+    EXPECT_FALSE(map.GetLayer("walls")->GetPhysicsBody());
+    const auto& lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "PHYSICS: no physics world to make a body for walls"),
+              1);
 }
 
 TEST(TiledMap, BadParametersAndBadFilesStopTheBuildWithAMessage) {
