@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -9,6 +10,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/meta/Units.h"
+#include "engine/view/View.h"
+#include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/tracks/TiledMap.h"
 #include "game/ui/SceneTestSupport.h"
@@ -478,6 +481,35 @@ TEST(TiledMap, ForestMapWithAnImageCollection) {
         EXPECT_NEAR(tile->GetPixelX(), 23 * 16 * c, 1e-9);
         EXPECT_NEAR(tile->GetPixelY(), (15 - 6) * 16 * c, 1e-9);
     }
+}
+
+TEST(TiledMap, TilesetPicturesComeFromTheTextureSetTheViewChose) {
+    testing::SceneEnvironment env;
+    testing::LogCapture quiet;
+    testing::TempDir root;
+    for (const char* set : {"540", "720", "1080"}) {
+        std::filesystem::create_directories(root.Path() / "data/game/textures" / set);
+        std::ofstream(root.Path() / "data/game/textures" / set / "_") << "";
+    }
+    View::Def def;
+    def.frameWidth = 1280;
+    def.frameHeight = 720;
+    def.textureRoot = root.Path().string();
+    G().view = std::make_unique<View>(def);
+    Units::UseView(G().view.get());
+    const std::string folder = G().view->GetResourcePaths().front();
+    EXPECT_EQ(folder, "data/game/textures/720");
+    {
+        TiledMapParams p;
+        p.tmx = kFixture;
+        TiledMap map(p);
+        auto tile = AsSprite(map.GetLayer("ground")->GetChildren()[0]);
+        EXPECT_EQ(tile->GetTextureName(), folder + "/tiles.png");
+        EXPECT_NEAR(map.GetTilesets().at("tiles").tileWidth, 64 * 720.0 / 1080, 1e-9);
+        EXPECT_NEAR(map.GetLayer("ground")->GetChildren()[1]->GetPixelX(), 64 * 720.0 / 1080, 1e-9);
+    }
+    Units::UseView(nullptr);
+    G().view.reset();
 }
 
 TEST(TiledMap, GroupsInsideGroupsAreTakenFlat) {
