@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/meta/Units.h"
+#include "game/race/RaceCamera.h"
+
+namespace Vesk {
+namespace {
+
+struct Display {
+    const char* name;
+    double top;  // height over width
+    double a;    // aspect coefficient
+};
+const Display kWide{"16:9", 0.5625, 1.0};
+const Display kTall{"4:3", 0.75, 0.75};
+
+class RaceCameraTest : public ::testing::Test {
+protected:
+    void Use(const Display& d) { Units::Set(1920, d.top, 1); }
+    void TearDown() override { Units::Set(1920, 0.5625, 1); }
+};
+
+TEST_F(RaceCameraTest, ConstructionShiftsXOnOtherDisplays) {
+    struct Case {
+        Display display;
+        bool position;
+        double wantX;
+    };
+    const Case cases[] = {
+        {kWide, false, 22},
+        {kTall, false, 22 + 20.0 / 3},
+        {kTall, true, 22},  // a given position is taken as it is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.display.name) + (c.position ? " position" : ""));
+        Use(c.display);
+        RaceCameraParams p;
+        if (c.position)
+            p.position = std::vector<double>{22, 5, 30};
+        else {
+            p.x = 22;
+            p.y = 5;
+            p.z = 30;
+        }
+        auto camera = RaceCamera::Create(p);
+        EXPECT_NEAR(camera->GetX(), c.wantX, 1e-9);
+        EXPECT_NEAR(camera->GetY(), 5, 1e-9);
+        EXPECT_NEAR(camera->GetZ(), 30, 1e-9);
+    }
+}
+
+TEST_F(RaceCameraTest, DefaultsAndElementAttributes) {
+    Use(kWide);
+    auto plain = RaceCamera::Create();
+    EXPECT_EQ(plain->GetId(), "");
+    EXPECT_NEAR(plain->GetZ(), 1, 1e-12);
+    EXPECT_EQ(plain->GetMinY(), 13);
+    EXPECT_EQ(plain->GetMaxY(), 36);
+
+    pugi::xml_document doc;
+    doc.load_string("<camera id=\"cam\" x=\"4\" y=\"6\" z=\"25\" minY=\"10\" maxY=\"30\"/>");
+    RaceCameraParams p;
+    p.xml = doc.child("camera");
+    auto fromXml = RaceCamera::Create(p);
+    EXPECT_EQ(fromXml->GetId(), "cam");
+    EXPECT_NEAR(fromXml->GetX(), 4, 1e-9);
+    EXPECT_NEAR(fromXml->GetY(), 6, 1e-9);
+    EXPECT_NEAR(fromXml->GetZ(), 25, 1e-9);
+    EXPECT_EQ(fromXml->GetMinY(), 10);
+    EXPECT_EQ(fromXml->GetMaxY(), 30);
+    // The table wins over the element.
+    p.minY = 1;
+    p.z = 40;
+    auto mixed = RaceCamera::Create(p);
+    EXPECT_EQ(mixed->GetMinY(), 1);
+    EXPECT_NEAR(mixed->GetZ(), 40, 1e-9);
+}
+
+TEST_F(RaceCameraTest, Projection) {
+    struct Case {
+        Display display;
+        double fov;
+    };
+    const Case cases[] = {{kWide, 29.8857}, {kTall, 53.1301}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.name);
+        Use(c.display);
+        EXPECT_NEAR(RaceCamera::GetFieldOfView(), c.fov, 1e-3);
+        EXPECT_NEAR(RaceCamera::GetAspectRatio(), 16.0 / 9, 1e-9);
+    }
+}
+
+TEST_F(RaceCameraTest, FollowsTheRunnersHeight) {
+    // k = 0.5625 z; below the band the camera sits k/a - 0.5k - 0.5 above the runner, above it
+    // 3 + k/a - 1.5k, linear between.
+    struct Case {
+        Display display;
+        double runnerY;
+        double layerY;
+        double wantOffset;  // camera y - runner y - layer y
+    };
+    const double z = 30, k = 0.5625 * z;
+    const Case cases[] = {
+        {kWide, -50, 0, k - 0.5 * k - 0.5},
+        {kWide, 13, 0, k - 0.5 * k - 0.5},
+        {kWide, 36, 2, 3 + k - 1.5 * k},
+        {kWide, 500, 0, 3 + k - 1.5 * k},
+        {kWide, 24.5, 0, (k - 0.5 * k - 0.5 + 3 + k - 1.5 * k) / 2},
+        {kTall, 0, 0, k / 0.75 - 0.5 * k - 0.5},
+        {kTall, 40, 0, 3 + k / 0.75 - 1.5 * k},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.display.name) + " y " + std::to_string(c.runnerY));
+        Use(c.display);
+        RaceCameraParams p;
+        p.position = std::vector<double>{100, 0, z};
+        auto camera = RaceCamera::Create(p);
+        camera->FollowCamera(c.runnerY, c.layerY);
+        EXPECT_NEAR(camera->GetY() - c.runnerY - c.layerY, c.wantOffset, 1e-9);
+        EXPECT_NEAR(camera->GetX(), 100, 1e-12);  // x is not the follow's business
+    }
+}
+
+TEST_F(RaceCameraTest, FollowsARunnerNodeInItsLayer) {
+    Use(kWide);
+    RaceCameraParams p;
+    p.position = std::vector<double>{0, 0, 30};
+    auto camera = RaceCamera::Create(p);
+    auto layer = Node::Create();
+    layer->SetY(4);
+    NodeParams rp;
+    rp.parent = layer;
+    rp.y = 20;
+    auto runner = Node::Create(rp);
+    camera->FollowCamera(*runner, *layer);
+    EXPECT_NEAR(camera->GetY(), camera->FollowHeight(20, 4), 1e-12);
+    // A runner moved up is followed: the camera rises less than the runner within the band.
+    runner->SetY(30);
+    const double before = camera->GetY();
+    camera->FollowCamera(*runner, *layer);
+    EXPECT_GT(camera->GetY(), before);
+    EXPECT_LT(camera->GetY() - before, 10);
+}
+
+TEST_F(RaceCameraTest, ProjectsPlanesByDepth) {
+    Use(kWide);
+    RaceCameraParams p;
+    p.position = std::vector<double>{50, 20, 30};
+    auto camera = RaceCamera::Create(p);
+    struct Case {
+        double x, y, z;
+        bool visible;
+        double sx, sy;
+    };
+    const double hw0 = camera->HalfWidthAt(0), hh0 = camera->HalfHeightAt(0);
+    const Case cases[] = {
+        {50, 20, 0, true, 0.5, 0.28125},                 // straight ahead: the centre
+        {50 + hw0, 20 + hh0, 0, true, 1.0, 0.5625},      // the top right corner
+        {50 + hw0, 20, -30, true, 0.75, 0.28125},        // twice as far: half as far from the centre
+        {50, 20, 30, false, 0, 0},                        // at the camera
+        {50, 20, 45, false, 0, 0},                        // behind it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        double sx = -1, sy = -1;
+        ASSERT_EQ(camera->Project(c.x, c.y, c.z, sx, sy), c.visible);
+        if (!c.visible) continue;
+        EXPECT_NEAR(sx, c.sx, 1e-9);
+        EXPECT_NEAR(sy, c.sy, 1e-9);
+        // The plane transform agrees with the projection (track pixels to screen pixels).
+        Affine m;
+        ASSERT_TRUE(camera->PlaneTransform(c.z, m));
+        Vec2 screen = m.Apply({Units::ToPixels(c.x), Units::ToPixels(c.y)});
+        EXPECT_NEAR(screen.x, Units::ToPixels(c.sx), 1e-6);
+        EXPECT_NEAR(screen.y, Units::ToPixels(c.sy), 1e-6);
+    }
+    // The visible width grows with the distance: about one unit per unit of depth at 16:9.
+    EXPECT_NEAR(camera->HalfWidthAt(0) * 2 / 30, 0.949, 0.01);
+    Affine unused;
+    EXPECT_FALSE(camera->PlaneTransform(30 - 0.5, unused));   // nearer than the near plane
+    EXPECT_FALSE(camera->PlaneTransform(30 - 2600, unused));  // beyond the far plane
+}
+
+TEST_F(RaceCameraTest, PropertiesByName) {
+    Use(kWide);
+    auto camera = RaceCamera::Create();
+    camera->SetProperty("minY", Value(5.0));
+    camera->SetProperty("maxY", Value(9.0));
+    camera->SetProperty("x", Value(12.0));
+    EXPECT_EQ(camera->GetMinY(), 5);
+    EXPECT_EQ(camera->GetMaxY(), 9);
+    EXPECT_NEAR(camera->GetProperty("x").AsNumber(), 12, 1e-12);
+    EXPECT_EQ(camera->GetProperty("maxY").AsNumber(), 9);
+}
+
+}  // namespace
+}  // namespace Vesk
