@@ -127,8 +127,8 @@ int Run(int argc, char** argv) {
         Log("TRACKVIEW: cannot save " + out);
         return 1;
     }
-    Log("TRACKVIEW: " + name + " at x " + FormatNumber(camera.GetX()) + " (camera y " + FormatNumber(camera.GetY()) +
-        ", z " + FormatNumber(camera.GetZ()) + "): " + out);
+    Log("TRACKVIEW: " + name + " at x " + FormatNumber(camera.GetX()) + " (camera y " +
+        FormatNumber(camera.GetY()) + ", z " + FormatNumber(camera.GetZ()) + "): " + out);
     track.reset();
     textures.clear();
     Services().resolveTexture = nullptr;

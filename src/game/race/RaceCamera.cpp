@@ -126,8 +126,8 @@ bool RaceCamera::PlaneTransform(double z, Affine& out) const {
     return true;
 }
 
-void RaceCamera::Render(platform::Renderer& renderer, const Affine& toTarget, const std::vector<NodePtr>& planes,
-                        double opacity) const {
+void RaceCamera::Render(platform::Renderer& renderer, const Affine& toTarget,
+                        const std::vector<NodePtr>& planes, double opacity) const {
     // Far planes first; planes at one depth keep their order.
     std::vector<NodePtr> order = planes;
     std::stable_sort(order.begin(), order.end(),

@@ -248,7 +248,8 @@ void Track::ShowPodium() {
             if (NodePtr node = gameplay->GetChildByName(id)) node->SetVisible(true);
     }
     if (auto layer = GetLayer("Fireworks")) {
-        if (auto fireworks = std::dynamic_pointer_cast<SkeletonAnimation>(layer->GetChildByName("fireworks"))) {
+        if (auto fireworks =
+                std::dynamic_pointer_cast<SkeletonAnimation>(layer->GetChildByName("fireworks"))) {
             fireworks->SetVisible(true);
             fireworks->SetAnimation(1, "animationLoop", true);
         }
@@ -261,7 +262,8 @@ Track::LinePoles Track::MakeLinePoles(int participantCount) {
     auto gameplay = GetLayer("Gameplay");
     if (!gameplay) return poles;
     NodePtr characters = gameplay->GetChildByName("characters");
-    auto make = [&](const PoleRecord& record, const char* id, double x, double y, bool left, const char* loop) {
+    auto make = [&](const PoleRecord& record, const char* id, double x, double y, bool left,
+                    const char* loop) {
         SkeletonParams p;
         p.parent = gameplay;
         p.id = id;

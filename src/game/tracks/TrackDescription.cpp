@@ -20,7 +20,8 @@ bool OptionalNumber(const pugi::xml_node& element, const char* name, double& out
     double value = std::strtod(text, &end);
     while (end && (*end == ' ' || *end == '\t')) ++end;
     if (end == text || !end || *end != '\0' || !std::isfinite(value)) {
-        error = std::string("`") + element.name() + "` attribute `" + name + "` is not a number: \"" + text + "\"";
+        error = std::string("`") + element.name() + "` attribute `" + name + "` is not a number: \"" + text +
+                "\"";
         return false;
     }
     out = value;
@@ -53,8 +54,9 @@ bool ReadPole(const pugi::xml_node& line, const char* which, PoleRecord& out, st
 
 }  // namespace
 
-std::unique_ptr<TrackDescription> TrackDescription::Read(const std::string& path, const std::string& trackFolder,
-                                                         double aspect, std::string* error) {
+std::unique_ptr<TrackDescription> TrackDescription::Read(const std::string& path,
+                                                         const std::string& trackFolder, double aspect,
+                                                         std::string* error) {
     std::string text;
     if (!platform::ReadFile(path, text, kMaxDescriptionBytes)) {
         if (error) *error = "Track description cannot be read: " + path;
@@ -66,13 +68,15 @@ std::unique_ptr<TrackDescription> TrackDescription::Read(const std::string& path
     return description;
 }
 
-std::unique_ptr<TrackDescription> TrackDescription::Parse(std::string_view text, const std::string& trackFolder,
-                                                          double aspect, std::string* error) {
+std::unique_ptr<TrackDescription> TrackDescription::Parse(std::string_view text,
+                                                          const std::string& trackFolder, double aspect,
+                                                          std::string* error) {
     auto description = std::unique_ptr<TrackDescription>(new TrackDescription());
     std::string why;
     pugi::xml_parse_result parsed = description->doc_.load_buffer(text.data(), text.size());
     if (!parsed) {
-        why = std::string("not XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) + ")";
+        why = std::string("not XML (") + parsed.description() + " at byte " + std::to_string(parsed.offset) +
+              ")";
     } else if (!(aspect > 0) || !std::isfinite(aspect)) {
         why = "the aspect coefficient must be above 0";
     } else if (description->Load(trackFolder, aspect, why)) {
@@ -93,9 +97,12 @@ bool TrackDescription::Load(const std::string& trackFolder, double a, std::strin
 
     if (pugi::xml_node camera = root_.child("camera")) {
         camera_.xml = camera;
-        if (!OptionalNumber(camera, "x", camera_.x, error) || !OptionalNumber(camera, "y", camera_.y, error) ||
-            !OptionalNumber(camera, "z", camera_.z, error) || !OptionalNumber(camera, "minY", camera_.minY, error) ||
-            !OptionalNumber(camera, "maxY", camera_.maxY, error) || !OptionalNumber(camera, "ax", camera_.ax, error) ||
+        if (!OptionalNumber(camera, "x", camera_.x, error) ||
+            !OptionalNumber(camera, "y", camera_.y, error) ||
+            !OptionalNumber(camera, "z", camera_.z, error) ||
+            !OptionalNumber(camera, "minY", camera_.minY, error) ||
+            !OptionalNumber(camera, "maxY", camera_.maxY, error) ||
+            !OptionalNumber(camera, "ax", camera_.ax, error) ||
             !OptionalNumber(camera, "ay", camera_.ay, error) ||
             !OptionalNumber(camera, "localZ", camera_.localZ, error) ||
             !OptionalNumber(camera, "scale", camera_.scale, error))
@@ -167,8 +174,10 @@ bool TrackDescription::Load(const std::string& trackFolder, double a, std::strin
     if (!OptionalNumber(start, "x", start_.x, error) || !OptionalNumber(start, "y", start_.y, error) ||
         !OptionalNumber(finish, "x", finish_.x, error) || !OptionalNumber(finish, "y", finish_.y, error))
         return false;
-    if (!ReadPole(start, "leftPole", start_.left, error) || !ReadPole(start, "rightPole", start_.right, error) ||
-        !ReadPole(finish, "leftPole", finish_.left, error) || !ReadPole(finish, "rightPole", finish_.right, error))
+    if (!ReadPole(start, "leftPole", start_.left, error) ||
+        !ReadPole(start, "rightPole", start_.right, error) ||
+        !ReadPole(finish, "leftPole", finish_.left, error) ||
+        !ReadPole(finish, "rightPole", finish_.right, error))
         return false;
 
     // The podium's defaults are the finish's values as written, before the division.

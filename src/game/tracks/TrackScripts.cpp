@@ -38,7 +38,8 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-std::string TrackScripts::ModuleName(const std::string& area, const std::string& track, const std::string& script) {
+std::string TrackScripts::ModuleName(const std::string& area, const std::string& track,
+                                     const std::string& script) {
     return "tracks." + area + "." + track + "." + script;
 }
 

@@ -45,7 +45,8 @@ public:
     using Factory = std::function<std::unique_ptr<TrackScript>()>;
 
     // The module name a track description's `script` stands for.
-    static std::string ModuleName(const std::string& area, const std::string& track, const std::string& script);
+    static std::string ModuleName(const std::string& area, const std::string& track,
+                                  const std::string& script);
     // Adds a module; false (and a logged line) when the name is taken or the factory empty.
     static bool Register(const std::string& moduleName, Factory factory);
     static bool IsRegistered(const std::string& moduleName);

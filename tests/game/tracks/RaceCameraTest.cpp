@@ -156,11 +156,11 @@ TEST_F(RaceCameraTest, ProjectsPlanesByDepth) {
     };
     const double hw0 = camera->HalfWidthAt(0), hh0 = camera->HalfHeightAt(0);
     const Case cases[] = {
-        {50, 20, 0, true, 0.5, 0.28125},                 // straight ahead: the centre
-        {50 + hw0, 20 + hh0, 0, true, 1.0, 0.5625},      // the top right corner
-        {50 + hw0, 20, -30, true, 0.75, 0.28125},        // twice as far: half as far from the centre
-        {50, 20, 30, false, 0, 0},                        // at the camera
-        {50, 20, 45, false, 0, 0},                        // behind it
+        {50, 20, 0, true, 0.5, 0.28125},             // straight ahead: the centre
+        {50 + hw0, 20 + hh0, 0, true, 1.0, 0.5625},  // the top right corner
+        {50 + hw0, 20, -30, true, 0.75, 0.28125},    // twice as far: half as far from the centre
+        {50, 20, 30, false, 0, 0},                   // at the camera
+        {50, 20, 45, false, 0, 0},                   // behind it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.z);

@@ -8,7 +8,8 @@ namespace Vesk {
 namespace {
 
 const char* kPoles =
-    "<leftPole json=\"poles.json\" atlas=\"poles.atlas\"/><rightPole json=\"poles.json\" atlas=\"poles.atlas\" "
+    "<leftPole json=\"poles.json\" atlas=\"poles.atlas\"/><rightPole json=\"poles.json\" "
+    "atlas=\"poles.atlas\" "
     "scale=\"2\"/>";
 
 // A valid description with the parts a case replaces.
@@ -146,13 +147,17 @@ TEST(TrackDescription, InvalidDescriptionsAreRefused) {
         {Description("<layer name=\"Back\" x=\"0\" y=\"0\"/>"), "no layer named \"Gameplay\""},
         {Description("<layer name=\"Gameplay\" y=\"0\"/>"), "layer \"Gameplay\" needs both `x` and `y`"},
         {Description("<layer name=\"Gameplay\" x=\"0\"/>"), "layer \"Gameplay\" needs both `x` and `y`"},
-        {Description("<layer name=\"Gameplay\" x=\"left\" y=\"0\"/>"), "`layer` attribute `x` is not a number"},
-        {Description(gameplay, "<start><leftPole json=\"a\" atlas=\"b\"/></start>"), "`start` has no `rightPole`"},
-        {Description(gameplay, start, "<finish><leftPole json=\"a\" atlas=\"b\"/><rightPole json=\"a\"/></finish>"),
+        {Description("<layer name=\"Gameplay\" x=\"left\" y=\"0\"/>"),
+         "`layer` attribute `x` is not a number"},
+        {Description(gameplay, "<start><leftPole json=\"a\" atlas=\"b\"/></start>"),
+         "`start` has no `rightPole`"},
+        {Description(gameplay, start,
+                     "<finish><leftPole json=\"a\" atlas=\"b\"/><rightPole json=\"a\"/></finish>"),
          "`finish` `rightPole` needs both `json` and `atlas`"},
         {Description(gameplay, std::string("<start x=\"1e999\">") + kPoles + "</start>"),
          "`start` attribute `x` is not a number"},
-        {Description(gameplay, start, finish, "<bots><bot time=\"1\"/></bots>"), "a `bots` entry has no `file`"},
+        {Description(gameplay, start, finish, "<bots><bot time=\"1\"/></bots>"),
+         "a `bots` entry has no `file`"},
         {Description(gameplay, start, finish, "<bots><bot file=\"../Track2/bots/bot_01\"/></bots>"),
          "a `bots` entry leaves the track folder"},
         {Description(gameplay, start, finish, "<sky red=\"300\" green=\"0\" blue=\"0\"/>"),

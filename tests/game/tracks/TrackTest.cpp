@@ -58,13 +58,15 @@ protected:
     }
 
     // A fixture description with the parts a test replaces.
-    void Describe(const std::string& layers, const std::string& extra = "", const std::string& root = "<track>") {
-        WriteFile(dir_.Path() / "track.xml",
-                  root + extra + "<layers>" + layers + "</layers><start>" + kPoles + "</start><finish x=\"100\">" +
-                      kPoles + "</finish></track>");
+    void Describe(const std::string& layers, const std::string& extra = "",
+                  const std::string& root = "<track>") {
+        WriteFile(dir_.Path() / "track.xml", root + extra + "<layers>" + layers + "</layers><start>" +
+                                                 kPoles + "</start><finish x=\"100\">" + kPoles +
+                                                 "</finish></track>");
     }
     std::string GameplayLayer(const std::string& attributes = "") {
-        return "<layer name=\"Gameplay\" x=\"0\" y=\"3\" z=\"0\" " + attributes + "><tiledmap tmx=\"chars.tmx\"/></layer>";
+        return "<layer name=\"Gameplay\" x=\"0\" y=\"3\" z=\"0\" " + attributes +
+               "><tiledmap tmx=\"chars.tmx\"/></layer>";
     }
     std::shared_ptr<Track> Build() {
         TrackParams p;
@@ -146,7 +148,8 @@ TEST_F(TrackTest, PodiumIsHiddenUntilShown) {
         double scale;
         double localZ;
     };
-    const Part parts[] = {{"pole1", 3 / 4.5, 196}, {"pole2", 3 / 4.5, 196}, {"podium", 3, 201}, {"table", 3, 196}};
+    const Part parts[] = {
+        {"pole1", 3 / 4.5, 196}, {"pole2", 3 / 4.5, 196}, {"podium", 3, 201}, {"table", 3, 196}};
     for (const Part& part : parts) {
         SCOPED_TRACE(part.id);
         NodePtr node = gameplay->GetChildByName(part.id);
@@ -155,7 +158,8 @@ TEST_F(TrackTest, PodiumIsHiddenUntilShown) {
         EXPECT_NEAR(node->GetScale(), part.scale, 1e-9);
         EXPECT_EQ(node->GetLocalZ(), part.localZ);
     }
-    auto fireworks = std::dynamic_pointer_cast<SkeletonAnimation>(track->GetLayer("Fireworks")->GetChildByName("fireworks"));
+    auto fireworks = std::dynamic_pointer_cast<SkeletonAnimation>(
+        track->GetLayer("Fireworks")->GetChildByName("fireworks"));
     ASSERT_TRUE(fireworks);
     EXPECT_FALSE(fireworks->IsVisible());
 
@@ -201,8 +205,10 @@ TEST_F(TrackTest, InvalidTracksAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"<layer name=\"Gameplay\" x=\"0\" y=\"0\"/>", "Invalid track: the \"Gameplay\" layer has no \"characters\" node"},
-        {"<layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap/></layer>", "No TMX file given for layer in track definition."},
+        {"<layer name=\"Gameplay\" x=\"0\" y=\"0\"/>",
+         "Invalid track: the \"Gameplay\" layer has no \"characters\" node"},
+        {"<layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap/></layer>",
+         "No TMX file given for layer in track definition."},
         {"<layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap tmx=\"missing.tmx\"/></layer>", "missing.tmx"},
         {"<layer name=\"Back\" x=\"0\" y=\"0\"/>", "no layer named \"Gameplay\""},
     };
@@ -246,16 +252,19 @@ TEST_F(TrackTest, SkyColourAndSprite) {
         EXPECT_EQ(sky->GetAnchor().x, 0.5);
         EXPECT_EQ(sky->GetCameraMask(), Physics::kTrackCameraFlag);
         const platform::Color tint = sky->GetColor();
-        if (c.want.r != 128) EXPECT_EQ(tint.r, c.want.r);
-        else EXPECT_EQ(tint.r, 255);
+        if (c.want.r != 128)
+            EXPECT_EQ(tint.r, c.want.r);
+        else
+            EXPECT_EQ(tint.r, 255);
     }
 }
 
 TEST_F(TrackTest, UpdateMovesLayersAndStreamsChunks) {
     Describe("<layer name=\"Far\" x=\"2\" y=\"1\" z=\"-50\" ignore-parallax-x=\"\" ignore-parallax-y=\"\"/>" +
-                 std::string("<layer name=\"Gameplay\" x=\"0\" y=\"0\" z=\"0\" optimize-chunks=\"true\">"
-                             "<tiledmap tmx=\"chars.tmx\"/><tiledmap tmx=\"chars.tmx\"/><tiledmap tmx=\"chars.tmx\"/>"
-                             "</layer>"),
+                 std::string(
+                     "<layer name=\"Gameplay\" x=\"0\" y=\"0\" z=\"0\" optimize-chunks=\"true\">"
+                     "<tiledmap tmx=\"chars.tmx\"/><tiledmap tmx=\"chars.tmx\"/><tiledmap tmx=\"chars.tmx\"/>"
+                     "</layer>"),
              "<camera x=\"22\" y=\"5\" z=\"30\"/>");
     auto track = Build();
     auto gameplay = track->GetLayer("Gameplay");
@@ -266,17 +275,15 @@ TEST_F(TrackTest, UpdateMovesLayersAndStreamsChunks) {
         bool want[3];  // the window is x ± 20 at the gameplay plane (d = 30)
     };
     const Case cases[] = {
-        {22, {true, false, false}},
-        {30, {true, true, false}},
-        {70, {false, true, false}},
-        {120, {false, false, true}},
-        {90, {false, true, true}},
+        {22, {true, false, false}},  {30, {true, true, false}}, {70, {false, true, false}},
+        {120, {false, false, true}}, {90, {false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cameraX);
         track->GetRaceCamera()->SetX(c.cameraX);
         track->Update();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(gameplay->GetChunks()[i].visible, c.want[i]) << "chunk " << i + 1;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(gameplay->GetChunks()[i].visible, c.want[i]) << "chunk " << i + 1;
         EXPECT_NEAR(far->GetX(), 2 + c.cameraX, 1e-9);
         EXPECT_NEAR(far->GetY(), 1 + 5, 1e-9);
     }
@@ -344,8 +351,9 @@ TEST_F(TrackTest, UnknownScriptModuleIsRefusedWithALine) {
     auto track = Build();
     EXPECT_FALSE(track->GetScript());
     EXPECT_FALSE(TrackScripts::Current());
-    EXPECT_TRUE(log.Contains("TRACK SCRIPTS: no compiled-in module named tracks.Test.Fixture.../../evil; the track "
-                             "runs without a script"));
+    EXPECT_TRUE(
+        log.Contains("TRACK SCRIPTS: no compiled-in module named tracks.Test.Fixture.../../evil; the track "
+                     "runs without a script"));
 }
 
 TEST_F(TrackTest, LinePolesStandInTheGameplayLayer) {
@@ -393,7 +401,8 @@ TEST_F(TrackTest, BeachTracksBuild) {
         auto track = Track::Create(p);
         std::vector<std::string> names;
         for (const auto& layer : track->GetLayers()) names.push_back(layer->GetId());
-        const std::vector<std::string> want = {"Sky", "Clouds", "Sea", "Hills", "Fireworks", "Palms", "Gameplay", "Front"};
+        const std::vector<std::string> want = {"Sky",       "Clouds", "Sea",      "Hills",
+                                               "Fireworks", "Palms",  "Gameplay", "Front"};
         EXPECT_EQ(names, want);
         auto gameplay = track->GetLayer("Gameplay");
         EXPECT_EQ(gameplay->GetChunks().size(), 7u);
