@@ -11,6 +11,11 @@
 #include "game/race/RaceCamera.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/TrackScripts.h"
+#include "engine/core/Frame.h"
+#include "engine/system/Util.h"
+#include "engine/tween/Transition.h"
+#include "game/ui/Label.h"
+#include "game/ui/SceneServices.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
@@ -26,6 +31,53 @@ constexpr const char* kFireworksJson = "data/game/res/trackside-characters/firew
 void MarkTree(Node& node, std::uint32_t flag) {
     node.SetCameraMask(flag);
     for (const NodePtr& child : node.GetChildren()) MarkTree(*child, flag);
+}
+
+// The firework bangs: one every 600 to 900 ms of frame time, for as long as the race's table lives.
+Task FireworksSounds() {
+    double counter = 0;
+    double threshold = Util::RandomInt(600, 900);
+    for (;;) {
+        counter += Delta();
+        if (counter >= threshold) {
+            if (Services().playSound)
+                Services().playSound("data/game/sounds/firework" + std::to_string(Util::RandomInt(1, 2)) + ".mp3");
+            counter -= threshold;
+            threshold = Util::RandomInt(600, 900);
+        }
+        co_await Yield();
+    }
+}
+
+// The podium sequence; it holds the track weakly and stops once the track is gone.
+Task PodiumSequence(std::weak_ptr<Track> weakTrack, std::vector<std::shared_ptr<PodiumCard>> cards,
+                    TaskTable* tasks, double k) {
+    const std::string self = "MoveToPodiumInterface";
+    auto track = weakTrack.lock();
+    if (!track) {
+        tasks->Remove(self);
+        co_return;
+    }
+    const double top = Units::GetTop();
+    Transition::EaseInOutQuad(*tasks, "Move-cameraX-for-podium", track->GetRaceCamera(), "x",
+                              track->GetPodiumX() + 10, 3000 / k);
+    const auto& places = track->GetPodiumPositions();
+    for (std::size_t i = 0; i < cards.size() && i < places.size(); ++i) {
+        if (NodePtr card = cards[i]->GetCardNode())
+            Transition::EaseInOutQuad(*tasks, "Hide-score-" + std::to_string(i + 1), card, "y", 2 * top, 500 / k);
+        cards[i]->WalkTo(*tasks, places[i].x, 2800 / k);
+    }
+    track.reset();
+    while (tasks->Has("Move-cameraX-for-podium")) co_await Yield();
+    for (std::size_t i = 0; i < cards.size() && i < places.size(); ++i) {
+        if (NodePtr card = cards[i]->GetCardNode()) card->SetVisible(false);
+        cards[i]->SetVictoryAnimation();
+        if (NodePtr runner = cards[i]->GetParticipantNode())
+            Transition::EaseInOutQuad(*tasks, "Move-y-" + cards[i]->GetParticipantName(), runner, "y", places[i].y,
+                                      1000 / k);
+    }
+    co_await WaitMs(2400 / k);
+    tasks->Remove(self);
 }
 
 }  // namespace
@@ -255,6 +307,75 @@ void Track::ShowPodium() {
         }
     }
     podiumShown_ = true;
+}
+
+std::string Track::MoveToPodiumInterface(std::vector<std::shared_ptr<PodiumCard>> cards, TaskTable& tasks,
+                                         bool fast) {
+    const double k = fast ? 2 : 1;
+    SetLabelsForPodium(cards);
+    Update();
+    if (GetLayer("Fireworks")) tasks.Start("fireworks-sounds", FireworksSounds());
+    const std::string name = "MoveToPodiumInterface";
+    tasks.Start(name, PodiumSequence(std::static_pointer_cast<Track>(shared_from_this()), std::move(cards), &tasks, k));
+    return name;
+}
+
+void Track::SetLabelsForPodium(const std::vector<std::shared_ptr<PodiumCard>>& cards) {
+    auto gameplay = GetLayer("Gameplay");
+    NodePtr podium = gameplay ? gameplay->GetChildByName("podium") : nullptr;
+    if (!podium) return;
+    // Fractions of the podium picture for places 1 to 4: name, time, score, ball.
+    struct Spot {
+        double x, y;
+    };
+    static const Spot kName[] = {{0.379, 0.75}, {0.145, 0.65}, {0.614, 0.54}, {0.845, 0.43}};
+    static const Spot kTime[] = {{0.342, 0.562}, {0.106, 0.469}, {0.58, 0.355}, {0.81, 0.245}};
+    static const Spot kScore[] = {{0.342, 0.45}, {0.106, 0.359}, {0.58, 0.248}, {0.81, 0.138}};
+    static const Spot kBall[] = {{0.469, 0.45}, {0.235, 0.359}, {0.704, 0.248}, {0.935, 0.138}};
+    const Vec2 size = podium->GetContentSize();
+    const platform::Color ink{165, 153, 118, 255};
+    auto label = [&](const std::string& id, const std::string& text, double pixelSize, Vec2 anchor, Spot at,
+                     platform::Color color, bool translate) {
+        LabelParams p;
+        p.parent = podium;
+        p.id = id;
+        p.size = pixelSize;
+        p.anchor = anchor;
+        p.cameraMask = Physics::kTrackCameraFlag;
+        if (translate) p.string = text;
+        auto node = Label::Create(p);
+        if (!translate) node->SetString(text);
+        node->SetTextColor(color);
+        node->SetPixelPosition(at.x * size.x, at.y * size.y);
+        return node;
+    };
+    const std::size_t count = std::min<std::size_t>(cards.size(), 4);
+    for (std::size_t n = count; n-- > 0;) {
+        const PodiumCard& card = *cards[n];
+        const std::string i = std::to_string(n + 1);
+        label(i + "name", card.GetName(), 25, {0.5, 0.5}, kName[n], ink, false);
+        if (card.IsDisconnected()) {
+            auto mark = label(i + "disconnected", "xsqlrd", 30, {0.5, 0.5}, kScore[n], {209, 57, 55, 255}, true);
+            mark->SetPixelPosition(mark->GetPixelX() + Units::ToPixels(0.03), mark->GetPixelY() + Units::ToPixels(0.01));
+            mark->SetRotation(-15);
+            continue;
+        }
+        if (card.IsBallInGoal()) {
+            SpriteParams p;
+            p.parent = podium;
+            p.id = i + "-ball";
+            p.texture = "menu-items.png";
+            p.rect = Rect{0.375, 0.875, 0.125, 0.125};
+            p.scale = 0.5;
+            p.anchor = Vec2{0.5, 0.5};
+            p.cameraMask = Physics::kTrackCameraFlag;
+            auto ball = Sprite::Create(p);
+            ball->SetRotation(-10);
+            ball->SetPixelPosition(kBall[n].x * size.x, kBall[n].y * size.y);
+        }
+        label(i + "time", Util::SecondsToTimeString(card.GetTime() / 1000), 30, {0, 0.5}, kTime[n], ink, false);
+        label(i + "score", FormatNumber(card.GetFinalScore()), 30, {0, 0.5}, kScore[n], ink, false);
+    }
 }
 
 Track::LinePoles Track::MakeLinePoles(int participantCount) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/TaskTable.h"
 #include "game/tracks/TrackDescription.h"
 #include "game/ui/Node.h"
 
@@ -14,6 +15,25 @@ class Layer;
 class RaceCamera;
 class SkeletonAnimation;
 class TrackScript;
+
+// What the podium needs of one result card and the runner it belongs to.
+class PodiumCard {
+public:
+    virtual ~PodiumCard() = default;
+    virtual std::string GetName() const = 0;
+    virtual double GetTime() const = 0;  // race time in ms
+    virtual double GetFinalScore() const = 0;
+    virtual bool IsBallInGoal() const = 0;
+    virtual bool IsDisconnected() const = 0;
+    // The card's node: slid out of sight, then hidden.
+    virtual NodePtr GetCardNode() const = 0;
+    // The runner's node (its y is eased onto its step) and its name (for the tween's name).
+    virtual NodePtr GetParticipantNode() const = 0;
+    virtual std::string GetParticipantName() const = 0;
+    // Walks the runner to x in `ms` (the runner's slide).
+    virtual void WalkTo(TaskTable& tasks, double x, double ms) = 0;
+    virtual void SetVictoryAnimation() = 0;
+};
 
 struct TrackParams : NodeParams {
     std::string areaUid;
@@ -74,6 +94,12 @@ public:
     // Shows the podium scene (and the fireworks where the track has a "Fireworks" layer).
     void ShowPodium();
     bool IsPodiumShown() const { return podiumShown_; }
+
+    // Starts the podium sequence in `tasks` (cards in final order, winner first; `fast` halves
+    // every duration) and answers its task name; the sequence ends by removing that entry.
+    std::string MoveToPodiumInterface(std::vector<std::shared_ptr<PodiumCard>> cards, TaskTable& tasks, bool fast);
+    // Puts each card's name, time, score and ball (or its disconnected mark) on the podium.
+    void SetLabelsForPodium(const std::vector<std::shared_ptr<PodiumCard>>& cards);
 
     // Builds the poles of both lines into the "Gameplay" layer: start poles at (start x + 0.6,
     // start y) looping "startIdleLoop", finish poles at the finish looping "finishIdleLoop".

@@ -12,6 +12,8 @@
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
 #include "game/tracks/TrackScripts.h"
+#include "engine/core/Frame.h"
+#include "game/ui/Label.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
 #include "platform/files/FileUtils.h"
@@ -421,6 +423,122 @@ TEST_F(TrackTest, BeachTracksBuild) {
         const double length = track->GetFinishLine().x - track->GetStartLine().x;
         EXPECT_GE(length / 5, 40);
         EXPECT_LE(length / 5, 60);
+    }
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+class FakeCard : public PodiumCard {
+public:
+    FakeCard(std::string name, double time, double score, bool ball, bool disconnected)
+        : name_(std::move(name)), time_(time), score_(score), ball_(ball), disconnected_(disconnected) {
+        card_ = Node::Create();
+        runner_ = Node::Create();
+    }
+    std::string GetName() const override { return name_; }
+    double GetTime() const override { return time_; }
+    double GetFinalScore() const override { return score_; }
+    bool IsBallInGoal() const override { return ball_; }
+    bool IsDisconnected() const override { return disconnected_; }
+    NodePtr GetCardNode() const override { return card_; }
+    NodePtr GetParticipantNode() const override { return runner_; }
+    std::string GetParticipantName() const override { return name_; }
+    void WalkTo(TaskTable&, double x, double ms) override {
+        walkX_ = x;
+        walkMs_ = ms;
+    }
+    void SetVictoryAnimation() override { ++victories_; }
+
+    std::string name_;
+    double time_, score_;
+    bool ball_, disconnected_;
+    NodePtr card_, runner_;
+    double walkX_ = -1, walkMs_ = -1;
+    int victories_ = 0;
+};
+
+TEST_F(TrackTest, PodiumSequenceTimings) {
+    struct Case {
+        bool fast;
+        bool fireworks;
+        double cameraMs;  // the camera reaches the podium
+        double restMs;    // the sequence ends this long after
+    };
+    const Case cases[] = {{false, true, 3000, 2400}, {true, false, 1500, 1200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fast ? "fast" : "normal");
+        Describe(GameplayLayer() + (c.fireworks ? "<layer name=\"Fireworks\" x=\"0\" y=\"0\" z=\"-20\"/>" : ""));
+        auto track = Build();
+        std::vector<std::shared_ptr<PodiumCard>> cards;
+        auto winner = std::make_shared<FakeCard>("Wandrel", 45123, 30, true, false);
+        auto second = std::make_shared<FakeCard>("Gorsel", 50000, 20, false, true);
+        cards = {winner, second};
+        TaskTable tasks;
+        EXPECT_EQ(track->MoveToPodiumInterface(cards, tasks, c.fast), "MoveToPodiumInterface");
+        EXPECT_EQ(tasks.Has("fireworks-sounds"), c.fireworks);
+        const double k = c.fast ? 2 : 1;
+        const double step = 50;
+        SetDelta(step);
+        // The sequence's first frame starts the camera and walks the runners to their places.
+        tasks.ResumeAll();
+        EXPECT_NEAR(winner->walkX_, track->GetPodiumPositions()[0].x, 1e-9);
+        EXPECT_NEAR(second->walkX_, track->GetPodiumPositions()[1].x, 1e-9);
+        EXPECT_EQ(winner->walkMs_, 2800 / k);
+        ASSERT_TRUE(tasks.Has("Move-cameraX-for-podium"));
+        double elapsed = 0, cameraDone = -1;
+        for (int frame = 0; frame < 400 && tasks.Has("MoveToPodiumInterface"); ++frame) {
+            tasks.ResumeAll();
+            elapsed += step;
+            if (cameraDone < 0 && !tasks.Has("Move-cameraX-for-podium")) cameraDone = elapsed;
+        }
+        EXPECT_FALSE(tasks.Has("MoveToPodiumInterface"));
+        EXPECT_GE(cameraDone, c.cameraMs);
+        EXPECT_LE(cameraDone, c.cameraMs + 2 * step);
+        EXPECT_GE(elapsed - cameraDone, c.restMs);
+        EXPECT_LE(elapsed - cameraDone, c.restMs + 2 * step);
+        EXPECT_NEAR(track->GetRaceCamera()->GetX(), track->GetPodiumX() + 10, 1e-9);
+        EXPECT_FALSE(winner->card_->IsVisible());
+        EXPECT_EQ(winner->victories_, 1);
+        EXPECT_EQ(second->victories_, 1);
+        EXPECT_NEAR(winner->runner_->GetY(), track->GetPodiumPositions()[0].y, 1e-9);
+        EXPECT_NEAR(second->runner_->GetY(), track->GetPodiumPositions()[1].y, 1e-9);
+        EXPECT_NEAR(winner->card_->GetY(), 2 * Units::GetTop(), 1e-9);
+        // The fireworks keep banging until the race's table goes.
+        EXPECT_EQ(tasks.Has("fireworks-sounds"), c.fireworks);
+    }
+    SetDelta(0);
+}
+
+TEST_F(TrackTest, PodiumLabels) {
+    Describe(GameplayLayer());
+    auto track = Build();
+    auto winner = std::make_shared<FakeCard>("Wandrel", 45123, 30, true, false);
+    auto plain = std::make_shared<FakeCard>("Magrel", 61000, 12, false, false);
+    auto gone = std::make_shared<FakeCard>("Gorsel", 0, 0, true, true);
+    track->SetLabelsForPodium({winner, plain, gone});
+    NodePtr podium = track->GetLayer("Gameplay")->GetChildByName("podium");
+    struct Case {
+        const char* id;
+        bool present;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"1name", true, "Wandrel"}, {"1time", true, "0:45:12"}, {"1score", true, "30"},   {"1-ball", true, nullptr},
+        {"2name", true, "Magrel"},  {"2time", true, "1:01:00"}, {"2-ball", false, nullptr}, {"3name", true, "Gorsel"},
+        {"3disconnected", true, "xsqlrd"}, {"3time", false, nullptr}, {"3score", false, nullptr},
+        {"3-ball", false, nullptr}, {"4name", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        NodePtr node = podium->GetChildByName(c.id);
+        ASSERT_EQ(node != nullptr, c.present);
+        if (c.text) {
+            EXPECT_EQ(std::static_pointer_cast<Label>(node)->GetString(), c.text);
+        }
     }
 }
 
