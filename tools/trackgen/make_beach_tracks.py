@@ -388,7 +388,7 @@ def track_xml(name, finish, tmx_count, bots, ball):
      later with the game's own recorder; until then each entry is marked pending. -->
 <track>
   <camera x="22" y="24" z="30" minY="13" maxY="36"/>
-  <sky red="126" green="200" blue="240"/>
+  <sky red="200" green="235" blue="250"/>
   <layers>
 %s
   </layers>
