@@ -1,7 +1,8 @@
-// fennok-trackview AREA/TRACK [--x X] [--out FILE.png]
+// fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT]
 // Builds a track headless (offscreen GL) and saves what its camera sees at x as a picture.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -27,7 +28,7 @@ namespace {
 using namespace Vesk;
 
 int Usage() {
-    std::cerr << "usage: fennok-trackview AREA/TRACK [--x X] [--out FILE.png]\n";
+    std::cerr << "usage: fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT]\n";
     return 2;
 }
 
@@ -52,6 +53,7 @@ int Run(int argc, char** argv) {
     const std::string area = name.substr(0, slash), trackUid = name.substr(slash + 1);
     std::optional<double> x;
     std::string out;
+    int width = 1280, height = 720;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--x" && i + 1 < argc) {
@@ -59,6 +61,10 @@ int Run(int argc, char** argv) {
             double value = std::strtod(argv[++i], &end);
             if (!end || *end != '\0') return Usage();
             x = value;
+        } else if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
+                width > 4096 || height > 4096)
+                return Usage();
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else {
@@ -72,8 +78,8 @@ int Run(int argc, char** argv) {
     platform::AddDefaultSearchRoots();
     platform::WindowDef wd;
     wd.title = "fennok-trackview";
-    wd.width = 1280;
-    wd.height = 720;
+    wd.width = width;
+    wd.height = height;
     std::shared_ptr<platform::Window> window = platform::Window::Create(wd);
     if (!window) {
         Log("TRACKVIEW: no window (set SDL_VIDEODRIVER=offscreen)");

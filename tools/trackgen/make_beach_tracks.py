@@ -328,13 +328,16 @@ def backgrounds(folder, seed, finish):
         x += rnd.uniform(90, 130)
     files["clouds.tmx"] = scenery_map("clouds", 160, [(p, x + 200, y) for p, x, y in clouds], finish + 520, 90)
     # The sea: strips 160 units wide from below the hills up to the horizon.
-    sea = [("sea", -200 + i * 159.5, -12) for i in range(int((finish + 420) / 159.5) + 1)]
-    files["sea.tmx"] = scenery_map("sea", 300, [(p, x + 200, y + 20) for p, x, y in sea], finish + 520, 60)
+    # The lower rows come first: the upper row's wave crest lies over them.
+    sea = [("sea", -200 + i * 159.5, y) for y in (-74, -43, -12) for i in range(int((finish + 420) / 159.5) + 1)]
+    files["sea.tmx"] = scenery_map("sea", 300, [(p, x + 200, y + 80) for p, x, y in sea], finish + 520, 120)
     # Dunes with grass: 64 units each, edge to edge.
-    hills = [("hills", -80 + i * 62, 4.5) for i in range(int((finish + 200) / 62) + 1)]
-    # A second row below, so gaps in the ground look down onto green, not onto the sky.
-    hills += [("hills", -111 + i * 62, -6.5) for i in range(int((finish + 230) / 62) + 1)]
-    files["hills.tmx"] = scenery_map("hills", 60, [(p, x + 100, y + 10) for p, x, y in hills], finish + 320, 40)
+    # Rows of dunes, 64 units each, edge to edge; the lower rows first, so every row's rounded
+    # top lies over the row below and gaps in the ground look down onto green, not onto the sky.
+    hills = []
+    for row, (shift, y) in enumerate([(-95, -13.5), (-111, -4.5), (-80, 4.5)]):
+        hills += [("hills", shift + i * 62, y) for i in range(int((finish + 230) / 62) + 1)]
+    files["hills.tmx"] = scenery_map("hills", 60, [(p, x + 100, y + 20) for p, x, y in hills], finish + 320, 50)
     # Palm trees between the dunes and the track.
     palms = []
     x = -30
@@ -372,8 +375,8 @@ def track_xml(name, finish, tmx_count, bots, ball):
         '    <layer name="Sky" x="0" y="0" z="-400" ignore-parallax-x="true" ignore-parallax-y="true"/>',
         '    <layer name="Clouds" x="-200" y="0" z="-250" optimize-chunks="false">\n'
         '      <tiledmap tmx="clouds.tmx" ignore-physics="true"/>\n    </layer>',
-        '    <layer name="Sea" x="-200" y="-20" z="-150">\n      <tiledmap tmx="sea.tmx" ignore-physics="true"/>\n    </layer>',
-        '    <layer name="Hills" x="-100" y="-10" z="-80">\n      <tiledmap tmx="hills.tmx" ignore-physics="true"/>\n    </layer>',
+        '    <layer name="Sea" x="-200" y="-80" z="-150">\n      <tiledmap tmx="sea.tmx" ignore-physics="true"/>\n    </layer>',
+        '    <layer name="Hills" x="-100" y="-20" z="-80">\n      <tiledmap tmx="hills.tmx" ignore-physics="true"/>\n    </layer>',
         '    <layer name="Fireworks" x="%g" y="-40" z="-60"/>' % (finish),
         '    <layer name="Palms" x="-40" y="0" z="-30">\n      <tiledmap tmx="palms.tmx" ignore-physics="true"/>\n    </layer>',
         '    <layer name="Gameplay" x="0" y="%d" z="0" optimize-chunks="true" chunk-size="%d">\n%s\n    </layer>'

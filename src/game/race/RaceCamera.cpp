@@ -66,7 +66,9 @@ double RaceCamera::GetFieldOfView() {
 }
 
 double RaceCamera::GetAspectRatio() {
-    return 1 / (Units::GetTop() * Units::GetAspectCoefficient());
+    // The display's own shape. A fixed 16:9 would squeeze the picture sideways on any other
+    // display and show more than the chunk window streams in.
+    return 1 / Units::GetTop();
 }
 
 double RaceCamera::FollowHeight(double runnerY, double layerY) const {

@@ -37,7 +37,8 @@ public:
     // The flag of the nodes this camera draws.
     std::uint32_t GetCameraFlag() const { return GetCameraMask(); }
 
-    // Projection: vertical field of view in degrees, width over height, near and far planes.
+    // Projection: vertical field of view in degrees (2·atan(0.5)·top/a) and width over height
+    // (the display's), with planes from kNear to kFar in front of the camera.
     static double GetFieldOfView();
     static double GetAspectRatio();
 

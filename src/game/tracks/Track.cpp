@@ -4,16 +4,16 @@
 #include <functional>
 
 #include "engine/core/Error.h"
+#include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
+#include "engine/system/Util.h"
+#include "engine/tween/Transition.h"
 #include "engine/view/View.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/race/RaceCamera.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/TrackScripts.h"
-#include "engine/core/Frame.h"
-#include "engine/system/Util.h"
-#include "engine/tween/Transition.h"
 #include "game/ui/Label.h"
 #include "game/ui/SceneServices.h"
 #include "game/ui/SkeletonAnimation.h"
@@ -41,7 +41,8 @@ Task FireworksSounds() {
         counter += Delta();
         if (counter >= threshold) {
             if (Services().playSound)
-                Services().playSound("data/game/sounds/firework" + std::to_string(Util::RandomInt(1, 2)) + ".mp3");
+                Services().playSound("data/game/sounds/firework" + std::to_string(Util::RandomInt(1, 2)) +
+                                     ".mp3");
             counter -= threshold;
             threshold = Util::RandomInt(600, 900);
         }
@@ -64,7 +65,8 @@ Task PodiumSequence(std::weak_ptr<Track> weakTrack, std::vector<std::shared_ptr<
     const auto& places = track->GetPodiumPositions();
     for (std::size_t i = 0; i < cards.size() && i < places.size(); ++i) {
         if (NodePtr card = cards[i]->GetCardNode())
-            Transition::EaseInOutQuad(*tasks, "Hide-score-" + std::to_string(i + 1), card, "y", 2 * top, 500 / k);
+            Transition::EaseInOutQuad(*tasks, "Hide-score-" + std::to_string(i + 1), card, "y", 2 * top,
+                                      500 / k);
         cards[i]->WalkTo(*tasks, places[i].x, 2800 / k);
     }
     track.reset();
@@ -73,8 +75,8 @@ Task PodiumSequence(std::weak_ptr<Track> weakTrack, std::vector<std::shared_ptr<
         if (NodePtr card = cards[i]->GetCardNode()) card->SetVisible(false);
         cards[i]->SetVictoryAnimation();
         if (NodePtr runner = cards[i]->GetParticipantNode())
-            Transition::EaseInOutQuad(*tasks, "Move-y-" + cards[i]->GetParticipantName(), runner, "y", places[i].y,
-                                      1000 / k);
+            Transition::EaseInOutQuad(*tasks, "Move-y-" + cards[i]->GetParticipantName(), runner, "y",
+                                      places[i].y, 1000 / k);
     }
     co_await WaitMs(2400 / k);
     tasks->Remove(self);
@@ -316,7 +318,8 @@ std::string Track::MoveToPodiumInterface(std::vector<std::shared_ptr<PodiumCard>
     Update();
     if (GetLayer("Fireworks")) tasks.Start("fireworks-sounds", FireworksSounds());
     const std::string name = "MoveToPodiumInterface";
-    tasks.Start(name, PodiumSequence(std::static_pointer_cast<Track>(shared_from_this()), std::move(cards), &tasks, k));
+    tasks.Start(name, PodiumSequence(std::static_pointer_cast<Track>(shared_from_this()), std::move(cards),
+                                     &tasks, k));
     return name;
 }
 
@@ -355,8 +358,10 @@ void Track::SetLabelsForPodium(const std::vector<std::shared_ptr<PodiumCard>>& c
         const std::string i = std::to_string(n + 1);
         label(i + "name", card.GetName(), 25, {0.5, 0.5}, kName[n], ink, false);
         if (card.IsDisconnected()) {
-            auto mark = label(i + "disconnected", "xsqlrd", 30, {0.5, 0.5}, kScore[n], {209, 57, 55, 255}, true);
-            mark->SetPixelPosition(mark->GetPixelX() + Units::ToPixels(0.03), mark->GetPixelY() + Units::ToPixels(0.01));
+            auto mark =
+                label(i + "disconnected", "xsqlrd", 30, {0.5, 0.5}, kScore[n], {209, 57, 55, 255}, true);
+            mark->SetPixelPosition(mark->GetPixelX() + Units::ToPixels(0.03),
+                                   mark->GetPixelY() + Units::ToPixels(0.01));
             mark->SetRotation(-15);
             continue;
         }
@@ -373,7 +378,8 @@ void Track::SetLabelsForPodium(const std::vector<std::shared_ptr<PodiumCard>>& c
             ball->SetRotation(-10);
             ball->SetPixelPosition(kBall[n].x * size.x, kBall[n].y * size.y);
         }
-        label(i + "time", Util::SecondsToTimeString(card.GetTime() / 1000), 30, {0, 0.5}, kTime[n], ink, false);
+        label(i + "time", Util::SecondsToTimeString(card.GetTime() / 1000), 30, {0, 0.5}, kTime[n], ink,
+              false);
         label(i + "score", FormatNumber(card.GetFinalScore()), 30, {0, 0.5}, kScore[n], ink, false);
     }
 }

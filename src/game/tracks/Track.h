@@ -97,7 +97,8 @@ public:
 
     // Starts the podium sequence in `tasks` (cards in final order, winner first; `fast` halves
     // every duration) and answers its task name; the sequence ends by removing that entry.
-    std::string MoveToPodiumInterface(std::vector<std::shared_ptr<PodiumCard>> cards, TaskTable& tasks, bool fast);
+    std::string MoveToPodiumInterface(std::vector<std::shared_ptr<PodiumCard>> cards, TaskTable& tasks,
+                                      bool fast);
     // Puts each card's name, time, score and ball (or its disconnected mark) on the podium.
     void SetLabelsForPodium(const std::vector<std::shared_ptr<PodiumCard>>& cards);
 

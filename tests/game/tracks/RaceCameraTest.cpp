@@ -82,13 +82,23 @@ TEST_F(RaceCameraTest, Projection) {
     struct Case {
         Display display;
         double fov;
+        double aspect;
     };
-    const Case cases[] = {{kWide, 29.8857}, {kTall, 53.1301}};
+    const Case cases[] = {{kWide, 29.8857, 16.0 / 9}, {kTall, 53.1301, 4.0 / 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.display.name);
         Use(c.display);
         EXPECT_NEAR(RaceCamera::GetFieldOfView(), c.fov, 1e-3);
-        EXPECT_NEAR(RaceCamera::GetAspectRatio(), 16.0 / 9, 1e-9);
+        EXPECT_NEAR(RaceCamera::GetAspectRatio(), c.aspect, 1e-9);
+        // Undistorted: a unit across covers as many pixels as a unit up.
+        RaceCameraParams p;
+        p.position = std::vector<double>{0, 0, 30};
+        auto camera = RaceCamera::Create(p);
+        Affine m;
+        ASSERT_TRUE(camera->PlaneTransform(0, m));
+        EXPECT_NEAR(m.a, m.d, 1e-9);
+        // The chunk window of the track (half-width d/2 + 5) covers what the camera sees.
+        EXPECT_LE(camera->HalfWidthAt(0), 30.0 / 2 + 5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/Error.h"
+#include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/view/View.h"
 #include "game/Globals.h"
@@ -12,7 +13,6 @@
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
 #include "game/tracks/TrackScripts.h"
-#include "engine/core/Frame.h"
 #include "game/ui/Label.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
@@ -471,7 +471,8 @@ TEST_F(TrackTest, PodiumSequenceTimings) {
     const Case cases[] = {{false, true, 3000, 2400}, {true, false, 1500, 1200}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fast ? "fast" : "normal");
-        Describe(GameplayLayer() + (c.fireworks ? "<layer name=\"Fireworks\" x=\"0\" y=\"0\" z=\"-20\"/>" : ""));
+        Describe(GameplayLayer() +
+                 (c.fireworks ? "<layer name=\"Fireworks\" x=\"0\" y=\"0\" z=\"-20\"/>" : ""));
         auto track = Build();
         std::vector<std::shared_ptr<PodiumCard>> cards;
         auto winner = std::make_shared<FakeCard>("Wandrel", 45123, 30, true, false);
@@ -527,10 +528,11 @@ TEST_F(TrackTest, PodiumLabels) {
         const char* text;
     };
     const Case cases[] = {
-        {"1name", true, "Wandrel"}, {"1time", true, "0:45:12"}, {"1score", true, "30"},   {"1-ball", true, nullptr},
-        {"2name", true, "Magrel"},  {"2time", true, "1:01:00"}, {"2-ball", false, nullptr}, {"3name", true, "Gorsel"},
-        {"3disconnected", true, "xsqlrd"}, {"3time", false, nullptr}, {"3score", false, nullptr},
-        {"3-ball", false, nullptr}, {"4name", false, nullptr},
+        {"1name", true, "Wandrel"}, {"1time", true, "0:45:12"}, {"1score", true, "30"},
+        {"1-ball", true, nullptr},  {"2name", true, "Magrel"},  {"2time", true, "1:01:00"},
+        {"2-ball", false, nullptr}, {"3name", true, "Gorsel"},  {"3disconnected", true, "xsqlrd"},
+        {"3time", false, nullptr},  {"3score", false, nullptr}, {"3-ball", false, nullptr},
+        {"4name", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
