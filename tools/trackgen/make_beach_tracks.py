@@ -375,7 +375,11 @@ def track_xml(name, finish, tmx_count, bots, ball):
         '    <layer name="Sky" x="0" y="0" z="-400" ignore-parallax-x="true" ignore-parallax-y="true"/>',
         '    <layer name="Clouds" x="-200" y="0" z="-250" optimize-chunks="false">\n'
         '      <tiledmap tmx="clouds.tmx" ignore-physics="true"/>\n    </layer>',
-        '    <layer name="Sea" x="-200" y="-80" z="-150">\n      <tiledmap tmx="sea.tmx" ignore-physics="true"/>\n    </layer>',
+        '    <layer name="Ocean" x="-200" y="-80" z="-150">\n      <tiledmap tmx="sea.tmx" ignore-physics="true"/>\n    </layer>',
+        # The track script puts rows of waves on these, on the water just above the dunes.
+        '    <layer name="Waves3" x="0" y="14.5" z="-140"/>',
+        '    <layer name="Waves2" x="0" y="15.5" z="-120"/>',
+        '    <layer name="Waves1" x="0" y="16.5" z="-100"/>',
         '    <layer name="Hills" x="-100" y="-20" z="-80">\n      <tiledmap tmx="hills.tmx" ignore-physics="true"/>\n    </layer>',
         '    <layer name="Fireworks" x="%g" y="-40" z="-60"/>' % (finish),
         '    <layer name="Palms" x="-40" y="0" z="-30">\n      <tiledmap tmx="palms.tmx" ignore-physics="true"/>\n    </layer>',
@@ -389,7 +393,7 @@ def track_xml(name, finish, tmx_count, bots, ball):
     return ("""<?xml version="1.0" encoding="UTF-8"?>
 <!-- %s of the Beach: written by tools/trackgen/make_beach_tracks.py. The bots are recorded
      later with the game's own recorder; until then each entry is marked pending. -->
-<track>
+<track script="script">
   <camera x="22" y="24" z="30" minY="13" maxY="36"/>
   <sky red="200" green="235" blue="250"/>
   <layers>

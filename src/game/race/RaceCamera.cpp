@@ -130,10 +130,10 @@ bool RaceCamera::PlaneTransform(double z, Affine& out) const {
 
 void RaceCamera::Render(platform::Renderer& renderer, const Affine& toTarget,
                         const std::vector<NodePtr>& planes, double opacity) const {
-    // Far planes first; planes at one depth keep their order.
+    // In drawing order (a layer's local z, its depth unless a script moved it); ties keep their order.
     std::vector<NodePtr> order = planes;
     std::stable_sort(order.begin(), order.end(),
-                     [](const NodePtr& a, const NodePtr& b) { return a->GetPixelZ() < b->GetPixelZ(); });
+                     [](const NodePtr& a, const NodePtr& b) { return a->GetLocalZ() < b->GetLocalZ(); });
     for (const NodePtr& plane : order) {
         Affine toScreen;
         if (!PlaneTransform(Units::ToNormalized(plane->GetPixelZ()), toScreen)) continue;

@@ -59,7 +59,8 @@ public:
     // Maps a depth layer's parent space (track pixels) to screen pixels (origin at the lower left
     // of the visible area) for the plane at depth `z`; false when the plane is not drawn.
     bool PlaneTransform(double z, Affine& out) const;
-    // Draws the nodes (each at its own depth: its z) through this camera after `toTarget`.
+    // Draws the nodes through this camera after `toTarget`, each projected at its own depth (its z)
+    // and in drawing order (its local z).
     void Render(platform::Renderer& renderer, const Affine& toTarget, const std::vector<NodePtr>& planes,
                 double opacity) const;
 

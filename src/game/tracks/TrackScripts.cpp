@@ -4,6 +4,8 @@
 
 #include "engine/core/Value.h"
 #include "game/Globals.h"
+#include "game/tracks/Beach/Track1/Track1Script.h"
+#include "game/tracks/Beach/Track2/Track2Script.h"
 #include "platform/Log.h"
 
 namespace Vesk {
@@ -24,7 +26,8 @@ struct Registry {
 
 // The modules shipped with the game; each track folder with a script adds its line here.
 void RegisterBuiltIns(Registry& registry) {
-    (void)registry;
+    registry.modules["tracks.Beach.Track1.script"].factory = &Track1Script::Make;
+    registry.modules["tracks.Beach.Track2.script"].factory = &Track2Script::Make;
 }
 
 Registry& TheRegistry() {

@@ -4,6 +4,7 @@
 
 #include "engine/meta/Units.h"
 #include "game/race/RaceCamera.h"
+#include "game/ui/Sprite.h"
 
 namespace Vesk {
 namespace {
@@ -203,6 +204,106 @@ TEST_F(RaceCameraTest, PropertiesByName) {
     EXPECT_EQ(camera->GetMaxY(), 9);
     EXPECT_NEAR(camera->GetProperty("x").AsNumber(), 12, 1e-12);
     EXPECT_EQ(camera->GetProperty("maxY").AsNumber(), 9);
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+// Records which texture each quad was drawn with, in order.
+class RecordingRenderer : public platform::Renderer {
+public:
+    class FakeTexture : public platform::Texture {
+    public:
+        explicit FakeTexture(std::string name) : name_(std::move(name)) {}
+        int Width() const override { return 64; }
+        int Height() const override { return 64; }
+        const std::string& Name() const override { return name_; }
+
+    private:
+        std::string name_;
+    };
+    platform::TexturePtr LoadTexture(const std::string& path) override {
+        return std::make_shared<FakeTexture>(path);
+    }
+    platform::TexturePtr CreateTexture(const std::string& name, int, int, const std::uint8_t*) override {
+        return std::make_shared<FakeTexture>(name);
+    }
+    platform::ShaderPtr CompileProgram(const std::string&, const std::string&, const std::string&) override {
+        return nullptr;
+    }
+    int TargetWidth() const override { return 1280; }
+    int TargetHeight() const override { return 720; }
+    void BeginFrame(platform::Color) override { drawn.clear(); }
+    void DrawQuad(const platform::TexturePtr& texture, const platform::Quad& quad, platform::BlendMode,
+                  const platform::ShaderPtr&) override {
+        drawn.push_back(texture ? texture->Name() : "");
+        quads.push_back(quad);
+    }
+    void SetScissor(int, int, int, int) override {}
+    void EndFrame() override {}
+    bool ReadPixels(platform::Image&) override { return false; }
+    platform::RenderStats LastFrameStats() const override { return {}; }
+
+    std::vector<std::string> drawn;
+    std::vector<platform::Quad> quads;
+};
+
+NodePtr Plane(RecordingRenderer& r, const std::string& name, double z) {
+    NodeParams p;
+    p.id = name;
+    p.z = z;
+    p.localZ = z;
+    p.cameraMask = 2;
+    auto plane = Node::Create(p);
+    SpriteParams sp;
+    sp.parent = plane;
+    sp.textureObject = r.LoadTexture(name);
+    sp.cameraMask = 2;
+    Sprite::Create(sp);
+    return plane;
+}
+
+TEST_F(RaceCameraTest, RendersPlanesInDrawingOrderAndSkipsThoseBehind) {
+    Use(kWide);
+    RecordingRenderer r;
+    RaceCameraParams p;
+    p.position = std::vector<double>{0, 0, 30};
+    p.cameraMask = 2;
+    auto camera = RaceCamera::Create(p);
+    auto far = Plane(r, "far", -100);
+    auto near = Plane(r, "near", -10);
+    auto behind = Plane(r, "behind", 40);
+    struct Case {
+        double farLocalZ;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {-100, {"far", "near"}}, {0, {"near", "far"}},  // a script moved the far plane in front
+    };
+    for (const Case& c : cases) {
+        far->SetLocalZ(c.farLocalZ);
+        r.BeginFrame({});
+        r.quads.clear();
+        camera->Render(r, Affine{}, {near, far, behind}, 1);
+        EXPECT_EQ(r.drawn, c.want);
+    }
+    // A plane farther away draws the same picture smaller.
+    r.BeginFrame({});
+    r.quads.clear();
+    far->SetLocalZ(-100);
+    camera->Render(r, Affine{}, {far, near}, 1);
+    ASSERT_EQ(r.quads.size(), 2u);
+    const double farWidth = r.quads[0][1].x - r.quads[0][0].x;
+    const double nearWidth = r.quads[1][1].x - r.quads[1][0].x;
+    EXPECT_NEAR(nearWidth / farWidth, 130.0 / 40.0, 1e-3);
+    // Marked for another camera: not drawn.
+    for (const NodePtr& child : near->GetChildren()) child->SetCameraMask(1);
+    r.BeginFrame({});
+    camera->Render(r, Affine{}, {near}, 1);
+    EXPECT_TRUE(r.drawn.empty());
 }
 
 }  // namespace

@@ -403,8 +403,8 @@ TEST_F(TrackTest, BeachTracksBuild) {
         auto track = Track::Create(p);
         std::vector<std::string> names;
         for (const auto& layer : track->GetLayers()) names.push_back(layer->GetId());
-        const std::vector<std::string> want = {"Sky",       "Clouds", "Sea",      "Hills",
-                                               "Fireworks", "Palms",  "Gameplay", "Front"};
+        const std::vector<std::string> want = {"Sky",   "Clouds",    "Ocean", "Waves3",   "Waves2", "Waves1",
+                                               "Hills", "Fireworks", "Palms", "Gameplay", "Front"};
         EXPECT_EQ(names, want);
         auto gameplay = track->GetLayer("Gameplay");
         EXPECT_EQ(gameplay->GetChunks().size(), 7u);
@@ -423,6 +423,82 @@ TEST_F(TrackTest, BeachTracksBuild) {
         const double length = track->GetFinishLine().x - track->GetStartLine().x;
         EXPECT_GE(length / 5, 40);
         EXPECT_LE(length / 5, 60);
+        EXPECT_EQ(TrackScripts::CurrentName(), std::string("tracks.Beach.") + c.track + ".script");
+    }
+}
+
+TEST_F(TrackTest, BeachScriptsAddWavesAndFixTheClouds) {
+    struct Case {
+        const char* track;
+        bool cloudFix;
+        double a;
+        double top;
+    };
+    const Case cases[] = {
+        {"Track1", true, 1, 0.5625}, {"Track2", false, 1, 0.5625}, {"Track1", true, 0.75, 0.75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.track) + " a " + std::to_string(c.a));
+        Units::Set(1920, c.top, 1);
+        const std::string module = std::string("tracks.Beach.") + c.track + ".script";
+        const int runsBefore = TrackScripts::TopLevelRuns(module);
+        testing::LogCapture log;
+        TrackParams p;
+        p.areaUid = "Beach";
+        p.trackUid = c.track;
+        auto track = Track::Create(p);
+        ASSERT_TRUE(track->GetScript());
+        // The module's top level runs once per run: its banner comes with the first build only.
+        EXPECT_EQ(TrackScripts::TopLevelRuns(module), 1);
+        EXPECT_EQ(log.Contains("!:! TRACK SCRIPT"), runsBefore == 0);
+        const int loading = log.Find("!:! LOADING TRACK");
+        ASSERT_GE(loading, 0);
+        EXPECT_EQ(log.Find("!:! SCALE 1: 1", loading), loading + 1);
+        EXPECT_EQ(log.Find("!:! SCALE 2: 1", loading), loading + 2);
+        EXPECT_EQ(log.Find("!:! SCALE 3: 1", loading), loading + 3);
+        const double oceanZ = track->GetLayer("Ocean")->GetLocalZ();
+        EXPECT_EQ(track->GetLayer("Clouds")->GetLocalZ(), c.cloudFix ? oceanZ + 5 : -250);
+        struct Row {
+            const char* layer;
+            double x1, x2, scale, timeScale;
+        };
+        const Row rows[] = {
+            {"Waves1", 5, 26.5, 4.5, 1.5}, {"Waves2", 21, 89, 8, 1.05}, {"Waves3", 52, 158, 10, 0.55}};
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.layer);
+            std::vector<std::shared_ptr<SkeletonAnimation>> waves;
+            for (const NodePtr& child : track->GetLayer(row.layer)->GetChildren())
+                if (child->GetId() == "Waves")
+                    waves.push_back(std::static_pointer_cast<SkeletonAnimation>(child));
+            ASSERT_EQ(waves.size(), 2u);
+            EXPECT_NEAR(waves[0]->GetX(), row.x1 / c.a, 1e-9);
+            EXPECT_NEAR(waves[1]->GetX(), row.x2 / c.a, 1e-9);
+            for (const auto& wave : waves) {
+                EXPECT_EQ(wave->GetY(), 0);
+                EXPECT_EQ(wave->GetScaleY(), row.scale);
+                EXPECT_EQ(wave->GetScaleX(), -row.scale);  // mirrored
+                EXPECT_EQ(wave->GetTimeScale(), row.timeScale);
+                EXPECT_EQ(wave->GetCurrentAnimation(0), "animationLoop1");
+                EXPECT_TRUE(wave->IsLooping(0));
+                EXPECT_EQ(wave->GetAtlasFile(), "tracks/Beach/wave.atlas");
+                EXPECT_EQ(wave->GetCameraMask(), Physics::kTrackCameraFlag);
+            }
+        }
+    }
+}
+
+TEST_F(TrackTest, BeachScriptRefusesATrackWithoutItsWaveLayers) {
+    WriteFile(dir_.Path() / "track.xml", std::string("<track script=\"script\"><layers>") + GameplayLayer() +
+                                             "</layers><start>" + kPoles + "</start><finish>" + kPoles +
+                                             "</finish></track>");
+    TrackParams p;
+    p.areaUid = "Beach";
+    p.trackUid = "Track2";
+    p.trackFolder = dir_.Path().string() + "/";
+    try {
+        Track::Create(p);
+        ADD_FAILURE() << "built";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Beach track script: the track has no layer \"Waves1\"");
     }
 }
 
