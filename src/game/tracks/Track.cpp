@@ -94,8 +94,12 @@ std::shared_ptr<Track> Track::Create(const TrackParams& params) {
     auto description =
         TrackDescription::Read(folder + "track.xml", folder, Units::GetAspectCoefficient(), &error);
     if (!description) throw Error(error);
+    return Create(params, *description);
+}
+
+std::shared_ptr<Track> Track::Create(const TrackParams& params, const TrackDescription& description) {
     auto track = std::make_shared<Track>();
-    track->Build(params, *description);
+    track->Build(params, description);
     return track;
 }
 

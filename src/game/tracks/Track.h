@@ -64,6 +64,8 @@ public:
     // Builds the track from "<folder>/track.xml". Throws Error naming the fault when the
     // description or one of its maps is not a valid track.
     static std::shared_ptr<Track> Create(const TrackParams& params);
+    // The same from a description already read (with the aspect coefficient in force).
+    static std::shared_ptr<Track> Create(const TrackParams& params, const TrackDescription& description);
 
     // The child "TrackCamera".
     const std::shared_ptr<RaceCamera>& GetRaceCamera() const { return camera_; }

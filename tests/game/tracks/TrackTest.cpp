@@ -622,3 +622,27 @@ TEST_F(TrackTest, PodiumLabels) {
 
 }  // namespace
 }  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST_F(TrackTest, BuildsFromADescriptionAlreadyRead) {
+    const std::string folder = dir_.Path().string() + "/";
+    std::string error;
+    auto description = TrackDescription::Parse(
+        std::string("<track><layers><layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap tmx=\"chars.tmx\"/></layer>"
+                    "</layers><start x=\"30\">") +
+            kPoles + "</start><finish>" + kPoles + "</finish></track>",
+        folder, 1, &error);
+    ASSERT_TRUE(description) << error;
+    TrackParams p;
+    p.areaUid = "Test";
+    p.trackUid = "Fixture";
+    p.trackFolder = folder;
+    auto track = Track::Create(p, *description);
+    EXPECT_EQ(track->GetLayers().size(), 1u);
+    EXPECT_EQ(track->GetStartLine().x, 30);
+}
+
+}  // namespace
+}  // namespace Vesk
