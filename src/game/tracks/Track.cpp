@@ -62,7 +62,8 @@ Task PodiumSequence(std::weak_ptr<Track> weakTrack, std::vector<std::shared_ptr<
     const double top = Units::GetTop();
     Transition::EaseInOutQuad(*tasks, "Move-cameraX-for-podium", track->GetRaceCamera(), "x",
                               track->GetPodiumX() + 10, 3000 / k);
-    const auto& places = track->GetPodiumPositions();
+    // A copy: the track may go while the sequence waits.
+    const std::vector<Track::PodiumPlace> places = track->GetPodiumPositions();
     for (std::size_t i = 0; i < cards.size() && i < places.size(); ++i) {
         if (NodePtr card = cards[i]->GetCardNode())
             Transition::EaseInOutQuad(*tasks, "Hide-score-" + std::to_string(i + 1), card, "y", 2 * top,

@@ -630,8 +630,9 @@ TEST_F(TrackTest, BuildsFromADescriptionAlreadyRead) {
     const std::string folder = dir_.Path().string() + "/";
     std::string error;
     auto description = TrackDescription::Parse(
-        std::string("<track><layers><layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap tmx=\"chars.tmx\"/></layer>"
-                    "</layers><start x=\"30\">") +
+        std::string(
+            "<track><layers><layer name=\"Gameplay\" x=\"0\" y=\"0\"><tiledmap tmx=\"chars.tmx\"/></layer>"
+            "</layers><start x=\"30\">") +
             kPoles + "</start><finish>" + kPoles + "</finish></track>",
         folder, 1, &error);
     ASSERT_TRUE(description) << error;
@@ -642,6 +643,31 @@ TEST_F(TrackTest, BuildsFromADescriptionAlreadyRead) {
     auto track = Track::Create(p, *description);
     EXPECT_EQ(track->GetLayers().size(), 1u);
     EXPECT_EQ(track->GetStartLine().x, 30);
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST_F(TrackTest, PodiumSequenceOutlivesItsTrack) {
+    Describe(GameplayLayer());
+    auto track = Build();
+    auto winner = std::make_shared<FakeCard>("Wandrel", 45123, 30, false, false);
+    TaskTable tasks;
+    const std::string name = track->MoveToPodiumInterface({winner}, tasks, true);
+    SetDelta(50);
+    for (int i = 0; i < 5; ++i) tasks.ResumeAll();
+    track.reset();  // the race goes away mid-sequence
+    int frames = 0;
+    while (tasks.Has(name) && frames < 200) {
+        tasks.ResumeAll();
+        ++frames;
+    }
+    EXPECT_FALSE(tasks.Has(name));
+    EXPECT_EQ(winner->victories_, 1);
+    SetDelta(0);
 }
 
 }  // namespace
