@@ -7,8 +7,12 @@ rerun overwrites them, so lasting changes belong in this script.
 
 World units: one normalized unit is a screen width of design pixels (1920 at 1080 lines). The
 track camera stands 30 units in front of the "Gameplay" plane, where it sees about 28.5 units
-across and 16 up. Runners cover about 5 units a second (a shipped run of 233 units takes 45 to
-60 s with its knock-backs), a jump rises 2.5 units and carries about 4 units forward.
+across and 16 up on a 16:9 display. The gameplay maps draw at draw distance 15 (one 128-pixel
+tile is one unit), and so does their "characters" node, which sizes the runners: a runner's body
+circle of 0.0234 units at that scale, turning at 17 per second, covers about 6 units a second on
+flat ground. A start at 17 and a finish at 250 make a run of about 40 s flat out, 45 to 60 s with
+jumps, knock-backs and pick-ups. A jump (11.46 units a second up against a gravity of 26) rises
+2.5 units and carries about 5 units forward: gaps are 2 to 4 units wide, obstacles 1 unit high.
 """
 
 import os
