@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/meta/Units.h"
+#include "engine/tween/Transition.h"
 #include "game/ui/Rect.h"
 
 namespace Vesk {
@@ -86,6 +87,22 @@ void RaceCamera::FollowCamera(double runnerY, double layerY) {
 
 void RaceCamera::FollowCamera(const Node& runner, const Node& layer) {
     FollowCamera(runner.GetY(), layer.GetY());
+}
+
+void RaceCamera::FollowRunner(const Node& runner, const Node& layer) {
+    SetX(AheadOf(runner.GetX()));
+    FollowCamera(runner, layer);
+}
+
+void RaceCamera::MoveToStartLine(TaskTable& tasks, double runnerX) {
+    Transition::EaseInQuad(tasks, "movecameratostartline", shared_from_this(), "x", AheadOf(runnerX), 2000);
+}
+
+void RaceCamera::MoveToFinish(TaskTable& tasks, double finishX, double finishY, const Node& layer) {
+    Transition::EaseInOutQuad(tasks, "Move-cameraX-for-counting", shared_from_this(), "x",
+                              finishX + layer.GetX() + 10, 800);
+    Transition::EaseInOutQuad(tasks, "Move-cameraY-for-counting", shared_from_this(), "y",
+                              finishY + layer.GetY() + 3, 800);
 }
 
 double RaceCamera::HalfHeightAt(double z) const {

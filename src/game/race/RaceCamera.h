@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/TaskTable.h"
 #include "game/ui/Node.h"
 
 namespace Vesk {
@@ -48,6 +49,16 @@ public:
     void FollowCamera(const Node& runner, const Node& layer);
     // The height FollowCamera gives (the camera is not moved).
     double FollowHeight(double runnerY, double layerY) const;
+
+    // The race's moves. Ahead of the runner: the camera's x in every race frame.
+    double AheadOf(double runnerX) const { return runnerX + GetZ() / 6; }
+    // A race frame: x = runner x + z/6, then the height follow.
+    void FollowRunner(const Node& runner, const Node& layer);
+    // End of the entrance: x eases in to the runner's x + z/6 over 2000 ms ("movecameratostartline").
+    void MoveToStartLine(TaskTable& tasks, double runnerX);
+    // The player's finish: x eases to finish x + layer x + 10 and y to finish y + layer y + 3 over
+    // 800 ms ("Move-cameraX-for-counting", "Move-cameraY-for-counting").
+    void MoveToFinish(TaskTable& tasks, double finishX, double finishY, const Node& layer);
 
     // Visible half-width and half-height (normalized units) of the plane at depth `z`; 0 for a
     // plane not in front of the camera.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "game/race/RaceCamera.h"
 #include "game/ui/Sprite.h"
@@ -304,6 +305,59 @@ TEST_F(RaceCameraTest, RendersPlanesInDrawingOrderAndSkipsThoseBehind) {
     r.BeginFrame({});
     camera->Render(r, Affine{}, {near}, 1);
     EXPECT_TRUE(r.drawn.empty());
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST_F(RaceCameraTest, RaceMoves) {
+    Use(kWide);
+    RaceCameraParams p;
+    p.position = std::vector<double>{0, 0, 30};
+    auto camera = RaceCamera::Create(p);
+    auto layer = Node::Create();
+    layer->SetX(1);
+    layer->SetY(2);
+    NodeParams rp;
+    rp.parent = layer;
+    rp.x = 40;
+    rp.y = 20;
+    auto runner = Node::Create(rp);
+
+    // Every race frame: exactly z/6 ahead, whatever happened before (a respawn is followed at once).
+    for (double x : {40.0, 12.5, 300.0}) {
+        runner->SetX(x);
+        camera->FollowRunner(*runner, *layer);
+        EXPECT_DOUBLE_EQ(camera->GetX(), x + 5);
+        EXPECT_DOUBLE_EQ(camera->GetY(), camera->FollowHeight(20, 2));
+    }
+
+    TaskTable tasks;
+    camera->SetX(0);
+    camera->SetY(0);
+    camera->MoveToStartLine(tasks, 40);
+    EXPECT_TRUE(tasks.Has("movecameratostartline"));
+    SetDelta(100);
+    int frames = 0;
+    for (; tasks.Size() > 0 && frames < 100; ++frames) tasks.ResumeAll();
+    EXPECT_DOUBLE_EQ(camera->GetX(), 45);
+    EXPECT_EQ(camera->GetY(), 0);
+    EXPECT_GE(frames * 100, 2000);
+    EXPECT_LE(frames * 100, 2200);
+
+    camera->MoveToFinish(tasks, 250, 20, *layer);
+    EXPECT_TRUE(tasks.Has("Move-cameraX-for-counting"));
+    EXPECT_TRUE(tasks.Has("Move-cameraY-for-counting"));
+    frames = 0;
+    for (; tasks.Size() > 0 && frames < 100; ++frames) tasks.ResumeAll();
+    EXPECT_DOUBLE_EQ(camera->GetX(), 250 + 1 + 10);
+    EXPECT_DOUBLE_EQ(camera->GetY(), 20 + 2 + 3);
+    EXPECT_GE(frames * 100, 800);
+    EXPECT_LE(frames * 100, 1000);
+    SetDelta(0);
 }
 
 }  // namespace
