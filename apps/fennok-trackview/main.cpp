@@ -146,6 +146,12 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
+// The tool opens a GL context: Mesa's software drivers leave allocations at exit that no stack can
+// be named for, so the address sanitizer's leak check is off here (its other checks stay on).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
