@@ -1,4 +1,4 @@
-// fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT]
+// fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT] [--podium]
 // Builds a track headless (offscreen GL) and saves what its camera sees at x as a picture.
 #include <SDL.h>
 
@@ -28,7 +28,8 @@ namespace {
 using namespace Vesk;
 
 int Usage() {
-    std::cerr << "usage: fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT]\n";
+    std::cerr
+        << "usage: fennok-trackview AREA/TRACK [--x X] [--out FILE.png] [--size WIDTHxHEIGHT] [--podium]\n";
     return 2;
 }
 
@@ -54,6 +55,7 @@ int Run(int argc, char** argv) {
     std::optional<double> x;
     std::string out;
     int width = 1280, height = 720;
+    bool podium = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--x" && i + 1 < argc) {
@@ -65,6 +67,8 @@ int Run(int argc, char** argv) {
             if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 16 || height < 16 ||
                 width > 4096 || height > 4096)
                 return Usage();
+        } else if (arg == "--podium") {
+            podium = true;
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else {
@@ -114,6 +118,7 @@ int Run(int argc, char** argv) {
     MarkLine(poles.finishLeft, "items/pole-finish.png", -120);
     MarkLine(poles.finishRight, "items/pole-finish.png", 120);
 
+    if (podium) track->ShowPodium();
     RaceCamera& camera = *track->GetRaceCamera();
     if (x) camera.SetX(*x);
     auto gameplay = track->GetLayer("Gameplay");
