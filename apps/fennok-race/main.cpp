@@ -1,0 +1,198 @@
+// fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]
+// Runs whole races headless at full speed: the autopilot touches as a player would, and every
+// race's result is printed. Runs of earlier races in the same call become the later opponents.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "engine/core/Frame.h"
+#include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
+#include "game/Globals.h"
+#include "game/race/FinishHandling.h"
+#include "game/race/RunFile.h"
+#include "game/race/SavedRun.h"
+#include "game/states/PlayState.h"
+#include "game/tracks/Track.h"
+#include "platform/Log.h"
+#include "platform/files/FileUtils.h"
+
+namespace {
+
+using namespace Vesk;
+
+int Usage() {
+    std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]\n";
+    return 2;
+}
+
+// Touches like a player: a jump shortly before each obstacle or gap, a second one over a gap,
+// a boost whenever it carries enough ingredients. A lower skill misjudges more jumps.
+class Autopilot {
+public:
+    Autopilot(double skill, unsigned seed) : skill_(skill), random_(seed) {}
+
+    void Frame(states::PlayState& race) {
+        if (race.GetPhase() != "race") return;
+        auto* runner = dynamic_cast<states::TrackRunner*>(race.GetPlayer().get());
+        const auto& course = race.GetCourse();
+        if (!runner || !course) return;
+        const double x = runner->GetX();
+        if (runner->GetScore() >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) && !runner->IsBoosting())
+            race.ButtonAction(0);
+        if (runner->IsOnGround()) {
+            secondDone_ = false;
+            const std::optional<double> danger = course->NextDanger(x, 4);
+            if (!danger) {
+                planned_.reset();
+                return;
+            }
+            // One decision per danger: where to take off, with an error that grows as skill falls.
+            const double dangerX = x + *danger;
+            if (!planned_ || std::abs(*plannedFor_ - dangerX) > 0.5) {
+                plannedFor_ = dangerX;
+                std::normal_distribution<double> error(0, (1 - skill_) * 1.6);
+                const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.25;
+                planned_ = miss ? dangerX + 1 : dangerX - 0.9 - (runner->IsBoosting() ? 0.4 : 0) + error(random_);
+            }
+            if (x >= *planned_) {
+                race.Touch();
+                planned_ = dangerX + 100;
+            }
+        } else if (!secondDone_) {
+            // Over a gap and going down: the second jump.
+            if (!course->GroundAt(x + 0.8) && runner->GetY() < 40) {
+                race.Touch();
+                secondDone_ = true;
+            }
+        }
+    }
+
+private:
+    double skill_;
+    std::mt19937 random_;
+    std::optional<double> planned_;
+    std::optional<double> plannedFor_;
+    bool secondDone_ = false;
+};
+
+struct Options {
+    std::string area, track;
+    double skill = -1;  // none: the runner only runs
+    int runs = 1;
+    std::string record;
+    unsigned seed = 1;
+};
+
+bool Number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && *end == '\0' && end != text;
+}
+
+int Run(const Options& o) {
+    platform::AddDefaultSearchRoots();
+    Units::Set(1920, 0.5625, 1);
+    G().global = Table::Make();
+    std::vector<states::PlayState::RunForBot> runs;
+    const std::string trackKey = o.area + "_" + o.track;
+    int failures = 0;
+    for (int n = 1; n <= o.runs; ++n) {
+        TrackParams params;
+        params.areaUid = o.area;
+        params.trackUid = o.track;
+        std::shared_ptr<Track> track = Track::Create(params);
+        Manager manager;
+        states::PlayState::Def def;
+        def.players = {{"Player", "fox", false}};
+        def.track = track;
+        def.runs = runs;
+        def.botCharacters = {"owl", "cat", "bee", "frog"};
+        def.manager = &manager;
+        def.seed = o.seed + static_cast<unsigned>(n);
+        auto race = std::make_shared<states::PlayState>(def);
+        manager.LoadGameState("PlayState", race);
+        manager.PushGameState("PlayState");
+        Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
+        const long long maxFrames = 40LL * 60 * 10;
+        long long frame = 0;
+        SetDelta(25);
+        for (; frame < maxFrames; ++frame) {
+            if (o.skill >= 0) pilot.Frame(*race);
+            manager.Update();
+            manager.CollectDeleted();
+            if (race->GetPhase() == "postRace" && race->GetFinish().AllFinished()) break;
+        }
+        auto* player = race->GetPlayer().get();
+        if (!player->HasFinished()) {
+            std::printf("race %d: did not finish (x %.1f of %.1f after %lld frames)\n", n, player->GetX(),
+                        race->GetFinishX(), frame);
+            ++failures;
+            continue;
+        }
+        const double time = player->GetFinishTime();
+        const int place = race->GetFinish().PlaceOf(player);
+        std::printf("race %d: time %s (%.0f ms), ingredients %d, place %d of %d\n", n,
+                    SavedRun::TimeText(time / 1000).c_str(), time, player->GetFinishScore(), place,
+                    static_cast<int>(race->GetFinish().Cards().size()));
+        if (auto* runner = dynamic_cast<states::TrackRunner*>(player)) {
+            auto frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+            runs.push_back({frames, time, player->GetFinishScore()});
+            if (!o.record.empty()) {
+                std::filesystem::create_directories(o.record);
+                const std::string file = o.record + "/" + SavedRun::RunFileName(trackKey, time, player->GetFinishScore());
+                std::ofstream(file) << RunFile::Write(*frames, time, player->GetFinishScore(), trackKey,
+                                                      static_cast<long long>(std::time(nullptr)));
+                std::printf("recorded %s\n", file.c_str());
+            }
+        }
+        race.reset();
+        manager.CollectDeleted();
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    Options o;
+    const std::string name = argv[1];
+    const auto slash = name.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == name.size()) return Usage();
+    o.area = name.substr(0, slash);
+    o.track = name.substr(slash + 1);
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        double v = 0;
+        if (arg == "--autopilot" && i + 1 < argc && Number(argv[i + 1], v) && v >= 0 && v <= 1) {
+            o.skill = v;
+            ++i;
+        } else if (arg == "--runs" && i + 1 < argc && Number(argv[i + 1], v) && v >= 1 && v <= 10000) {
+            o.runs = static_cast<int>(v);
+            ++i;
+        } else if (arg == "--seed" && i + 1 < argc && Number(argv[i + 1], v) && v >= 0) {
+            o.seed = static_cast<unsigned>(v);
+            ++i;
+        } else if (arg == "--record" && i + 1 < argc) {
+            o.record = argv[++i];
+        } else {
+            return Usage();
+        }
+    }
+    // Races print their results; the engine's log lines would drown them.
+    if (!std::getenv("FENNOK_RACE_LOG")) Vesk::SetLogSink([](std::string_view) {});
+    try {
+        return Run(o);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fennok-race: %s\n", e.what());
+        return 1;
+    }
+}

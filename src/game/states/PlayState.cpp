@@ -1,0 +1,613 @@
+#include "game/states/PlayState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/Error.h"
+#include "engine/core/Frame.h"
+#include "engine/core/Value.h"
+#include "engine/state/Manager.h"
+#include "game/tracks/Layer.h"
+#include "game/tracks/Track.h"
+#include "platform/Log.h"
+
+namespace states {
+
+using Vesk::Log;
+using Vesk::Task;
+using Vesk::Yield;
+
+namespace {
+constexpr double kGravity = 26;       // units per second squared
+constexpr double kJumpSpeed = 11;     // units per second
+constexpr double kBoostFactor = 1.25; // of the running speed
+constexpr double kBoostMs = 2000;
+constexpr double kHurtMs = 1500;
+constexpr double kSampleMs = 400.0 / 3;
+
+std::string Ms(double ms) { return Vesk::FormatNumber(std::round(ms)); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TrackRunner
+
+TrackRunner::TrackRunner(Def def) : def_(std::move(def)), x_(def_.x), y_(def_.y) {}
+
+void TrackRunner::WalkTo(double x, double ms) {
+    walkFromX_ = x_;
+    walkToX_ = x;
+    walkTotalMs_ = walkMs_ = std::max(ms, 1.0);
+}
+
+void TrackRunner::Jump() {
+    if (jumps_ >= 2 || finished_) return;
+    ++jumps_;
+    onGround_ = false;
+    vy_ = kJumpSpeed;
+}
+
+bool TrackRunner::Boost(int cost) {
+    if (score_ < cost || boostMs_ > 0) return false;
+    score_ -= cost;
+    boostMs_ = kBoostMs;
+    return true;
+}
+
+Vesk::RaceContactTarget::HitResult TrackRunner::TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>& teleport) {
+    if (hurtMs_ > 0) return {0, score_};
+    const int lost = std::min(5, score_);
+    score_ -= lost;
+    hurtMs_ = kHurtMs;
+    if (teleport) {
+        x_ = teleport->x;
+        y_ = teleport->y;
+    }
+    return {lost, score_};
+}
+
+void TrackRunner::SetFinished(double timeMs, int score) {
+    finished_ = true;
+    finishTime_ = timeMs;
+    finishScore_ = score;
+}
+
+void TrackRunner::SetFinishedBySaved() {
+    if (finished_ || !def_.replay) return;
+    SetFinished(def_.replayTime, def_.replayScore);
+    x_ = ReplayEndX();
+}
+
+double TrackRunner::ReplayEndX() const {
+    return def_.replay && !def_.replay->empty() ? def_.replay->back().x : x_;
+}
+
+void TrackRunner::Replay(double t) {
+    const Vesk::RunFrames& frames = *def_.replay;
+    if (frames.empty()) return;
+    auto it = std::lower_bound(frames.begin(), frames.end(), t,
+                               [](const Vesk::RunFrame& f, double time) { return f.t < time; });
+    if (it == frames.end()) {
+        x_ = frames.back().x;
+        y_ = frames.back().y;
+        SetFinished(def_.replayTime, def_.replayScore);
+        return;
+    }
+    if (it == frames.begin()) {
+        x_ = it->x;
+        y_ = it->y;
+        return;
+    }
+    const Vesk::RunFrame& b = *it;
+    const Vesk::RunFrame& a = *(it - 1);
+    const double f = b.t > a.t ? (t - a.t) / (b.t - a.t) : 1;
+    x_ = a.x + (b.x - a.x) * f;
+    y_ = a.y + (b.y - a.y) * f;
+}
+
+void TrackRunner::Update(const std::string& phase, double raceTimeMs) {
+    const double dt = Vesk::Delta();
+    if (walkMs_ > 0) {
+        walkMs_ = std::max(0.0, walkMs_ - dt);
+        x_ = walkToX_ + (walkFromX_ - walkToX_) * (walkMs_ / walkTotalMs_);
+        return;
+    }
+    if (phase != "race" && !(phase == "postRace" && !finished_)) return;
+    if (finished_) return;
+    if (def_.replay) {
+        Replay(raceTimeMs);
+        return;
+    }
+    const double s = dt / 1000;
+    boostMs_ = std::max(0.0, boostMs_ - dt);
+    hurtMs_ = std::max(0.0, hurtMs_ - dt);
+    const double speed = def_.speed * (boostMs_ > 0 ? kBoostFactor : 1) * (hurtMs_ > 0 ? 0.6 : 1);
+    const double fromX = x_;
+    x_ += speed * s;
+    const RaceCourse* course = def_.course.get();
+    std::optional<double> ground = course ? course->GroundAt(x_) : std::optional<double>(def_.groundY);
+    if (onGround_) {
+        if (ground && *ground > y_ + 1.05) {
+            x_ = fromX;  // a wall: wait for a jump
+            ground = course->GroundAt(x_);
+        }
+        if (!ground || *ground < y_ - 0.05) {
+            onGround_ = false;
+            vy_ = 0;
+            if (!ground) fallX_ = x_;
+        } else {
+            y_ = *ground;
+        }
+    }
+    if (!onGround_) {
+        const double fromY = y_;
+        vy_ -= kGravity * s;
+        y_ += vy_ * s;
+        if (ground && y_ <= *ground && fromY >= *ground - 0.5) {
+            y_ = *ground;
+            vy_ = 0;
+            onGround_ = true;
+            jumps_ = 0;
+        } else if (ground && y_ < *ground - 0.5 && vy_ < 0 && fromY < *ground - 0.5) {
+            x_ = fromX;  // against the side of higher ground
+        }
+        if (course && y_ < (ground ? *ground : def_.groundY) - 6) {
+            // Out of a gap: back on the next ground, a little hurt.
+            double x = std::max(fallX_, x_);
+            while (!course->GroundAt(x) && x < fallX_ + 40) x += 0.5;
+            x_ = x + 0.5;
+            y_ = course->GroundAt(x_).value_or(def_.groundY);
+            vy_ = 0;
+            onGround_ = true;
+            jumps_ = 0;
+            hurtMs_ = kHurtMs;
+        }
+    }
+    if (course) Meet(fromX);
+    // Run frames at the recorder's rate, timed by the race clock.
+    if (raceTimeMs >= nextSampleMs_) {
+        Vesk::RunFrame frame;
+        frame.x = x_;
+        frame.y = y_;
+        frame.t = raceTimeMs;
+        frame.a = onGround_ ? 1 : (jumps_ > 1 ? 3 : 2);
+        frame.aF = onGround_ ? 1.3 : 1;
+        recorded_.push_back(frame);
+        nextSampleMs_ += kSampleMs;
+    }
+}
+
+void TrackRunner::Meet(double fromX) {
+    const RaceCourse& course = *def_.course;
+    constexpr double kHalfWidth = 0.3;
+    for (const RaceCourse::Thing& o : course.obstacles) {
+        if (o.x > x_ + kHalfWidth) break;
+        if (o.x + o.width < x_ - kHalfWidth) continue;
+        if (y_ >= o.y + o.height || hurtMs_ > 0) continue;
+        if (fromX + kHalfWidth > o.x + 0.2 && y_ >= o.y + o.height - 0.3) continue;  // landing on top
+        std::optional<Vesk::RaceContactTarget::Point> teleport;
+        if (hits_.Hit(&o)) teleport = Vesk::RaceContactTarget::Point{x_ + Vesk::RaceContacts::kTeleportX, y_};
+        TakeAHit(teleport);
+        if (!teleport) x_ = o.x - kHalfWidth - 0.5;  // knocked back
+        else if (auto g = course.GroundAt(x_)) y_ = *g;
+        if (onHit) onHit(o);
+        break;
+    }
+    if (taken_.size() != course.pickUps.size()) taken_.assign(course.pickUps.size(), false);
+    for (std::size_t i = 0; i < course.pickUps.size(); ++i) {
+        const RaceCourse::Thing& p = course.pickUps[i];
+        if (p.x > x_ + 0.5) break;
+        if (taken_[i] || p.x + p.width < std::min(fromX, x_) - 0.5) continue;
+        if (y_ + 1.2 < p.y || y_ > p.y + p.height + 0.2) continue;
+        taken_[i] = true;
+        AddScore(p.basket ? 10 : 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// RaceCourse
+
+std::optional<double> RaceCourse::GroundAt(double x) const {
+    const double column = std::floor(x - originX);
+    if (column < 0 || column >= static_cast<double>(ground.size())) return std::nullopt;
+    return ground[static_cast<std::size_t>(column)];
+}
+
+std::optional<double> RaceCourse::NextDanger(double x, double range) const {
+    std::optional<double> best;
+    for (const Thing& o : obstacles) {
+        if (o.x + o.width < x) continue;
+        if (o.x - x > range) break;
+        best = std::max(0.0, o.x - x);
+        break;
+    }
+    for (double d = 0; d <= range && (!best || d < *best); d += 0.25) {
+        if (!GroundAt(x + d)) {
+            best = d;
+            break;
+        }
+    }
+    return best;
+}
+
+RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
+    RaceCourse course;
+    auto gameplay = track.GetLayer("Gameplay");
+    if (!gameplay) return course;
+    std::map<long, double> tops;
+    auto place = [](const Vesk::Node& group, const Vesk::Node& child) {
+        return std::pair<double, double>{group.GetX() + group.GetScale() * child.GetX(),
+                                         group.GetY() + group.GetScale() * child.GetY()};
+    };
+    for (const Vesk::NodePtr& group : gameplay->GetChildren()) {
+        const std::string& id = group->GetId();
+        for (const Vesk::NodePtr& child : group->GetChildren()) {
+            const auto [x, y] = place(*group, *child);
+            if (id == "ground") {
+                const long column = static_cast<long>(std::floor(x + 1e-6));
+                auto it = tops.find(column);
+                if (it == tops.end() || it->second < y + 1) tops[column] = y + 1;
+            } else if (id == "obstacles") {
+                course.obstacles.push_back({x, y, 1.4, 1.0, false});
+            } else if (id == "ingredients") {
+                course.pickUps.push_back({x, y, 0.75, 0.75, false});
+            } else if (id == "basket") {
+                course.pickUps.push_back({x, y, 1.25, 1.1, true});
+            }
+        }
+    }
+    if (!tops.empty()) {
+        course.originX = static_cast<double>(tops.begin()->first);
+        const long last = tops.rbegin()->first;
+        for (long c = tops.begin()->first; c <= last; ++c) {
+            auto it = tops.find(c);
+            course.ground.push_back(it == tops.end() ? std::optional<double>() : std::optional<double>(it->second));
+        }
+    }
+    auto byX = [](const Thing& a, const Thing& b) { return a.x < b.x; };
+    std::sort(course.obstacles.begin(), course.obstacles.end(), byX);
+    std::sort(course.pickUps.begin(), course.pickUps.end(), byX);
+    return course;
+}
+
+// ---------------------------------------------------------------------------------------------
+// PlayState
+
+PlayState::PlayState(Def def)
+    : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
+    if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
+    std::erase_if(def_.players, [](const Entry& e) { return e.characterId.empty(); });
+    if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
+    if (def_.gameType == "friends" || def_.gameType == "invited")
+        participantCount_ = static_cast<int>(def_.players.size());
+    finish_ = Vesk::FinishHandling(participantCount_,
+                                   {[] { Log("RACE: skip offered"); }, [] { Log("RACE: skip withdrawn"); },
+                                    [] { Log("RACE: results"); }, nullptr});
+    if (def_.track) {
+        startX_ = def_.track->GetStartLine().x;
+        startY_ = def_.track->GetStartLine().y;
+        finishX_ = def_.track->GetFinishLine().x;
+        finishY_ = def_.track->GetFinishLine().y;
+    } else {
+        startX_ = def_.startX;
+        startY_ = def_.startY;
+        finishX_ = def_.finishX;
+        finishY_ = def_.finishY;
+    }
+    course_ = def_.course;
+    if (!course_ && def_.track) course_ = std::make_shared<RaceCourse>(RaceCourse::FromTrack(*def_.track));
+    finishedEnemyXTable_ = RaceEntrance::FinishSlots(finishX_, participantCount_);
+    savedRuns_ = def_.runs;
+    entityXStack_ = RaceEntrance::EntrancePlaces(startX_, participantCount_);
+
+    TrackRunner::Def p;
+    p.name = def_.players.front().name;
+    p.characterId = def_.players.front().characterId;
+    p.x = startX_ - 20;
+    p.y = startY_ - 0.2;
+    p.groundY = startY_ - 0.2;
+    p.course = course_;
+    player_ = MakeRunner(p);
+    if (auto* runner = dynamic_cast<TrackRunner*>(player_.get()))
+        runner->onHit = [runner](const RaceCourse::Thing& o) {
+            Log("RACE: hit obstacle at " + Vesk::FormatNumber(std::round(o.x * 10) / 10) + ", carrying " +
+                std::to_string(runner->GetScore()));
+        };
+    finish_.AddParticipant(player_.get(), player_->GetName(), player_->GetCharacterId(), false);
+
+    tasks_.Start("CreateParticipants", CreateParticipants(this));
+    tasks_.Start("WaitingGameStart", WaitingGameStart(this));
+    Log("Constructed PlayState");
+}
+
+PlayState::~PlayState() {
+    tasks_.Clear();
+    Log("~~~~~~~~~PlayState.__destructor ~~~~~~~~~");
+}
+
+RaceRunnerPtr PlayState::MakeRunner(const TrackRunner::Def& def) {
+    if (def_.makeRunner) {
+        if (RaceRunnerPtr runner = def_.makeRunner(def)) return runner;
+    }
+    return std::make_shared<TrackRunner>(def);
+}
+
+void PlayState::Start() {
+    Log("RACE: start " + def_.gameType);
+    // The player walks to the top place of the entrance stack: the start line.
+    player_->WalkTo(entityXStack_.back(), 2000);
+    entityXStack_.pop_back();
+}
+
+void PlayState::Stop() {
+    tasks_.Clear();
+    Log("RACE: stopped");
+}
+
+void PlayState::Pause() { Log("RACE: paused"); }
+void PlayState::Resume() { Log("RACE: resumed"); }
+
+Task PlayState::WaitingGameStart(PlayState* self) {
+    // A single race shows its loading screen for a while and waits for the start button;
+    // the other types pass through at once.
+    const double hold = self->def_.gameType == "single" ? self->def_.gateMs : 100;
+    while (self->gateMs_ < hold || (self->def_.gameType == "single" && !self->def_.autoStart && !self->startPressed_)) {
+        co_await Yield();
+        self->gateMs_ += Vesk::Delta();
+    }
+    Log("RACE: gate open");
+    self->tasks_.Remove("WaitingGameStart");
+}
+
+Task PlayState::WaitOrSkip(PlayState* self, double ms) {
+    double waited = 0;
+    while (waited < ms && !self->skip_) {
+        co_await Yield();
+        waited += Vesk::Delta();
+    }
+}
+
+Task PlayState::CreateParticipants(PlayState* self) {
+    while (self->player_->IsWalking()) co_await Yield();
+    if (self->def_.gameType == "single") Log("RACE: skip label shown");
+    Log("RACE: ready");
+    // Bots for the places left, as many as there are runs to replay.
+    std::vector<Entry> entries = self->def_.players;
+    const bool bots = self->def_.gameType == "single" || self->def_.gameType == "quick";
+    if (bots) {
+        const int available = static_cast<int>(entries.size() + self->savedRuns_.size());
+        self->participantCount_ = std::min(self->participantCount_, available);
+        std::set<std::string> taken;
+        for (const Entry& e : entries) taken.insert(e.characterId);
+        for (const std::string& c : self->def_.botCharacters) {
+            if (static_cast<int>(entries.size()) >= self->participantCount_) break;
+            if (taken.insert(c).second) entries.push_back({c, c, false});
+        }
+        self->participantCount_ = std::min<int>(self->participantCount_, static_cast<int>(entries.size()));
+    }
+    co_await Yield();
+    for (std::size_t k = 1; k < entries.size() && static_cast<int>(k) < self->participantCount_; ++k) {
+        co_await WaitOrSkip(self, RaceEntrance::NextArrivalWait(self->random_));
+        const Entry& entry = entries[k];
+        std::optional<RunForBot> run;
+        if (!entry.remote) {
+            const int i = RaceEntrance::DrawRun(self->random_, self->savedRuns_.size());
+            if (i < 0) break;
+            run = self->savedRuns_[static_cast<std::size_t>(i)];
+            self->savedRuns_.erase(self->savedRuns_.begin() + i);
+        }
+        const double place = self->entityXStack_.empty() ? self->startX_ : self->entityXStack_.back();
+        if (!self->entityXStack_.empty()) self->entityXStack_.pop_back();
+        self->AddOtherParticipant(entry, run ? &*run : nullptr, place);
+    }
+    auto walking = [self] {
+        if (self->player_->IsWalking()) return true;
+        return std::any_of(self->opponents_.begin(), self->opponents_.end(),
+                           [](const RaceRunnerPtr& o) { return o->IsWalking(); });
+    };
+    while (walking()) co_await Yield();
+    co_await StartRun(self);
+    self->skip_ = false;
+    self->tasks_.Remove("CreateParticipants");
+}
+
+void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, double placeX) {
+    TrackRunner::Def p;
+    p.name = entry.name;
+    p.characterId = entry.characterId;
+    p.opponent = true;
+    p.x = startX_ - 20;
+    p.y = player_->GetY() + RaceEntrance::OpponentYOffset(static_cast<int>(opponents_.size()));
+    p.groundY = p.y;
+    if (run) {
+        p.replay = run->frames;
+        p.replayTime = run->time;
+        p.replayScore = run->score;
+    }
+    RaceRunnerPtr opponent = MakeRunner(p);
+    opponent->WalkTo(placeX, RaceEntrance::WalkInMs(skip_));
+    opponents_.push_back(opponent);
+    Log("RACE: opponent " + entry.name);
+}
+
+Task PlayState::StartRun(PlayState* self) {
+    co_await WaitOrSkip(self, 2000);
+    Log("RACE: get set");
+    for (const RaceRunnerPtr& o : self->opponents_) o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
+    if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
+    for (const RaceRunnerPtr& o : self->opponents_)
+        self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()), o->GetCharacterId(), true);
+    self->finish_.RemoveEmptyScoreInterfaces();
+    // The camera's move to the start line.
+    co_await WaitOrSkip(self, 2000);
+    self->tasks_.Start("StartCountdown", StartCountdown(self));
+}
+
+Task PlayState::StartCountdown(PlayState* self) {
+    // Every word is shown for at least one frame, however long the frames are.
+    self->countingDown_ = true;
+    for (const char* word : {"3", "2", "1"}) {
+        Log(std::string("RACE: countdown ") + word);
+        double shown = 0;
+        do {
+            co_await Yield();
+            shown += Vesk::Delta();
+        } while (shown < 1000);
+    }
+    Log("RACE: go");
+    self->countingDown_ = false;
+    self->raceState_ = "race";
+    self->raceTimeMs_ = 0;
+    for (const RaceRunnerPtr& o : self->opponents_)
+        self->tasks_.Start("EnemyTrackerFor" + o->GetCharacterId(), EnemyTracker(self, o));
+    self->tasks_.Remove("StartCountdown");
+}
+
+Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
+    while (!opponent->HasFinished()) co_await Yield();
+    Log("RACE: finished " + opponent->GetName() + " " + Ms(opponent->GetFinishTime()) + " ms, " +
+        std::to_string(opponent->GetFinishScore()) + " ingredients");
+    if (self->def_.onFinish) self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
+    const bool all = self->finish_.EnemyReachedGoal(opponent.get(), opponent->GetFinishTime(),
+                                                    opponent->GetFinishScore(),
+                                                    [] { Log("RACE: tape cut"); });
+    if (all) self->FinalLineUp();
+    else if (self->raceState_ == "postRace") self->LineUp(*opponent);
+    self->tasks_.Remove("EnemyTrackerFor" + opponent->GetCharacterId());
+}
+
+void PlayState::Touch() {
+    if (leaving_ || !IsGateOpen()) return;
+    player_->Jump();
+    contacts_.SetOnGround(false);
+}
+
+void PlayState::ButtonAction(int tag) {
+    switch (tag) {
+    case 0:
+        if (raceState_ == "race" && player_->Boost(kBoostMinus)) Log("RACE: boost");
+        break;
+    case 1:
+        pauseVisible_ = true;
+        Log("RACE: pause menu");
+        break;
+    case 2:
+    case 6:
+        Leave("exit");
+        break;
+    case 3:
+        restarted_ = true;
+        Leave("restart");
+        break;
+    default:
+        break;
+    }
+}
+
+void PlayState::StopPlayStateWithError(const std::string& message) {
+    Log("RACE: error exit: " + message);
+    errorMessage_ = "";
+}
+
+void PlayState::Leave(const std::string& why) {
+    if (leaving_) return;
+    leaving_ = true;
+    Log("RACE: leave (" + why + ")");
+    tasks_.Clear();
+    // The manager keeps the state alive until the end of the frame.
+    if (def_.manager) {
+        if (def_.manager->GetTopGameState() == this) def_.manager->PopGameState();
+        def_.manager->DeleteGameState(def_.managerId);
+    }
+    if (why == "restart" && def_.onRestart) def_.onRestart();
+}
+
+void PlayState::Update() {
+    if (leaving_) return;
+    // 1. Before the start the player is held on the start line's height.
+    if (raceState_ == "preRace") player_->SetY(startY_ - 0.2);
+    // 2. The start gate.
+    if (!IsGateOpen()) {
+        tasks_.ResumeAll();
+        return;
+    }
+    // 4. Tasks.
+    tasks_.ResumeAll();
+    if (leaving_) return;
+    if (raceState_ != "preRace") raceTimeMs_ += countingDown_ ? 0 : Vesk::Delta();
+    // 5. Jump reset while on the ground.
+    if (contacts_.OnGround()) player_->ResetJumping();
+    // 6.-7. The runners.
+    player_->Update(raceState_, raceTimeMs_);
+    for (const RaceRunnerPtr& o : opponents_) o->Update(raceState_, raceTimeMs_);
+    // 10. The finish test.
+    if (raceState_ == "race" && player_->GetX() > finishX_) Finish();
+    // 11. Skip after a single-player finish: every opponent takes its recorded result.
+    if (raceState_ == "postRace" && def_.gameType == "single" && skip_)
+        for (const RaceRunnerPtr& o : opponents_) o->SetFinishedBySaved();
+    // 12. The track.
+    if (def_.track) def_.track->Update();
+    // 13. The error exit.
+    if (errorMessage_ && errorMessage_->empty()) Leave("error");
+}
+
+void PlayState::Finish() {
+    raceState_ = "postRace";
+    const double time = raceTimeMs_;
+    const int score = player_->GetScore();
+    player_->SetFinished(time, score);
+    Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) + " ingredients");
+    if (def_.onFinish) def_.onFinish(*player_, time, score);
+    const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
+                                          [] { Log("RACE: tape cut"); });
+    if (all) FinalLineUp();
+    else LineUp(*player_);
+}
+
+void PlayState::LineUp(RaceRunner& runner) {
+    if (finishedEnemyXTable_.empty()) return;
+    const double slot = finishedEnemyXTable_.front();
+    finishedEnemyXTable_.erase(finishedEnemyXTable_.begin());
+    if (std::round(runner.GetX() * 10) != std::round(slot * 10)) runner.WalkTo(slot, 1000);
+    runner.SetY(finishY_);
+}
+
+void PlayState::FinalLineUp() {
+    std::vector<double> slots = RaceEntrance::FinishSlots(finishX_, participantCount_);
+    const std::vector<Vesk::FinishCard> cards = finish_.GetTimeSortedGameInterfaces();
+    std::size_t k = 0;
+    for (auto it = cards.rbegin(); it != cards.rend() && k < slots.size(); ++it, ++k) {
+        RaceRunner* runner = nullptr;
+        if (it->runner == player_.get()) runner = player_.get();
+        for (const RaceRunnerPtr& o : opponents_)
+            if (it->runner == o.get()) runner = o.get();
+        if (runner) runner->WalkTo(slots[k], 1000);
+    }
+    Log("RACE: all runners in");
+}
+
+// Contact target ---------------------------------------------------------------------------
+
+Vesk::RaceContactTarget::Point PlayState::PlayerPosition() const { return {player_->GetX(), player_->GetY()}; }
+
+Vesk::RaceContactTarget::HitResult PlayState::TakeAHit(const std::optional<Point>& teleport) {
+    return player_->TakeAHit(teleport);
+}
+
+int PlayState::AddScore(int points) { return player_->AddScore(points); }
+
+void PlayState::AnimateBasket(int) {}
+
+void PlayState::ThrowIngredients(int lost, Point) { Log("RACE: lost " + std::to_string(lost)); }
+
+void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
+    // Never reported again.
+    shape.SetCategory(0);
+}
+
+void PlayState::KickBall(Vesk::platform::PhysicsShape&, Vesk::platform::PhysicsShape&) {}
+
+void PlayState::OnAir() { player_->OnAir(); }
+
+}  // namespace states

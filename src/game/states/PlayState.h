@@ -1,0 +1,289 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/Task.h"
+#include "engine/core/TaskTable.h"
+#include "engine/state/GameState.h"
+#include "game/race/FinishHandling.h"
+#include "game/race/RaceContacts.h"
+#include "game/race/RaceEntrance.h"
+#include "game/race/RunFile.h"
+
+namespace Vesk {
+class Manager;
+class Track;
+class CharacterData;
+}  // namespace Vesk
+
+namespace states {
+
+// One runner as the race drives it: the local player or an opponent replaying a run. The race
+// tells runners apart by this object, never by name or character.
+class RaceRunner {
+public:
+    virtual ~RaceRunner() = default;
+
+    virtual const std::string& GetName() const = 0;
+    virtual std::string GetCharacterId() const = 0;
+    virtual bool IsOpponent() const = 0;
+    // One frame: the phase ("preRace", "race", "postRace") and the race clock in ms.
+    virtual void Update(const std::string& phase, double raceTimeMs) = 0;
+    virtual double GetX() const = 0;
+    virtual double GetY() const = 0;
+    virtual void SetY(double y) = 0;
+    // Walks to x over `ms` of frame time.
+    virtual void WalkTo(double x, double ms) = 0;
+    virtual bool IsWalking() const = 0;
+
+    // The player's side (opponents ignore these).
+    virtual void Jump() {}
+    virtual void ResetJumping() {}
+    virtual void OnAir() {}
+    virtual bool Boost(int cost) { return cost < 0; }
+    virtual int GetScore() const { return 0; }
+    virtual int AddScore(int points) { return points; }
+    virtual Vesk::RaceContactTarget::HitResult TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>&) {
+        return {0, GetScore()};
+    }
+
+    // Finishing: an opponent knows when it is in; the player is marked by the race.
+    virtual bool HasFinished() const = 0;
+    virtual double GetFinishTime() const = 0;
+    virtual int GetFinishScore() const = 0;
+    virtual void SetFinished(double timeMs, int score) = 0;
+    // Takes the recorded result at once (skip after the player's finish).
+    virtual void SetFinishedBySaved() {}
+};
+using RaceRunnerPtr = std::shared_ptr<RaceRunner>;
+using Vesk::RaceEntrance;
+
+// What a runner meets along a track, in the units of the "Gameplay" layer: the ground height of
+// every one-unit column (none over a gap), the obstacles and the pick-ups.
+struct RaceCourse {
+    struct Thing {
+        double x = 0;  // left edge
+        double y = 0;  // bottom
+        double width = 1;
+        double height = 1;
+        bool basket = false;
+    };
+    double originX = 0;
+    std::vector<std::optional<double>> ground;
+    std::vector<Thing> obstacles;  // sorted by x
+    std::vector<Thing> pickUps;    // sorted by x
+
+    // The ground's height at x; none over a gap or off the course.
+    std::optional<double> GroundAt(double x) const;
+    // The first obstacle or gap whose left edge lies ahead of x (within `range`): its distance.
+    std::optional<double> NextDanger(double x, double range) const;
+    // Read from the track's "Gameplay" layer; empty without one.
+    static RaceCourse FromTrack(const Vesk::Track& track);
+};
+
+// The race's own simple runner: it runs along the track at running speed, jumps in arcs, boosts,
+// and records run frames; given frames, it replays them instead. Used until a runner with a body
+// of its own is plugged in through `PlayState::Def::makeRunner`.
+class TrackRunner : public RaceRunner {
+public:
+    struct Def {
+        std::string name;
+        std::string characterId;
+        bool opponent = false;
+        double x = 0;
+        double y = 0;
+        double groundY = 0;  // the height it runs at
+        double speed = 5;    // units per second
+        std::shared_ptr<const RaceCourse> course;  // null: flat ground at groundY
+        std::shared_ptr<const Vesk::RunFrames> replay;  // frames to replay (opponents)
+        double replayTime = 0;                          // the run's recorded time, ms
+        int replayScore = 0;
+    };
+    explicit TrackRunner(Def def);
+
+    const std::string& GetName() const override { return def_.name; }
+    std::string GetCharacterId() const override { return def_.characterId; }
+    bool IsOpponent() const override { return def_.opponent; }
+    void Update(const std::string& phase, double raceTimeMs) override;
+    double GetX() const override { return x_; }
+    double GetY() const override { return y_; }
+    void SetY(double y) override { y_ = y; }
+    void WalkTo(double x, double ms) override;
+    bool IsWalking() const override { return walkMs_ > 0; }
+    void Jump() override;
+    void ResetJumping() override { jumps_ = 0; }
+    void OnAir() override { onGround_ = false; }
+    bool Boost(int cost) override;
+    int GetScore() const override { return score_; }
+    int AddScore(int points) override { return score_ += points; }
+    Vesk::RaceContactTarget::HitResult TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
+    bool HasFinished() const override { return finished_; }
+    double GetFinishTime() const override { return finishTime_; }
+    int GetFinishScore() const override { return finishScore_; }
+    void SetFinished(double timeMs, int score) override;
+    void SetFinishedBySaved() override;
+
+    // Told every obstacle the runner runs into.
+    std::function<void(const RaceCourse::Thing&)> onHit;
+    bool IsOnGround() const { return onGround_; }
+    bool IsBoosting() const { return boostMs_ > 0; }
+    bool IsHurt() const { return hurtMs_ > 0; }
+    const Vesk::RunFrames& GetRecordedFrames() const { return recorded_; }
+    // Recorded finish x of the replayed run (where it ends).
+    double ReplayEndX() const;
+
+private:
+    void Replay(double raceTimeMs);
+    void Meet(double fromX);
+
+    Def def_;
+    double x_, y_;
+    double vy_ = 0;
+    double walkFromX_ = 0, walkToX_ = 0, walkMs_ = 0, walkTotalMs_ = 0;
+    int jumps_ = 0;
+    bool onGround_ = true;
+    double boostMs_ = 0, hurtMs_ = 0;
+    int score_ = 0;
+    bool finished_ = false;
+    double finishTime_ = 0;
+    int finishScore_ = 0;
+    double nextSampleMs_ = 0;
+    Vesk::RunFrames recorded_;
+    std::vector<bool> taken_;        // pick-ups of the course already collected
+    Vesk::RepeatHits hits_;
+    double fallX_ = 0;               // where it fell into a gap
+    bool falling_ = false;
+};
+
+// The race state: runs one race from the start gate to the last finisher. Phases only move
+// forward: "preRace", "race", "postRace". Leaving (exit, restart, error exit) always goes through
+// the manager, which deletes the state at the end of the frame.
+class PlayState : public Vesk::GameState, private Vesk::RaceContactTarget {
+public:
+    // Where a runner of the entrance comes from.
+    struct Entry {
+        std::string name;
+        std::string characterId;
+        bool remote = false;
+    };
+    struct RunForBot {
+        std::shared_ptr<const Vesk::RunFrames> frames;
+        double time = 0;  // ms
+        int score = 0;
+    };
+    // Everything a race is built from; the defaults give a "single" race.
+    struct Def {
+        std::string gameType = "single";
+        std::vector<Entry> players;  // the local player first
+        std::shared_ptr<Vesk::Track> track;
+        double startX = 17, startY = 20, finishX = 250, finishY = 20;  // used without a track
+        std::vector<RunForBot> runs;                                   // what bots replay
+        std::shared_ptr<const RaceCourse> course;                      // null: read from the track
+        std::vector<std::string> botCharacters;                        // shuffled, free for bots
+        Vesk::Manager* manager = nullptr;
+        std::string managerId = "PlayState";
+        unsigned seed = 1;
+        double gateMs = 3000;  // the start gate holds at least this long
+        bool autoStart = true;  // the gate opens by itself (no start button is pressed)
+        // Makes a runner; null: the race's own TrackRunner.
+        std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;
+        // Told every finish, in order: the runner, its time in ms, its score.
+        std::function<void(const RaceRunner&, double, int)> onFinish;
+        // Runs a restart: builds and pushes the next race (after this one is deleted).
+        std::function<void()> onRestart;
+    };
+
+    explicit PlayState(Def def);
+    ~PlayState() override;
+
+    void Start() override;
+    void Update() override;
+    void Stop() override;
+    void Pause() override;
+    void Resume() override;
+
+    // A touch that began and was not taken by a button: the player jumps.
+    void Touch();
+    // The race interface's buttons: 0 boost, 1 pause menu, 2 exit, 3 rematch, 6 next.
+    void ButtonAction(int tag);
+    // Skip (the label after the player's finish, or during the entrance).
+    void SetSkip(bool skip) { skip_ = skip; }
+    bool GetSkip() const { return skip_; }
+    // The error exit: the state leaves at the end of this frame's update.
+    void StopPlayStateWithError(const std::string& message);
+
+    // The contact handlers, registered on the race's physics world.
+    Vesk::RaceContacts& Contacts() { return contacts_; }
+
+    const std::string& GetPhase() const { return raceState_; }
+    double GetRaceTime() const { return raceTimeMs_; }
+    bool IsCountingDown() const { return countingDown_; }
+    const RaceRunnerPtr& GetPlayer() const { return player_; }
+    const std::vector<RaceRunnerPtr>& GetOpponents() const { return opponents_; }
+    const Vesk::FinishHandling& GetFinish() const { return finish_; }
+    int GetParticipantCount() const { return participantCount_; }
+    Vesk::TaskTable& Tasks() { return tasks_; }
+    double GetFinishX() const { return finishX_; }
+    const std::shared_ptr<const RaceCourse>& GetCourse() const { return course_; }
+    bool IsLeaving() const { return leaving_; }
+    bool IsGateOpen() const { return !tasks_.Has("WaitingGameStart"); }
+    // Opens the start gate (the "start-game" button of the loading screen).
+    void PressStart() { startPressed_ = true; }
+    static constexpr int kBoostMinus = 4;
+
+private:
+    // RaceContactTarget
+    Point PlayerPosition() const override;
+    HitResult TakeAHit(const std::optional<Point>& teleport) override;
+    int AddScore(int points) override;
+    void AnimateBasket(int score) override;
+    void ThrowIngredients(int lost, Point from) override;
+    void PickedUp(Vesk::platform::PhysicsShape& shape, bool basket) override;
+    void KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) override;
+    void OnAir() override;
+    void PlaySound(const std::string&) override {}
+
+    static Vesk::Task WaitingGameStart(PlayState* self);
+    static Vesk::Task CreateParticipants(PlayState* self);
+    static Vesk::Task StartRun(PlayState* self);
+    static Vesk::Task StartCountdown(PlayState* self);
+    static Vesk::Task EnemyTracker(PlayState* self, RaceRunnerPtr opponent);
+    static Vesk::Task WaitOrSkip(PlayState* self, double ms);
+    void AddOtherParticipant(const Entry& entry, const RunForBot* run, double placeX);
+    void Finish();
+    void LineUp(RaceRunner& runner);
+    void FinalLineUp();
+    void Leave(const std::string& why);
+    RaceRunnerPtr MakeRunner(const TrackRunner::Def& def);
+
+    Def def_;
+    std::shared_ptr<const RaceCourse> course_;
+    std::string raceState_ = "preRace";
+    int participantCount_ = 4;
+    Vesk::TaskTable tasks_;
+    double startX_, startY_, finishX_, finishY_;
+    std::vector<double> entityXStack_;
+    std::vector<double> finishedEnemyXTable_;
+    std::vector<RunForBot> savedRuns_;
+    RaceRunnerPtr player_;
+    std::vector<RaceRunnerPtr> opponents_;
+    Vesk::FinishHandling finish_;
+    Vesk::RaceContacts contacts_;
+    std::mt19937 random_;
+    double raceTimeMs_ = 0;
+    double gateMs_ = 0;
+    bool countingDown_ = false;
+    bool skip_ = false;
+    bool startPressed_ = false;
+    bool pauseVisible_ = false;
+    bool leaving_ = false;
+    bool restarted_ = false;
+    std::optional<std::string> errorMessage_;
+};
+
+}  // namespace states
