@@ -147,7 +147,12 @@ int Run(const Options& o) {
             runs.push_back({frames, time, player->GetFinishScore()});
             if (!o.record.empty()) {
                 std::filesystem::create_directories(o.record);
-                const std::string file = o.record + "/" + SavedRun::RunFileName(trackKey, time, player->GetFinishScore());
+                // Like the game, a name already taken gets characters added, so no run is lost.
+                std::string name = SavedRun::RunFileName(trackKey, time, player->GetFinishScore());
+                const std::string base = name.substr(0, name.size() - std::string(SavedRun::RUN_FILE_EXTENSION).size());
+                for (int k = 2; std::filesystem::exists(o.record + "/" + name); ++k)
+                    name = base + "x" + std::to_string(k) + SavedRun::RUN_FILE_EXTENSION;
+                const std::string file = o.record + "/" + name;
                 std::ofstream(file) << RunFile::Write(*frames, time, player->GetFinishScore(), trackKey,
                                                       static_cast<long long>(std::time(nullptr)));
                 std::printf("recorded %s\n", file.c_str());

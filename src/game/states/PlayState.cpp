@@ -535,7 +535,11 @@ void PlayState::Update() {
     // 4. Tasks.
     tasks_.ResumeAll();
     if (leaving_) return;
-    if (raceState_ != "preRace") raceTimeMs_ += countingDown_ ? 0 : Vesk::Delta();
+    // The race clock starts at 0 in the frame of the start word, then counts frame time.
+    if (raceState_ != "preRace") {
+        if (clockRunning_) raceTimeMs_ += Vesk::Delta();
+        clockRunning_ = true;
+    }
     // 5. Jump reset while on the ground.
     if (contacts_.OnGround()) player_->ResetJumping();
     // 6.-7. The runners.

@@ -278,6 +278,7 @@ private:
     double raceTimeMs_ = 0;
     double gateMs_ = 0;
     bool countingDown_ = false;
+    bool clockRunning_ = false;
     bool skip_ = false;
     bool startPressed_ = false;
     bool pauseVisible_ = false;
