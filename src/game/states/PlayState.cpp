@@ -9,7 +9,11 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
 #include "engine/state/Manager.h"
+#include "engine/input/EventDispatcher.h"
+#include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
+#include "game/ui/SceneServices.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
 
@@ -316,13 +320,47 @@ PlayState::PlayState(Def def)
         };
     finish_.AddParticipant(player_.get(), player_->GetName(), player_->GetCharacterId(), false);
 
+    auto root = Vesk::RootNode::Make("PlayState_RootNode");
+    root_ = root->GetNode();
+    SetRootNode(root);
+    if (def_.track) root_->AddChild(def_.track);
+    MakeInputLayer();
+    if (def_.world)
+        def_.world->SetContactHandlers({[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
+                                        [this](const Vesk::platform::PhysicsContact& c) { contacts_.PostSolve(c); },
+                                        [this](const Vesk::platform::PhysicsContact& c) { contacts_.Separate(c); }});
+
     tasks_.Start("CreateParticipants", CreateParticipants(this));
     tasks_.Start("WaitingGameStart", WaitingGameStart(this));
     Log("Constructed PlayState");
 }
 
+void PlayState::MakeInputLayer() {
+    Vesk::NodeParams params;
+    params.id = "touchLayer";
+    params.parent = root_;
+    inputLayer_ = Vesk::Node::Create(params);
+    Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher;
+    if (!dispatcher) return;
+    Vesk::TouchListener touch;
+    touch.onBegan = [this](const Vesk::TouchEvent&) {
+        Touch();
+        return true;
+    };
+    touch.swallowTouches = true;
+    listeners_.push_back(dispatcher->AddTouchListener(std::move(touch), inputLayer_));
+    Vesk::KeyListener keys;
+    keys.onPressed = [this](const Vesk::KeyEvent& key) {
+        if (key.key == Vesk::KeyCode::Space) Touch();
+    };
+    listeners_.push_back(dispatcher->AddKeyListener(std::move(keys), inputLayer_));
+}
+
 PlayState::~PlayState() {
     tasks_.Clear();
+    if (Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher)
+        for (unsigned id : listeners_) dispatcher->RemoveListener(id);
+    if (def_.world) def_.world->SetContactHandlers({});
     Log("~~~~~~~~~PlayState.__destructor ~~~~~~~~~");
 }
 
@@ -552,6 +590,11 @@ void PlayState::Update() {
         for (const RaceRunnerPtr& o : opponents_) o->SetFinishedBySaved();
     // 12. The track.
     if (def_.track) def_.track->Update();
+    // The physics step; its contact handlers only set flags, scores and tasks for the next frame.
+    if (def_.world) {
+        contacts_.NewStep();
+        def_.world->Step(Vesk::Delta() / 1000);
+    }
     // 13. The error exit.
     if (errorMessage_ && errorMessage_->empty()) Leave("error");
 }

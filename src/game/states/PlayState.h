@@ -17,8 +17,12 @@
 
 namespace Vesk {
 class Manager;
+class Node;
 class Track;
 class CharacterData;
+namespace platform {
+class PhysicsWorld;
+}
 }  // namespace Vesk
 
 namespace states {
@@ -182,6 +186,9 @@ public:
         std::vector<Entry> players;  // the local player first
         std::shared_ptr<Vesk::Track> track;
         double startX = 17, startY = 20, finishX = 250, finishY = 20;  // used without a track
+        // The race's physics world (the track's bodies are in it): the race's contact handlers are
+        // registered on it and it is stepped once a frame. May be null.
+        std::shared_ptr<Vesk::platform::PhysicsWorld> world;
         std::vector<RunForBot> runs;                                   // what bots replay
         std::shared_ptr<const RaceCourse> course;                      // null: read from the track
         std::vector<std::string> botCharacters;                        // shuffled, free for bots
@@ -217,6 +224,9 @@ public:
     // The error exit: the state leaves at the end of this frame's update.
     void StopPlayStateWithError(const std::string& message);
 
+    // The touch node under the root: touches that no button above it took make the player jump.
+    const std::shared_ptr<Vesk::Node>& GetInputLayer() const { return inputLayer_; }
+    const std::shared_ptr<Vesk::Node>& GetRoot() const { return root_; }
     // The contact handlers, registered on the race's physics world.
     Vesk::RaceContacts& Contacts() { return contacts_; }
 
@@ -260,8 +270,12 @@ private:
     void FinalLineUp();
     void Leave(const std::string& why);
     RaceRunnerPtr MakeRunner(const TrackRunner::Def& def);
+    void MakeInputLayer();
 
     Def def_;
+    std::shared_ptr<Vesk::Node> root_;
+    std::shared_ptr<Vesk::Node> inputLayer_;
+    std::vector<unsigned> listeners_;
     std::shared_ptr<const RaceCourse> course_;
     std::string raceState_ = "preRace";
     int participantCount_ = 4;

@@ -7,8 +7,11 @@
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/state/Manager.h"
+#include "engine/input/EventDispatcher.h"
 #include "game/physics/ShapeKind.h"
+#include "game/ui/SceneTestSupport.h"
 #include "game/states/PlayState.h"
+#include "game/states/RootNode.h"
 #include "platform/physics/PhysicsShape.h"
 #include "support/TestSupport.h"
 
@@ -31,9 +34,17 @@ PlayState::RunForBot StraightRun(double ms, int score) {
 }
 
 // A race without a track on a manager; frames of 25 ms.
+// The scene the manager shows root nodes in.
+std::shared_ptr<RootNode> Scene() {
+    auto scene = RootNode::Make("scene");
+    scene->GetNode()->SetSceneRoot(true);
+    return scene;
+}
+
 struct Race {
     testing::LogCapture log;
-    Manager manager;
+    std::shared_ptr<RootNode> scene = Scene();
+    Manager manager{Manager::Def{scene, nullptr, nullptr, nullptr, nullptr}};
     std::weak_ptr<PlayState> watch;
     PlayState* state = nullptr;
     int restarts = 0;
@@ -138,6 +149,41 @@ TEST(PlayStateTest, TouchesJumpOnlyOnceTheGateIsOpen) {
     race.Frame();
     EXPECT_FALSE(player->IsOnGround());
     EXPECT_GT(player->GetY(), y);
+}
+
+TEST(PlayStateTest, TouchesAndSpaceJumpUnlessSomethingAboveTakesThem) {
+    const struct {
+        std::string name;
+        bool buttonAbove;
+        bool key;
+        KeyCode code;
+        bool jumps;
+    } rows[] = {
+        {"touch anywhere", false, false, KeyCode::Other, true},
+        {"touch on a button", true, false, KeyCode::Other, false},
+        {"space", false, true, KeyCode::Space, true},
+        {"another key", false, true, KeyCode::Enter, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        testing::SceneEnvironment env;
+        Race race;
+        auto* player = dynamic_cast<states::TrackRunner*>(race.state->GetPlayer().get());
+        ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }));
+        race.Frame();
+        int buttonTouches = 0;
+        if (r.buttonAbove) {
+            TouchListener button;
+            button.onBegan = [&](const TouchEvent&) { return ++buttonTouches > 0; };
+            button.swallowTouches = true;
+            env.dispatcher.AddTouchListener(std::move(button), -5);
+        }
+        if (r.key) env.dispatcher.DispatchKey(true, KeyEvent{r.code, 0});
+        else env.dispatcher.DispatchTouch(TouchPhase::Began, TouchEvent{1, 0.5, 0.3});
+        race.Frame();
+        EXPECT_EQ(!player->IsOnGround(), r.jumps);
+        EXPECT_EQ(buttonTouches, r.buttonAbove ? 1 : 0);
+    }
 }
 
 TEST(PlayStateTest, LongFramesShowEveryCountdownWord) {
