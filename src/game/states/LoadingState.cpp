@@ -2,7 +2,14 @@
 
 #include <pugixml.hpp>
 
+#include "engine/core/Error.h"
+#include "engine/core/Frame.h"
+#include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
+#include "game/physics/Physics.h"
+#include "game/states/PlayState.h"
+#include "game/tracks/Track.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "game/Globals.h"
 #include "game/save/DataTable.h"
 #include "engine/meta/Units.h"
@@ -22,6 +29,37 @@ TablePtr Announce() {
     Log("LoadingState.__constructor");
     platform::GetAnalytics().ScreenName("LoadingState");
     return nullptr;
+}
+
+// Until the menus exist, the game goes from the loading screen straight into a single race on
+// the first beach track.
+Task StartSingleRace() {
+    co_await WaitMs(2000);
+    Globals& g = G();
+    if (!g.manager || g.manager->IsGameStateLoaded("PlayState")) co_return;
+    try {
+        auto world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+        Physics::ConnectWorld(world.get());
+        TrackParams params;
+        params.areaUid = "Beach";
+        params.trackUid = "Track1";
+        states::PlayState::Def def;
+        def.track = Track::Create(params);
+        def.world = world;
+        std::string name = "Player";
+        if (auto player = g.data ? g.data->GetTable("player") : nullptr)
+            if (player->Get("name").IsText()) name = player->GetText("name");
+        std::string character = g.data ? g.data->GetText("selectedCharacterId") : "";
+        def.players = {{name, character.empty() ? "fennoktroll" : character, false}};
+        def.manager = g.manager.get();
+        def.autoStart = true;
+        auto race = std::make_shared<states::PlayState>(def);
+        g.manager->LoadGameState("PlayState", race);
+        g.manager->PushGameState("PlayState");
+    } catch (const Error& e) {
+        Log(std::string("LoadingState: the race could not be built: ") + e.what());
+        Physics::ConnectWorld(nullptr);
+    }
 }
 }  // namespace
 
@@ -68,6 +106,7 @@ LoadingState::LoadingState() : GameState(Announce()) {
     auto player = g.data->Ensure("player");
     if (!player->Get("name").IsText()) player->Set("name", "Player");
     WriteSaveData(g.data);
+    tasks_.Start("startSingleRace", StartSingleRace());
 }
 
 void LoadingState::Update() { tasks_.ResumeAll(); }

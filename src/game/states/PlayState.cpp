@@ -10,6 +10,7 @@
 #include "engine/core/Value.h"
 #include "engine/state/Manager.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/meta/Units.h"
 #include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
 #include "game/ui/SceneServices.h"
@@ -49,7 +50,7 @@ void TrackRunner::Jump() {
     if (jumps_ >= 2 || finished_) return;
     ++jumps_;
     onGround_ = false;
-    vy_ = kJumpSpeed;
+    vy_ = kJumpSpeed * def_.scale;
 }
 
 bool TrackRunner::Boost(int cost) {
@@ -126,13 +127,14 @@ void TrackRunner::Update(const std::string& phase, double raceTimeMs) {
     const double s = dt / 1000;
     boostMs_ = std::max(0.0, boostMs_ - dt);
     hurtMs_ = std::max(0.0, hurtMs_ - dt);
-    const double speed = def_.speed * (boostMs_ > 0 ? kBoostFactor : 1) * (hurtMs_ > 0 ? 0.6 : 1);
+    const double speed = def_.speed * def_.scale * (boostMs_ > 0 ? kBoostFactor : 1) * (hurtMs_ > 0 ? 0.6 : 1);
     const double fromX = x_;
     x_ += speed * s;
     const RaceCourse* course = def_.course.get();
     std::optional<double> ground = course ? course->GroundAt(x_) : std::optional<double>(def_.groundY);
     if (onGround_) {
-        if (ground && *ground > y_ + 1.05) {
+        const double step = course ? course->tileHeight * 1.05 : 1.05;
+        if (ground && *ground > y_ + step) {
             x_ = fromX;  // a wall: wait for a jump
             ground = course->GroundAt(x_);
         }
@@ -146,7 +148,7 @@ void TrackRunner::Update(const std::string& phase, double raceTimeMs) {
     }
     if (!onGround_) {
         const double fromY = y_;
-        vy_ -= kGravity * s;
+        vy_ -= kGravity * def_.scale * s;
         y_ += vy_ * s;
         if (ground && y_ <= *ground && fromY >= *ground - 0.5) {
             y_ = *ground;
@@ -213,7 +215,7 @@ void TrackRunner::Meet(double fromX) {
 // RaceCourse
 
 std::optional<double> RaceCourse::GroundAt(double x) const {
-    const double column = std::floor(x - originX);
+    const double column = std::floor((x - originX) / tileWidth + 1e-9);
     if (column < 0 || column >= static_cast<double>(ground.size())) return std::nullopt;
     return ground[static_cast<std::size_t>(column)];
 }
@@ -240,6 +242,7 @@ RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
     auto gameplay = track.GetLayer("Gameplay");
     if (!gameplay) return course;
     std::map<long, double> tops;
+    std::vector<std::pair<double, double>> tiles;
     auto place = [](const Vesk::Node& group, const Vesk::Node& child) {
         return std::pair<double, double>{group.GetX() + group.GetScale() * child.GetX(),
                                          group.GetY() + group.GetScale() * child.GetY()};
@@ -249,11 +252,9 @@ RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
         for (const Vesk::NodePtr& child : group->GetChildren()) {
             const auto [x, y] = place(*group, *child);
             if (id == "ground") {
-                const long column = static_cast<long>(std::floor(x + 1e-6));
-                auto it = tops.find(column);
-                if (it == tops.end() || it->second < y + 1) tops[column] = y + 1;
+                tiles.emplace_back(x, y);
             } else if (id == "obstacles") {
-                course.obstacles.push_back({x, y, 1.4, 1.0, false});
+                course.obstacles.push_back({x, y, 1.4, 1.0, false});  // sized once the tile size is known
             } else if (id == "ingredients") {
                 course.pickUps.push_back({x, y, 0.75, 0.75, false});
             } else if (id == "basket") {
@@ -261,13 +262,47 @@ RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
             }
         }
     }
+    // The tile size in layer units: the smallest step between tiles (maps may be scaled).
+    double w = 0, h = 0;
+    {
+        std::vector<double> xs, ys;
+        for (const auto& [x, y] : tiles) {
+            xs.push_back(x);
+            ys.push_back(y);
+        }
+        auto smallestStep = [](std::vector<double>& v) {
+            std::sort(v.begin(), v.end());
+            double best = 0;
+            for (std::size_t i = 1; i < v.size(); ++i)
+                if (v[i] - v[i - 1] > 1e-6 && (best == 0 || v[i] - v[i - 1] < best)) best = v[i] - v[i - 1];
+            return best;
+        };
+        w = smallestStep(xs);
+        h = smallestStep(ys);
+    }
+    course.tileWidth = w > 0 ? w : 1;
+    course.tileHeight = h > 0 ? h : 1;
+    for (const auto& [x, y] : tiles) {
+        const long column = static_cast<long>(std::floor(x / course.tileWidth + 1e-6));
+        auto it = tops.find(column);
+        if (it == tops.end() || it->second < y + course.tileHeight) tops[column] = y + course.tileHeight;
+    }
     if (!tops.empty()) {
-        course.originX = static_cast<double>(tops.begin()->first);
+        course.originX = static_cast<double>(tops.begin()->first) * course.tileWidth;
         const long last = tops.rbegin()->first;
         for (long c = tops.begin()->first; c <= last; ++c) {
             auto it = tops.find(c);
             course.ground.push_back(it == tops.end() ? std::optional<double>() : std::optional<double>(it->second));
         }
+    }
+    // Obstacles, ingredients and baskets measured in tiles.
+    for (Thing& t : course.obstacles) {
+        t.width *= course.tileWidth;
+        t.height *= course.tileHeight;
+    }
+    for (Thing& t : course.pickUps) {
+        t.width *= course.tileWidth;
+        t.height *= course.tileHeight;
     }
     auto byX = [](const Thing& a, const Thing& b) { return a.x < b.x; };
     std::sort(course.obstacles.begin(), course.obstacles.end(), byX);
@@ -312,6 +347,7 @@ PlayState::PlayState(Def def)
     p.y = startY_ - 0.2;
     p.groundY = startY_ - 0.2;
     p.course = course_;
+    p.scale = 1 / Vesk::Units::GetAspectCoefficient();
     player_ = MakeRunner(p);
     if (auto* runner = dynamic_cast<TrackRunner*>(player_.get()))
         runner->onHit = [runner](const RaceCourse::Thing& o) {

@@ -78,7 +78,9 @@ struct RaceCourse {
         bool basket = false;
     };
     double originX = 0;
-    std::vector<std::optional<double>> ground;
+    double tileWidth = 1;
+    double tileHeight = 1;
+    std::vector<std::optional<double>> ground;  // one entry per tile column
     std::vector<Thing> obstacles;  // sorted by x
     std::vector<Thing> pickUps;    // sorted by x
 
@@ -103,6 +105,7 @@ public:
         double y = 0;
         double groundY = 0;  // the height it runs at
         double speed = 5;    // units per second
+        double scale = 1;    // lengths of a 16:9 display divided by the aspect coefficient
         std::shared_ptr<const RaceCourse> course;  // null: flat ground at groundY
         std::shared_ptr<const Vesk::RunFrames> replay;  // frames to replay (opponents)
         double replayTime = 0;                          // the run's recorded time, ms
