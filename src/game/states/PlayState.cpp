@@ -11,7 +11,9 @@
 #include "engine/state/Manager.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/meta/Units.h"
+#include "game/Globals.h"
 #include "game/states/RootNode.h"
+#include "platform/analytics/Analytics.h"
 #include "game/tracks/Layer.h"
 #include "game/ui/SceneServices.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -407,8 +409,17 @@ RaceRunnerPtr PlayState::MakeRunner(const TrackRunner::Def& def) {
     return std::make_shared<TrackRunner>(def);
 }
 
+void PlayState::Screen(const std::string& suffix) const {
+    std::string name = "Track";
+    if (def_.track) name += def_.track->GetAreaUid() + def_.track->GetTrackUid();
+    const Vesk::TablePtr& data = Vesk::G().data;
+    const std::string character = data ? data->GetText("selectedCharacterId") : "";
+    Vesk::platform::GetAnalytics().ScreenNameWithDimension(name + suffix, 1, character);
+}
+
 void PlayState::Start() {
     Log("RACE: start " + def_.gameType);
+    Screen("PreRace");
     // The player walks to the top place of the entrance stack: the start line.
     player_->WalkTo(entityXStack_.back(), 2000);
     entityXStack_.pop_back();
@@ -507,6 +518,7 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
 
 Task PlayState::StartRun(PlayState* self) {
     co_await WaitOrSkip(self, 2000);
+    if (self->def_.track && !self->def_.track->GetLayer("Gameplay")) throw Vesk::Error("The Gameplay layer is nil.");
     Log("RACE: get set");
     for (const RaceRunnerPtr& o : self->opponents_) o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
@@ -530,6 +542,7 @@ Task PlayState::StartCountdown(PlayState* self) {
         } while (shown < 1000);
     }
     Log("RACE: go");
+    self->Screen("Race");
     self->countingDown_ = false;
     self->raceState_ = "race";
     self->raceTimeMs_ = 0;
@@ -563,8 +576,10 @@ void PlayState::ButtonAction(int tag) {
         if (raceState_ == "race" && player_->Boost(kBoostMinus)) Log("RACE: boost");
         break;
     case 1:
+        // The race keeps running under the pause panel.
         pauseVisible_ = true;
         Log("RACE: pause menu");
+        Screen("PauseMenu");
         break;
     case 2:
     case 6:
@@ -576,6 +591,18 @@ void PlayState::ButtonAction(int tag) {
         break;
     default:
         break;
+    }
+}
+
+void PlayState::PauseAction(const std::string& button) {
+    if (!pauseVisible_ || leaving_) return;
+    if (button == "resume") {
+        pauseVisible_ = false;
+        Screen(raceState_ == "preRace" ? "PreRace" : raceState_ == "race" ? "Race" : "PostRace");
+    } else if (button == "restart") {
+        ButtonAction(3);
+    } else if (button == "exit") {
+        ButtonAction(2);
     }
 }
 
@@ -637,6 +664,14 @@ void PlayState::Update() {
 
 void PlayState::Finish() {
     raceState_ = "postRace";
+    if (def_.track) def_.track->ShowPodium();
+    // The track counts as played (the track data must name it in the identifier table).
+    Vesk::Globals& g = Vesk::G();
+    if (def_.track && g.data && g.GUIDS) {
+        const std::string key = def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid();
+        if (Vesk::TablePtr entry = g.GUIDS->GetTable(key); entry && entry->Get("guid").IsText())
+            g.data->Ensure("recentPlayed")->Set("guid_" + entry->GetText("guid"), true);
+    }
     const double time = raceTimeMs_;
     const int score = player_->GetScore();
     player_->SetFinished(time, score);
@@ -646,6 +681,7 @@ void PlayState::Finish() {
                                           [] { Log("RACE: tape cut"); });
     if (all) FinalLineUp();
     else LineUp(*player_);
+    if (!pauseVisible_) Screen("PostRace");
 }
 
 void PlayState::LineUp(RaceRunner& runner) {

@@ -221,6 +221,9 @@ public:
     void Touch();
     // The race interface's buttons: 0 boost, 1 pause menu, 2 exit, 3 rematch, 6 next.
     void ButtonAction(int tag);
+    // The pause interface's buttons: "resume", "restart", "exit".
+    void PauseAction(const std::string& button);
+    bool IsPauseVisible() const { return pauseVisible_; }
     // Skip (the label after the player's finish, or during the entrance).
     void SetSkip(bool skip) { skip_ = skip; }
     bool GetSkip() const { return skip_; }
@@ -272,6 +275,8 @@ private:
     void LineUp(RaceRunner& runner);
     void FinalLineUp();
     void Leave(const std::string& why);
+    // Reports the analytics screen "Track" + area + track + suffix with the selected character.
+    void Screen(const std::string& suffix) const;
     RaceRunnerPtr MakeRunner(const TrackRunner::Def& def);
     void MakeInputLayer();
 

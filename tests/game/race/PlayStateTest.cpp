@@ -12,6 +12,7 @@
 #include "game/ui/SceneTestSupport.h"
 #include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/physics/PhysicsShape.h"
 #include "support/TestSupport.h"
 
@@ -184,6 +185,32 @@ TEST(PlayStateTest, TouchesAndSpaceJumpUnlessSomethingAboveTakesThem) {
         EXPECT_EQ(!player->IsOnGround(), r.jumps);
         EXPECT_EQ(buttonTouches, r.buttonAbove ? 1 : 0);
     }
+}
+
+TEST(PlayStateTest, PausePanelLeavesTheRaceRunning) {
+    auto analytics = std::make_shared<platform::AnalyticsRecorder>();
+    platform::SetAnalytics(analytics);
+    Race race;
+    ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }));
+    race.state->PauseAction("resume");  // no panel shown: nothing happens
+    race.state->ButtonAction(1);
+    EXPECT_TRUE(race.state->IsPauseVisible());
+    const double x = race.state->GetPlayer()->GetX(), t = race.state->GetRaceTime();
+    for (int i = 0; i < 40; ++i) race.Frame();
+    EXPECT_GT(race.state->GetPlayer()->GetX(), x + 4);
+    EXPECT_NEAR(race.state->GetRaceTime(), t + 1000, 1e-6);
+    race.state->PauseAction("resume");
+    EXPECT_FALSE(race.state->IsPauseVisible());
+    race.state->ButtonAction(1);
+    race.state->PauseAction("exit");
+    EXPECT_TRUE(race.state->IsLeaving());
+    race.manager.CollectDeleted();
+    EXPECT_TRUE(race.watch.expired());
+    std::vector<std::string> screens;
+    for (const auto& r : analytics->RecordsOf("screen")) screens.push_back(r.name);
+    const std::vector<std::string> want = {"TrackPreRace", "TrackRace", "TrackPauseMenu", "TrackRace", "TrackPauseMenu"};
+    EXPECT_EQ(screens, want);
+    platform::SetAnalytics(nullptr);
 }
 
 TEST(PlayStateTest, LongFramesShowEveryCountdownWord) {
