@@ -342,4 +342,143 @@ TEST(PlayerSlowGround, SlowedWhileInControlAndRunUpAfterAStun) {
     EXPECT_EQ(race.player->GetRunningSpeed(), -17) << "the run-up after the stun ignores the zone";
 }
 
+
+TEST(PlayerRecording, OneFramePerRaceUpdateOnTheRaceClock) {
+    FlatRace race;
+    race.clock = 5000;  // the race clock is the race interface's, not the frame count
+    race.Frames(20, "preRace");
+    EXPECT_TRUE(race.player->GetSavedRun()->GetFrames()->empty()) << "nothing in the pre-race";
+    race.player->StartRunning(race.tasks);
+    std::vector<double> clocks, xs, ys;
+    for (int i = 0; i < 90; ++i) {
+        if (i == 40) race.Touch();
+        clocks.push_back(race.clock);
+        race.Frame();
+        xs.push_back(race.player->GetX());
+        ys.push_back(race.player->GetY());
+    }
+    const auto& frames = *race.player->GetSavedRun()->GetFrames();
+    ASSERT_EQ(frames.size(), 90u);
+    bool sawJump = false;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frames[i].t, clocks[i]);
+        EXPECT_NEAR(frames[i].x, xs[i] * kAspect, 1e-12) << "positions times the aspect coefficient";
+        EXPECT_NEAR(frames[i].y, ys[i] * kAspect, 1e-12);
+        sawJump |= frames[i].a == Participant::JUMP;
+    }
+    EXPECT_EQ(frames.front().a, Participant::RUN);
+    EXPECT_TRUE(sawJump);
+    race.player->SetFinished();
+    race.Frames(10, "postRace");
+    EXPECT_EQ(frames.size(), 90u) << "nothing in the post-race";
+}
+
+TEST(PlayerRecording, SlidesAreNotRecorded) {
+    FlatRace race;
+    race.Start();
+    race.player->SetTransitionTo(race.tasks, race.player->GetX() + 0.5, 1000);
+    race.Frames(10);
+    const auto& frames = *race.player->GetSavedRun()->GetFrames();
+    for (const auto& f : frames) EXPECT_NE(f.aF, 0.5);
+    EXPECT_EQ(race.player->GetCurrentAnimation(0), "run");
+    EXPECT_LT(race.player->GetAnimationFactor(), 1) << "the slide's own time scale is shown";
+}
+
+TEST(PlayerRecording, FinalisedOnceAndSavedUnlessTold) {
+    for (bool toFile : {true, false}) {
+        SCOPED_TRACE(toFile);
+        auto store = std::make_shared<Vesk::testing::MemoryRunStore>();
+        PlayerParams p;
+        p.runStore = store;
+        p.trackKey = [] { return std::string("Beach_Track1"); };
+        FlatRace race(p);
+        race.Start();
+        race.player->SetSaveRunToFile(toFile);
+        race.player->AddScore(3);
+        race.player->SetTime(race.clock);
+        race.player->SetFinished();
+        race.player->SetVictoryAnimation();
+        race.Frame("postRace");
+        auto run = race.player->GetSavedRun();
+        EXPECT_EQ(run->GetScore(), 7);
+        EXPECT_EQ(run->GetTime(), race.player->GetTime());
+        EXPECT_EQ(race.tasks.Has(Vesk::SavedRun::GetSavingCoroutineName()), toFile);
+        race.Frames(200, "postRace");
+        EXPECT_EQ(store->files.size(), toFile ? 1u : 0u);
+        race.player->SetScore(0);
+        race.Frames(2, "postRace");
+        EXPECT_EQ(run->GetScore(), 7) << "finalised once";
+        EXPECT_EQ(store->files.size(), toFile ? 1u : 0u);
+        EXPECT_EQ(race.player->GetAnimationState(), Participant::VICTORY);
+        EXPECT_EQ(race.player->GetTimeScale(), 5);
+        EXPECT_FALSE(race.player->GetIndicator()->IsVisible());
+        EXPECT_FALSE(race.player->IsControlEnabled());
+    }
+}
+
+TEST(PlayerOnline, SendsItsDataAtTheCadenceOfEachPhase) {
+    auto own = std::make_shared<Vesk::RealTimeParticipant>("me");
+    double network = 100000;
+    auto service = std::make_shared<Vesk::GameServiceStandIn>([&network] { return network; });
+    PlayerParams p;
+    p.gssParticipant = own;
+    p.gssService = service;
+    FlatRace race(p);
+    ASSERT_EQ(race.player->GetType(), Participant::TYPE_GSS);
+    ASSERT_EQ(own->GetPreRaceData(), "fennok");
+    ASSERT_EQ(own->GetSentInRaceData().size(), 1u) << "the opening frame";
+    EXPECT_EQ(own->GetSentInRaceData()[0].t, -1);
+
+    struct Step {
+        const char* what;
+        double setTime;  // -2: leave as it is
+        double networkStep;
+        int sends;  // added by this step
+    };
+    const Step steps[] = {
+        {"no time yet", -2, 100, 0},
+        {"time 0 from the synchronisation", 0, 100, 1},
+        {"same time, 100 ms later", -2, 100, 0},
+        {"same time, 600 ms after the send", -2, 500, 1},
+        {"a new time", 123456, 10, 1},
+        {"same again", -2, 10, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.setTime > -2) race.player->SetTime(s.setTime);
+        network += s.networkStep;
+        const int before = service->GetUpdateCount();
+        race.Frame("preRace");
+        EXPECT_EQ(service->GetUpdateCount() - before, s.sends);
+    }
+    EXPECT_EQ(own->GetSentInRaceData().back().t, 123456) << "the synchronisation value goes out";
+
+    race.player->SetTime(0);
+    race.player->StartRunning(race.tasks);
+    for (int i = 0; i < 5; ++i) {
+        const double clock = race.clock;
+        const int before = service->GetUpdateCount();
+        race.Frame("race");
+        ASSERT_EQ(service->GetUpdateCount() - before, 1) << "every race frame";
+        const auto& sent = own->GetSentInRaceData().back();
+        EXPECT_EQ(sent.t, clock);
+        EXPECT_NEAR(sent.x, race.player->GetSavedRun()->GetFrames()->back().x, 1e-12) << "times a, like the run";
+    }
+    race.player->SetUpdateInRaceData(false);
+    int before = service->GetUpdateCount();
+    race.Frames(3, "race");
+    EXPECT_EQ(service->GetUpdateCount(), before);
+    race.player->SetUpdateInRaceData(true);
+    race.player->SetFinished();
+    race.player->SetTime(4321);
+    race.player->SetGpgsFinished();
+    before = service->GetUpdateCount();
+    race.Frames(3, "race");
+    EXPECT_EQ(service->GetUpdateCount(), before) << "nothing once finished";
+    EXPECT_TRUE(own->IsFinished());
+    EXPECT_EQ(own->GetTime(), 4321);
+    EXPECT_EQ(own->GetIngredients(), race.player->GetScore());
+}
+
 }  // namespace
