@@ -1,6 +1,7 @@
 #include "game/race/DiskRunStore.h"
 
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "engine/system/Path.h"
@@ -17,6 +18,16 @@ namespace {
 bool IsRegularFile(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
+}
+
+// The index as the XML table format writes it, for telling whether two tables read alike.
+std::string Serialized(const TablePtr& table) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("tracks");
+    TableToXml(table, root);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw);
+    return out.str();
 }
 
 bool RemoveFile(const std::string& path) {
@@ -46,11 +57,16 @@ TablePtr DiskRunStore::ReadIndex() {
 
 bool DiskRunStore::WriteIndex(const TablePtr& index) {
     if (!index) return false;
-    if (!WriteTableToXml(INDEX_PATH, index, INDEX_ROOT)) {
-        Log("DiskRunStore: Could not write " + std::string(INDEX_PATH));
-        return false;
+    if (WriteTableToXml(INDEX_PATH, index, INDEX_ROOT)) return true;
+    // A write can report failure after its rename (the folder could not be synced): then the new
+    // index is in place, and the runs it names must be kept.
+    TablePtr onDisk = ReadTableFile(INDEX_PATH);
+    if (onDisk && Serialized(onDisk) == Serialized(index)) {
+        Log("DiskRunStore: " + std::string(INDEX_PATH) + " is in place, but may not survive a power cut");
+        return true;
     }
-    return true;
+    Log("DiskRunStore: Could not write " + std::string(INDEX_PATH));
+    return false;
 }
 
 bool DiskRunStore::WriteRunFile(const std::string& name, const std::string& bytes, std::string& error) {
@@ -63,11 +79,12 @@ bool DiskRunStore::WriteRunFile(const std::string& name, const std::string& byte
         return false;
     }
     const std::string path = Path(":" + name);
-    if (!platform::WriteFileAtomic(path, bytes)) {
-        error = path + ": the file could not be written";
-        return false;
-    }
-    return true;
+    if (platform::WriteFileAtomic(path, bytes)) return true;
+    // As with the index: a file renamed into place before the write failed is whole.
+    std::string onDisk;
+    if (IsRegularFile(path) && platform::ReadFile(path, onDisk, bytes.size() + 1) && onDisk == bytes) return true;
+    error = path + ": the file could not be written";
+    return false;
 }
 
 bool DiskRunStore::ReadRunFile(const std::string& name, std::string& bytes) {
