@@ -82,7 +82,8 @@ bool DiskRunStore::WriteRunFile(const std::string& name, const std::string& byte
     if (platform::WriteFileAtomic(path, bytes)) return true;
     // As with the index: a file renamed into place before the write failed is whole.
     std::string onDisk;
-    if (IsRegularFile(path) && platform::ReadFile(path, onDisk, bytes.size() + 1) && onDisk == bytes) return true;
+    if (IsRegularFile(path) && platform::ReadFile(path, onDisk, bytes.size() + 1) && onDisk == bytes)
+        return true;
     error = path + ": the file could not be written";
     return false;
 }

@@ -56,7 +56,8 @@ std::shared_ptr<Enemy> Enemy::Create(const EnemyParams& params) {
     enemy->nameLabel_ = Label::Create(lp);
     enemy->nameLabel_->EnableOutline(platform::Color{0, 0, 0, 160}, 2);  // the shadow under the name
     enemy->AddChild(enemy->nameLabel_);
-    enemy->CreateIndicator(params.indicatorRect, params.color, params.indicatorCoordinates, params.cameraMask);
+    enemy->CreateIndicator(params.indicatorRect, params.color, params.indicatorCoordinates,
+                           params.cameraMask);
     enemy->updateDelay_ = 0;
     Log("Enemy.__init");
     Log("Enemy.__constructor");

@@ -67,7 +67,9 @@ public:
     // Fades the name label out and shrinks the marker; nothing without a task table.
     void HideNameLabel(TaskTable* tasks);
 
-    static std::string FinishAnimationTaskName(const std::string& name) { return "ChangeToFinishAnimation" + name; }
+    static std::string FinishAnimationTaskName(const std::string& name) {
+        return "ChangeToFinishAnimation" + name;
+    }
 
 private:
     bool IsLinked() const { return type_ == TYPE_GSS && gssParticipant_ != nullptr; }

@@ -59,11 +59,13 @@ std::vector<BotRecording> OpponentRuns::FromTrackBots(const TablePtr& bots, cons
     return out;
 }
 
-bool OpponentRuns::LoadSavedUserRun(const RunEntry& entry, std::vector<std::shared_ptr<SavedRun>>& runs, int place) {
+bool OpponentRuns::LoadSavedUserRun(const RunEntry& entry, std::vector<std::shared_ptr<SavedRun>>& runs,
+                                    int place) {
     if (!store_) return false;
     auto run = SavedRun::Load(*store_, entry);
     if (!run) {
-        Log("OpponentRuns: own run " + entry.file + " for place " + std::to_string(place) + " could not be loaded");
+        Log("OpponentRuns: own run " + entry.file + " for place " + std::to_string(place) +
+            " could not be loaded");
         return false;
     }
     runs.push_back(run);

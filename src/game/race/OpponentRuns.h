@@ -33,7 +33,8 @@ public:
     using Random = std::function<double()>;
 
     // Defaults: recordings read through the data search paths, the standard random generator.
-    explicit OpponentRuns(std::shared_ptr<RunStore> store, RecordingReader reader = nullptr, Random random = nullptr);
+    explicit OpponentRuns(std::shared_ptr<RunStore> store, RecordingReader reader = nullptr,
+                          Random random = nullptr);
 
     // The recordings of a track from its description's `bots` list ({file, time, score,
     // difficulty}; numbers 0 when absent, entries without a file left out).
@@ -43,7 +44,8 @@ public:
     // The runs for `places` opponent places on the track ("<area>_<track>"), in place order
     // without gaps. `recordings` is used up. A recording named but not in the data raises.
     std::vector<std::shared_ptr<SavedRun>> GetSavedRunsForBots(const std::string& trackKey,
-                                                               std::vector<BotRecording> recordings, int places);
+                                                               std::vector<BotRecording> recordings,
+                                                               int places);
 
     // Loads one of the player's runs into place `place` (appended to `runs`); false when the file
     // is missing, unreadable or damaged.

@@ -18,10 +18,12 @@ struct Mix {
 
 // Cross-fades between the runner's animations.
 constexpr Mix kMixes[] = {
-    {"jump", "fall", 0.3},       {"run", "fall", 0.3},        {"fall", "run", 0.1},       {"run", "jump", 0.1},
-    {"run", "fallDown", 0.1},    {"fallDown", "run", 0.1},    {"jump", "doubleJump", 0.1}, {"doubleJump", "fall", 0.3},
-    {"doubleJump", "run", 0.1},  {"idle", "run", 0.2},        {"run", "idle", 0.3},       {"run", "finish", 0.4},
-    {"idle", "finish", 0.4},     {"idle", "victory", 0.1},    {"finish", "victory", 0.1}, {"jump", "victory", 0.1},
+    {"jump", "fall", 0.3},       {"run", "fall", 0.3},        {"fall", "run", 0.1},
+    {"run", "jump", 0.1},        {"run", "fallDown", 0.1},    {"fallDown", "run", 0.1},
+    {"jump", "doubleJump", 0.1}, {"doubleJump", "fall", 0.3}, {"doubleJump", "run", 0.1},
+    {"idle", "run", 0.2},        {"run", "idle", 0.3},        {"run", "finish", 0.4},
+    {"idle", "finish", 0.4},     {"idle", "victory", 0.1},    {"finish", "victory", 0.1},
+    {"jump", "victory", 0.1},
 };
 
 }  // namespace
@@ -98,12 +100,13 @@ void Participant::SetTransitionTo(TaskTable& tasks, double x, double durationMs)
     transitionAnimationFactor_ = 0.5;
     auto self = shared_from_this();
     Transition::EaseOutQuad(tasks, SlideMoveTaskName(character_), self, "x", x, durationMs);
-    Transition::EaseOutExpo(tasks, SlideFactorTaskName(1, character_), self, "transitionAnimationFactor_", 1, third);
+    Transition::EaseOutExpo(tasks, SlideFactorTaskName(1, character_), self, "transitionAnimationFactor_", 1,
+                            third);
     tasks.Start(SlideWatchdogTaskName(character_), SlideWatchdog(self, &tasks, character_, x, durationMs));
 }
 
-Task Participant::SlideWatchdog(std::weak_ptr<Node> weak, TaskTable* tasks, std::string character, double targetX,
-                                double durationMs) {
+Task Participant::SlideWatchdog(std::weak_ptr<Node> weak, TaskTable* tasks, std::string character,
+                                double targetX, double durationMs) {
     const double third = durationMs / 3;
     double counter = 0;
     for (;;) {
@@ -112,8 +115,8 @@ Task Participant::SlideWatchdog(std::weak_ptr<Node> weak, TaskTable* tasks, std:
         if (tasks->Has(SlideMoveTaskName(character))) {
             counter += Delta();
             if (counter > durationMs - third) {
-                Transition::EaseInExpo(*tasks, SlideFactorTaskName(2, character), self, "transitionAnimationFactor_",
-                                       0.7, third);
+                Transition::EaseInExpo(*tasks, SlideFactorTaskName(2, character), self,
+                                       "transitionAnimationFactor_", 0.7, third);
                 counter = -durationMs;  // once per slide
             }
         } else {

@@ -128,8 +128,8 @@ protected:
     std::shared_ptr<Sprite> indicator_;
 
 private:
-    static Task SlideWatchdog(std::weak_ptr<Node> self, TaskTable* tasks, std::string character, double targetX,
-                              double durationMs);
+    static Task SlideWatchdog(std::weak_ptr<Node> self, TaskTable* tasks, std::string character,
+                              double targetX, double durationMs);
 };
 
 }  // namespace Vesk

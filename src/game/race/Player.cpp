@@ -302,7 +302,8 @@ void Player::SendOnlineData(const std::string& raceState, double clock) {
     if (!pre && raceState != "race") return;
     if (!gssParticipant_ || !gssService_ || time_ < 0 || !updateInRaceData_ || finished_) return;
     if (!pre) {
-        gssService_->UpdateInRaceData(*gssParticipant_, GetX(), GetY(), clock, animationState_, animationFactor_);
+        gssService_->UpdateInRaceData(*gssParticipant_, GetX(), GetY(), clock, animationState_,
+                                      animationFactor_);
         return;
     }
     const double now = gssService_->GetTimeNowCacheMilliseconds();
@@ -344,7 +345,8 @@ void Player::Update(const std::string& raceState, TaskTable& tasks) {
             body_->ApplyTorque(100);
         }
         const double a = Units::GetAspectCoefficient();
-        lastSavedRace_->GetFrames()->push_back(RunFrame{GetX() * a, GetY() * a, clock, state, factor, RunFrame::All});
+        lastSavedRace_->GetFrames()->push_back(
+            RunFrame{GetX() * a, GetY() * a, clock, state, factor, RunFrame::All});
     } else if (raceState == "postRace" && finished_) {
         state = showVictoryAnimation_ ? VICTORY : (showFinishAnimation_ ? FINISH : IDLE);
         tasks.Remove(TaskName("-boost"));
@@ -357,7 +359,8 @@ void Player::Update(const std::string& raceState, TaskTable& tasks) {
             lastSavedRace_->SetTime(time_);
             if (saveRunToFile_) {
                 if (runStore_)
-                    lastSavedRace_->SaveToFileForTrack(tasks, runStore_, trackKey_ ? trackKey_() : SelectedTrackKey());
+                    lastSavedRace_->SaveToFileForTrack(tasks, runStore_,
+                                                       trackKey_ ? trackKey_() : SelectedTrackKey());
                 else
                     Log("Player: no run store, the run is not saved");
             }

@@ -145,7 +145,8 @@ private:
 
     static Task RunUpTask(std::weak_ptr<Player> self, TaskTable* tasks);
     static Task OnAirTask(std::weak_ptr<Player> self, TaskTable* tasks);
-    static Task BoostTask(std::weak_ptr<Player> self, TaskTable* tasks, BoostDisplay* display, long long cost);
+    static Task BoostTask(std::weak_ptr<Player> self, TaskTable* tasks, BoostDisplay* display,
+                          long long cost);
     static Task HurtTask(std::weak_ptr<Player> self, TaskTable* tasks, BoostDisplay* display,
                          std::optional<std::pair<double, double>> target);
     static Task ImmunityTask(std::weak_ptr<Player> self, TaskTable* tasks);

@@ -34,7 +34,8 @@ struct Killed : std::runtime_error {
 std::shared_ptr<SavedRun> MakeRun(double time, long long score, std::size_t n = 50) {
     auto frames = std::make_shared<RunFrames>();
     for (std::size_t i = 0; i < n; ++i)
-        frames->push_back(RunFrame{time / 1000 + i * 0.125, 0.25 * (i % 4), i * 25.0, static_cast<int>(i % 6), 0.75});
+        frames->push_back(
+            RunFrame{time / 1000 + i * 0.125, 0.25 * (i % 4), i * 25.0, static_cast<int>(i % 6), 0.75});
     return std::make_shared<SavedRun>(frames, "Unknown", score, time);
 }
 

@@ -106,7 +106,8 @@ TEST_F(EnemyTest, FramesThatShareATime) {
         double x;
     };
     const Case cases[] = {
-        {"two frames of one moment in the middle", MakeRun({{0, 0, 0}, {1, 0, 100}, {2, 0, 100}, {4, 0, 200}}), 150, 3},
+        {"two frames of one moment in the middle",
+         MakeRun({{0, 0, 0}, {1, 0, 100}, {2, 0, 100}, {4, 0, 200}}), 150, 3},
         {"on that moment", MakeRun({{0, 0, 0}, {1, 0, 100}, {2, 0, 100}, {4, 0, 200}}), 100, 1},
         {"the last two frames", MakeRun({{1, 0, 100}, {2, 0, 100}}), 150, 2},
         {"the only two frames, clock on them", MakeRun({{1, 0, 100}, {2, 0, 100}}), 100, 2},

@@ -109,7 +109,11 @@ TEST_F(OpponentRunsTest, TheChoiceOfEachPlace) {
         {"latest two, then the record", 2, true, {0.85}, 3, {101, 102, 100}},
         {"latest two, then a recording", 2, true, {0.5}, 3, {101, 102, 4}},
         {"third latest run is not used while recordings remain", 3, false, {0.0}, 3, {101, 102, 1}},
-        {"record taken once; later draws past the end take the last recording", 0, true, {0.9, 0.9, 0.9}, 3,
+        {"record taken once; later draws past the end take the last recording",
+         0,
+         true,
+         {0.9, 0.9, 0.9},
+         3,
          {100, 6, 5}},
         {"one place in a race of two players", 2, true, {0.9}, 1, {101}},
         {"no places", 2, true, {}, 0, {}},
@@ -131,11 +135,19 @@ TEST_F(OpponentRunsTest, FailedLoadsFallBack) {
         std::vector<double> ids;
     };
     const Case cases[] = {
-        {"a damaged recording gives its place to the record", "data/game/tracks/Beach/Track1/bots/bot_01", 0, true,
-         {0.0, 0.99, 0.99}, {100, 6, 5}},
+        {"a damaged recording gives its place to the record",
+         "data/game/tracks/Beach/Track1/bots/bot_01",
+         0,
+         true,
+         {0.0, 0.99, 0.99},
+         {100, 6, 5}},
         {"a damaged own run falls back to a recording", "own1.run", 2, false, {0.2}, {2, 102, 1}},
-        {"a damaged recording without a record: the third latest run", "data/game/tracks/Beach/Track1/bots/bot_01",
-         3, false, {0.0}, {101, 102, 103}},
+        {"a damaged recording without a record: the third latest run",
+         "data/game/tracks/Beach/Track1/bots/bot_01",
+         3,
+         false,
+         {0.0},
+         {101, 102, 103}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

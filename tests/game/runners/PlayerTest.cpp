@@ -24,9 +24,9 @@ constexpr double kJump = Player::JUMP_SPEED / kAspect;
 constexpr double kSlowJump = Player::SLOW_JUMP_SPEED / kAspect;
 
 struct Flight {
-    double apex = 0;     // highest point above the ground
-    double airMs = 0;    // from the touch to the landing
-    int jumping = 0;     // jumps counted at the apex
+    double apex = 0;   // highest point above the ground
+    double airMs = 0;  // from the touch to the landing
+    int jumping = 0;   // jumps counted at the apex
 };
 
 // Touches once on the ground, then (optionally) again `secondAfterMs` later, and follows the
@@ -37,7 +37,8 @@ Flight Fly(FlatRace& race, double secondAfterMs = -1, double thirdAfterMs = -1) 
     double t = 0;
     bool left = false;
     for (int i = 0; i < 600; ++i) {
-        if (secondAfterMs >= 0 && t < secondAfterMs + 1e-9 && t + kFrameMs > secondAfterMs + 1e-9) race.Touch();
+        if (secondAfterMs >= 0 && t < secondAfterMs + 1e-9 && t + kFrameMs > secondAfterMs + 1e-9)
+            race.Touch();
         if (thirdAfterMs >= 0 && t < thirdAfterMs + 1e-9 && t + kFrameMs > thirdAfterMs + 1e-9) race.Touch();
         race.Frame();
         t += kFrameMs;
@@ -151,7 +152,6 @@ TEST(PlayerJump, NoJumpBeforeTheStart) {
     EXPECT_TRUE(race.sounds.played.empty());
 }
 
-
 TEST(PlayerRunning, RunsUpToItsSpeedAndMovesForward) {
     FlatRace race;
     race.Frames(10, "preRace");
@@ -202,8 +202,7 @@ TEST(PlayerBoost, SpendsIngredientsAndFollowsItsSpeedCurve) {
     EXPECT_EQ(speeds.back(), -17);
     const double totalMs = speeds.size() * kFrameMs;
     EXPECT_NEAR(totalMs, 700 + 700 + 5600 + 700, 6 * kFrameMs);
-    const std::vector<std::string> expected = {"hide",         "basket 2",      "indicator on",
-                                               "indicator off", "show"};
+    const std::vector<std::string> expected = {"hide", "basket 2", "indicator on", "indicator off", "show"};
     EXPECT_EQ(display.calls, expected);
 }
 
@@ -342,7 +341,6 @@ TEST(PlayerSlowGround, SlowedWhileInControlAndRunUpAfterAStun) {
     EXPECT_EQ(race.player->GetRunningSpeed(), -17) << "the run-up after the stun ignores the zone";
 }
 
-
 TEST(PlayerRecording, OneFramePerRaceUpdateOnTheRaceClock) {
     FlatRace race;
     race.clock = 5000;  // the race clock is the race interface's, not the frame count
@@ -463,7 +461,8 @@ TEST(PlayerOnline, SendsItsDataAtTheCadenceOfEachPhase) {
         ASSERT_EQ(service->GetUpdateCount() - before, 1) << "every race frame";
         const auto& sent = own->GetSentInRaceData().back();
         EXPECT_EQ(sent.t, clock);
-        EXPECT_NEAR(sent.x, race.player->GetSavedRun()->GetFrames()->back().x, 1e-12) << "times a, like the run";
+        EXPECT_NEAR(sent.x, race.player->GetSavedRun()->GetFrames()->back().x, 1e-12)
+            << "times a, like the run";
     }
     race.player->SetUpdateInRaceData(false);
     int before = service->GetUpdateCount();

@@ -39,7 +39,9 @@ struct DisplayLog : BoostDisplay {
     std::vector<std::string> calls;
     void HideBoostButton(TaskTable&) override { calls.push_back("hide"); }
     void ShowBoostButton(TaskTable&) override { calls.push_back("show"); }
-    void AnimateBasket(TaskTable&, long long score) override { calls.push_back("basket " + std::to_string(score)); }
+    void AnimateBasket(TaskTable&, long long score) override {
+        calls.push_back("basket " + std::to_string(score));
+    }
     void AnimateBoostIndicator(TaskTable&, bool on) override {
         calls.push_back(std::string("indicator ") + (on ? "on" : "off"));
     }
@@ -74,7 +76,8 @@ public:
                                         if (!IsRunnerOnGround(c)) return;
                                         // Box2D still solves the contact in the step in which a
                                         // jump lifts the runner off; that is no standing.
-                                        if (player && player->GetBody()->GetVelocityY() > Units::ToPixels(0.5))
+                                        if (player &&
+                                            player->GetBody()->GetVelocityY() > Units::ToPixels(0.5))
                                             return;
                                         // The normal from the runner's body to the ground.
                                         double ny = c.normalY;
