@@ -289,4 +289,21 @@ TEST_F(LinkedEnemyTest, PreRaceTakesTheRemoteStartValue) {
     EXPECT_NEAR(e->GetX(), 0.5, 1e-9) << "a bot on the plain race clock after the link is dropped";
 }
 
+TEST_F(EnemyTest, NameLabelFadesOut) {
+    auto e = Bot(MakeRun({{0, 0, 0}}));
+    e->HideNameLabel(nullptr);
+    EXPECT_EQ(tasks.Size(), 0u) << "nothing without a task table";
+    const double y = e->GetNameLabel()->GetY();
+    e->HideNameLabel(&tasks);
+    for (int i = 0; i < 30; ++i) Update(e, 0, "preRace");
+    EXPECT_TRUE(e->GetNameLabel()->IsVisible()) << "still fading";
+    for (int i = 0; i < 20; ++i) Update(e, 0, "preRace");
+    EXPECT_FALSE(e->GetNameLabel()->IsVisible());
+    EXPECT_EQ(e->GetNameLabel()->GetScale(), 0);
+    EXPECT_NEAR(e->GetNameLabel()->GetY(), y - 0.01, 1e-12);
+    EXPECT_EQ(e->GetIndicator()->GetScale(), 0.6);
+    EXPECT_EQ(e->GetIndicatorColor(), "red");
+    EXPECT_EQ(tasks.Size(), 0u);
+}
+
 }  // namespace

@@ -480,4 +480,38 @@ TEST(PlayerOnline, SendsItsDataAtTheCadenceOfEachPhase) {
     EXPECT_EQ(own->GetIngredients(), race.player->GetScore());
 }
 
+TEST(PlayerJump, TakeOffPointOnTheRaceClock) {
+    FlatRace race;
+    EXPECT_FALSE(race.player->GetPointBeforeOnAir()) << "none before the race";
+    race.Frame("preRace");
+    auto pre = race.player->GetPointBeforeOnAir();
+    ASSERT_TRUE(pre);
+    EXPECT_EQ(pre->time, 0) << "the pre-race keeps the start place";
+    EXPECT_EQ(pre->x, race.player->GetX());
+    race.Start();
+    race.clock = 12345;
+    const double x = race.player->GetX();
+    race.Touch();
+    race.Frames(3);  // the step after the touch ends the ground contact
+    auto point = race.player->GetPointBeforeOnAir();
+    ASSERT_TRUE(point);
+    EXPECT_GT(point->time, 12345);
+    EXPECT_LT(point->time, 12345 + 3 * kFrameMs);
+    EXPECT_NEAR(point->x, x, 0.05);
+}
+
+TEST(PlayerMarker, GreenWhateverTheColourAndFoundByTheTracks) {
+    PlayerParams p;
+    p.color = "red";
+    p.indicatorCoordinates = {0.03, 0.09};
+    FlatRace race(p);
+    EXPECT_EQ(race.player->GetId(), "Player");
+    EXPECT_EQ(race.player->GetIndicatorColor(), "green");
+    auto marker = race.player->GetChildByName("indicator");
+    ASSERT_TRUE(marker);
+    EXPECT_NEAR(marker->GetX(), 0.03 / kAspect, 1e-12);
+    EXPECT_NEAR(marker->GetY(), 0.09 / kAspect, 1e-12);
+    EXPECT_EQ(race.player->GetParticipantType(), "Player");
+}
+
 }  // namespace
