@@ -25,6 +25,7 @@
 #include "game/states/LoadingState.h"
 #include "game/states/RootNode.h"
 #include "platform/Log.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/FileUtils.h"
 #include "platform/net/NtpClient.h"
@@ -83,6 +84,9 @@ void StartUp(const RunOptions& options) {
     g.offline = options.offline || std::getenv("FENNOK_OFFLINE") != nullptr;
     Debug::SetVersionText(kFennokVersion);
     platform::AddDefaultSearchRoots();
+    // Analytics events go to JSON lines in the save folder.
+    std::string saveFolder = platform::GetWritablePath();
+    if (!saveFolder.empty()) platform::SetAnalytics(std::make_shared<platform::FileAnalytics>(saveFolder));
 }
 
 void Load() {
@@ -216,6 +220,7 @@ void ApplicationEnteredForeground() {
 
 void ShutDown() {
     ResetGlobals();
+    platform::SetAnalytics(nullptr);
     SetTimeCop(nullptr);
     Director::Get().Reset();
 }

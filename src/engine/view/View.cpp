@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/core/Value.h"
+#include "engine/system/Debug.h"
 #include "platform/Log.h"
 #include "platform/window/Window.h"
 
@@ -14,15 +15,10 @@ namespace Vesk {
 
 namespace {
 
-// Desktop builds are development machines unless told otherwise (a desktop run that should look
-// like a phone sets FENNOK_NOT_DEV_MACHINE=1).
+// Asked afresh for every view (not the cached answer), so a run can be told it is no
+// development machine after start.
 bool IsDevelopmentMachine() {
-#if defined(__linux__) || defined(_WIN32) || defined(__APPLE__)
-    const char* flag = std::getenv("FENNOK_NOT_DEV_MACHINE");
-    return !(flag && std::string(flag) == "1");
-#else
-    return false;
-#endif
+    return Debug::IsDevelopmentMachineFor(Debug::PlatformName(), std::getenv("FENNOK_NOT_DEV_MACHINE"));
 }
 
 constexpr double kLowerThreshold = 720000;   // between 960x540 and 1280x720

@@ -232,4 +232,25 @@ void Physics::PlaceBodies(const Node& root) {
     for (const auto& child : root.GetChildren()) PlaceBodies(*child);
 }
 
+void Physics::FollowBodies(Node& root) {
+    const auto& body = root.GetPhysicsBody();
+    if (body && body->IsDynamic()) {
+        Vec2 at{body->GetX(), body->GetY()};
+        double above = 0;
+        NodePtr parent = root.GetParent();
+        if (parent) {
+            at = parent->ConvertToNodeSpace(at);
+            for (const Node* n = parent.get(); n; n = n->GetParent().get()) above += n->GetRotation();
+        }
+        root.SetPixelPosition(at.x, at.y);
+        root.SetRotation(body->GetRotation() - above);
+    }
+    for (const auto& child : root.GetChildren()) FollowBodies(*child);
+}
+
+void Physics::DestroyBodies(Node& root) {
+    if (auto body = WorldBody(root)) body->Destroy();
+    for (const auto& child : root.GetChildren()) DestroyBodies(*child);
+}
+
 }  // namespace Vesk

@@ -39,7 +39,8 @@ public:
 
     // Gives the sprite (by default a new "ingredient" sprite) an ingredient body: anchored at its
     // centre, shifted by half its size so it stays where its corner was.
-    static std::shared_ptr<Sprite> CreateJamIngredient(bool dynamic = false, std::shared_ptr<Sprite> sprite = nullptr,
+    static std::shared_ptr<Sprite> CreateJamIngredient(bool dynamic = false,
+                                                       std::shared_ptr<Sprite> sprite = nullptr,
                                                        const std::string& type = "ingredient");
     // Gives the sprite (by default a new "ball" sprite drawn by the track camera) the ball's body.
     static std::shared_ptr<Sprite> CreateBeachBall(std::shared_ptr<Sprite> sprite = nullptr,
@@ -55,6 +56,11 @@ public:
     static void PlaceBody(const Node& node);
     // The same for the node and every node below it.
     static void PlaceBodies(const Node& root);
+    // Moves every node below `root` (itself included) that has a dynamic body to where its body is.
+    static void FollowBodies(Node& root);
+    // Takes the bodies of the node and of every node below it out of their world. Bodies outlive
+    // their nodes otherwise: the world keeps them until they are destroyed.
+    static void DestroyBodies(Node& root);
 
     // The camera flag of the track camera.
     static constexpr std::uint32_t kTrackCameraFlag = 2;

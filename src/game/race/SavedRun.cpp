@@ -4,25 +4,18 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <set>
 
 #include "engine/core/Error.h"
 #include "platform/Log.h"
 
+#include "engine/system/Util.h"
+
 namespace Vesk {
 
 namespace {
 
-std::string DefaultRandomChars() {
-    static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    static std::mt19937 engine(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::uniform_int_distribution<int> pick(0, 61);
-    std::string out;
-    for (int i = 0; i < 4; ++i) out += kChars[pick(engine)];
-    return out;
-}
+std::string DefaultRandomChars() { return Util::GetRandomString(4); }
 
 long long DefaultWallClock() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -160,19 +153,7 @@ std::size_t SavedRun::ChunkSize(std::size_t frameCount) {
     return static_cast<std::size_t>(std::floor(static_cast<double>(frameCount) / 120.0 + 0.5));
 }
 
-std::string SavedRun::TimeText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", seconds);
-    std::string text = buf;
-    std::size_t point = text.find('.');
-    long long whole = std::stoll(text.substr(0, point));
-    std::string hundredths = point == std::string::npos ? "00" : text.substr(point + 1, 2);
-    long long minutes = (whole / 60) % 60;
-    long long secs = whole % 60;
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%s", minutes, secs, hundredths.c_str());
-    return buf;
-}
+std::string SavedRun::TimeText(double seconds) { return Util::SecondsToTimeString(seconds); }
 
 TrackRuns SavedRun::ReadTrackRuns(const TablePtr& index, const std::string& trackKey) {
     TrackRuns out;

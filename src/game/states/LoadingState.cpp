@@ -9,13 +9,23 @@
 #include "game/states/RootNode.h"
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/files/FileUtils.h"
 
 namespace states {
 
 using namespace Vesk;
 
-LoadingState::LoadingState() : GameState(nullptr) {
+namespace {
+// The state announces itself before its base is built.
+TablePtr Announce() {
+    Log("LoadingState.__constructor");
+    platform::GetAnalytics().ScreenName("LoadingState");
+    return nullptr;
+}
+}  // namespace
+
+LoadingState::LoadingState() : GameState(Announce()) {
     auto root = RootNode::Make("LoadingState_RootNode");
     root_ = root->GetNode();
     SetRootNode(root);

@@ -46,6 +46,28 @@ double ZOrderOf(const TmxLayer& layer) {
     return layer.properties.GetNumber("zOrder", 0);
 }
 
+// The map's own properties go on the node as typed custom properties, for scripts to read.
+void CopyProperties(const platform::TmxProperties& properties, Node& node) {
+    for (const auto& p : properties.All()) {
+        switch (p.type) {
+            case platform::TmxPropertyType::Bool:
+                node.GetProperties().Assign(p.name, p.boolValue);
+                break;
+            case platform::TmxPropertyType::Int:
+                node.GetProperties().Assign(p.name, p.floatValue, Property::TYPE_INTEGER);
+                break;
+            case platform::TmxPropertyType::Float:
+                node.GetProperties().Assign(p.name, p.floatValue);
+                break;
+            case platform::TmxPropertyType::Class:
+                break;  // nested members have no flat value
+            default:
+                node.GetProperties().Assign(p.name, p.value);
+                break;
+        }
+    }
+}
+
 std::string DefaultTextureFolder() {
     const View* view = G().view.get();
     if (!view || view->GetResourcePaths().empty()) return "";
@@ -62,14 +84,19 @@ TiledMap::TiledMap(const TiledMapParams& params) {
     } else {
         throw Error("Invalid parameter given for TMX map file.");
     }
-    ignorePhysics_ = params.ignorePhysics ? *params.ignorePhysics
-                                          : std::string(params.xml.attribute("ignore-physics").value()) == "true";
+    ignorePhysics_ = params.ignorePhysics
+                         ? *params.ignorePhysics
+                         : std::string(params.xml.attribute("ignore-physics").value()) == "true";
     textureFolder_ = params.textureFolder ? *params.textureFolder : DefaultTextureFolder();
 
     ReadTmx();
     GetTilesetInfo();
     LoadTileLayers();
     LoadObjectGroups();
+    // Tile layers and groups were taken kind by kind; hand them on in file order.
+    std::stable_sort(order_.begin(), order_.end(), [this](const NodePtr& a, const NodePtr& b) {
+        return fileOrder_[a.get()] < fileOrder_[b.get()];
+    });
     if (params.camera) {
         for (const NodePtr& node : order_) {
             node->GetProperties().Assign("drawDistance_", drawDistance_);
@@ -155,7 +182,8 @@ void TiledMap::GetTilesetInfo() {
             };
             t.columns = count(t.imageWidth, w, s, m);
             t.rows = count(t.imageHeight, h, s, m);
-            t.lastGid = t.firstGid - 1 + static_cast<std::uint32_t>(t.columns) * static_cast<std::uint32_t>(t.rows);
+            t.lastGid =
+                t.firstGid - 1 + static_cast<std::uint32_t>(t.columns) * static_cast<std::uint32_t>(t.rows);
         }
         tilesets_[t.name] = std::move(t);
     }
@@ -195,7 +223,8 @@ Rect TiledMap::GetRectangleForGid(std::uint32_t gid) {
         const std::uint32_t row = (n - col) / static_cast<std::uint32_t>(t->columns) + 1;
         const double x = t->margin + (col - 1) * (t->spacing + t->tileWidth);
         const double y = t->margin + (row - 1) * (t->spacing + t->tileHeight);
-        r = {x / t->imageWidth, y / t->imageHeight, t->tileWidth / t->imageWidth, t->tileHeight / t->imageHeight};
+        r = {x / t->imageWidth, y / t->imageHeight, t->tileWidth / t->imageWidth,
+             t->tileHeight / t->imageHeight};
     }
     t->rectangleForGid.emplace(gid, r);
     return r;
@@ -257,7 +286,7 @@ std::shared_ptr<Sprite> TiledMap::MakeTileSprite(std::uint32_t gid, std::uint8_t
     return sprite;
 }
 
-void TiledMap::Keep(const std::string& name, const NodePtr& node) {
+void TiledMap::Keep(const std::string& name, const NodePtr& node, double fileOrder) {
     auto it = layers_.find(name);
     if (it != layers_.end()) {
         order_.erase(std::remove(order_.begin(), order_.end(), it->second), order_.end());
@@ -265,6 +294,7 @@ void TiledMap::Keep(const std::string& name, const NodePtr& node) {
     }
     layers_[name] = node;
     order_.push_back(node);
+    fileOrder_[node.get()] = fileOrder;
 }
 
 NodePtr TiledMap::GetLayer(const std::string& name) const {
@@ -290,9 +320,10 @@ void TiledMap::LoadTileLayers() {
                 node->AddChild(sprite);
             }
         }
+        CopyProperties(layer->properties, *node);
         double z = ZOrderOf(*layer);
         node->SetLocalZ(z);
-        Keep(layer->name, node);
+        Keep(layer->name, node, z);
         tileLayerZ_[node.get()] = z;
     }
     // Layers named after another tile layer go inside it: ground-grass and ground-stones into ground.
@@ -325,7 +356,8 @@ void TiledMap::Join(const NodePtr& group, const NodePtr& node, const std::string
         return;
     }
     if (!existing->GetChildren().empty()) {
-        node->SetPixelPosition(node->GetPixelX() - existing->GetPixelX(), node->GetPixelY() - existing->GetPixelY());
+        node->SetPixelPosition(node->GetPixelX() - existing->GetPixelX(),
+                               node->GetPixelY() - existing->GetPixelY());
         existing->AddChild(node);
         return;
     }
@@ -347,12 +379,14 @@ NodePtr TiledMap::CreateNode(const NodePtr& group, const TmxObject& object) {
     sprite->SetId(object.name.empty() ? group->GetId() : object.name);
     Vec2 at = ObjectPosition(object);
     sprite->SetPixelPosition(at.x, at.y);
+    CopyProperties(object.properties, *sprite);
     Join(group, sprite, object.name);
     return sprite;
 }
 
-NodePtr TiledMap::CreateSkeletonAnimation(const NodePtr& group, const TmxObject& object, const std::string& json,
-                                          const std::string& atlas, const std::string& animation) {
+NodePtr TiledMap::CreateSkeletonAnimation(const NodePtr& group, const TmxObject& object,
+                                          const std::string& json, const std::string& atlas,
+                                          const std::string& animation) {
     SkeletonParams p;
     p.id = object.name.empty() ? group->GetId() : object.name;
     p.json = json;
@@ -361,6 +395,7 @@ NodePtr TiledMap::CreateSkeletonAnimation(const NodePtr& group, const TmxObject&
     Vec2 at = ObjectPosition(object);
     node->SetPixelPosition(at.x, at.y);
     node->SetAnimation(0, animation, true);
+    CopyProperties(object.properties, *node);
     Join(group, node, object.name);
     return node;
 }
@@ -372,10 +407,11 @@ void TiledMap::LoadObjectGroups() {
         group->SetPixelPosition(layer->offsetX, -layer->offsetY);
         if (layer->properties.GetString("visible") == "0") group->SetVisible(false);
         group->SetLocalZ(ZOrderOf(*layer));
-        Keep(layer->name, group);
+        CopyProperties(layer->properties, *group);
+        Keep(layer->name, group, ZOrderOf(*layer));
         const std::string type = layer->properties.GetString("type", "ground");
         const bool dynamic = layer->properties.GetString("dynamic") == "true";
-        bool hasBody = false;
+        bool bodyTried = false, hasBody = false;
         for (const TmxObject& object : layer->objects) {
             if (type == "zappels") {
                 auto node = CreateSkeletonAnimation(group, object, kZappelJson, "character-atlas.atlas",
@@ -397,10 +433,12 @@ void TiledMap::LoadObjectGroups() {
                 Vec2 at = ObjectPosition(object);
                 shape.x = at.x;
                 shape.y = at.y;
-                auto& points = object.shape == platform::TmxObjectShape::Polyline ? shape.polylinePoints : shape.points;
+                auto& points =
+                    object.shape == platform::TmxObjectShape::Polyline ? shape.polylinePoints : shape.points;
                 for (const auto& p : object.points) points.push_back({p.x, p.y});
                 if (object.shape == platform::TmxObjectShape::Point) points.push_back({0, 0});
-                if (object.properties.Has("rectangle")) shape.rectangle = object.properties.GetString("rectangle");
+                if (object.properties.Has("rectangle"))
+                    shape.rectangle = object.properties.GetString("rectangle");
                 if (object.hasSize) {
                     shape.width = object.width;
                     shape.height = object.height;
@@ -408,13 +446,15 @@ void TiledMap::LoadObjectGroups() {
                 if (object.properties.Has("radius")) shape.radius = object.properties.GetNumber("radius");
                 shape.type = type;
                 auto def = Physics::CreateShape(shape);
-                if (!hasBody) {
+                if (!bodyTried) {
+                    // The group's first shape makes its body; without a world there is none to make.
+                    bodyTried = true;
                     hasBody = Physics::EnsureBody(*group, dynamic) != nullptr;
                     group->SetAnchor({0.5, 0.5});
                     Vec2 size = group->GetContentSize();
                     group->SetPixelPosition(group->GetPixelX() + size.x / 2, group->GetPixelY() + size.y / 2);
                 }
-                Physics::AddShape(*group, def);
+                if (hasBody) Physics::AddShape(*group, def);
             }
         }
     }

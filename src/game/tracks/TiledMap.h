@@ -18,8 +18,8 @@ namespace Vesk {
 class Sprite;
 
 struct TiledMapParams {
-    std::optional<std::string> tmx;  // the map file; else the `tmx` attribute of `xml`
-    pugi::xml_node xml;              // the `tiledmap` element of a track description
+    std::optional<std::string> tmx;     // the map file; else the `tmx` attribute of `xml`
+    pugi::xml_node xml;                 // the `tiledmap` element of a track description
     std::optional<bool> ignorePhysics;  // else `ignore-physics` of `xml` is "true"
     NodePtr camera;                     // the track camera: its presence turns draw distances on
     // Folder tileset images are found in; empty: the chosen texture set of the view.
@@ -82,7 +82,7 @@ private:
     void Join(const NodePtr& group, const NodePtr& node, const std::string& name);
     void LoadTileLayers();
     void LoadObjectGroups();
-    void Keep(const std::string& name, const NodePtr& node);
+    void Keep(const std::string& name, const NodePtr& node, double fileOrder);
     // An object's position in design pixels with y up from the map's bottom.
     Vec2 ObjectPosition(const platform::TmxObject& object) const;
 
@@ -97,6 +97,7 @@ private:
     std::map<std::string, NodePtr> layers_;
     std::vector<NodePtr> order_;
     std::map<const Node*, double> tileLayerZ_;
+    std::map<const Node*, double> fileOrder_;
 };
 
 }  // namespace Vesk

@@ -16,16 +16,20 @@ namespace Vesk::platform {
 
 // The entry points the renderer calls, looked up from whichever GL library the context uses, so
 // the same code runs on an ES context and on the desktop fallback.
-#define FENNOK_GL_FUNCTIONS(X)                                                                                 \
-    X(glGetString) X(glGetError) X(glViewport) X(glClearColor) X(glClear) X(glEnable) X(glDisable)             \
-    X(glBlendFuncSeparate) X(glScissor) X(glGenTextures) X(glDeleteTextures) X(glBindTexture)                 \
-    X(glTexImage2D) X(glTexParameteri) X(glPixelStorei) X(glActiveTexture) X(glGenFramebuffers)               \
-    X(glDeleteFramebuffers) X(glBindFramebuffer) X(glFramebufferTexture2D) X(glCheckFramebufferStatus)        \
-    X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer) X(glBufferData) X(glCreateShader) X(glShaderSource)    \
-    X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader) X(glCreateProgram)            \
-    X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)        \
-    X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform1i) X(glUniformMatrix4fv)           \
-    X(glEnableVertexAttribArray) X(glVertexAttribPointer) X(glDrawElements) X(glReadPixels)
+#define FENNOK_GL_FUNCTIONS(X)                                                                               \
+    X(glGetString)                                                                                           \
+    X(glGetError) X(glViewport) X(glClearColor) X(glClear) X(glEnable) X(glDisable) X(glBlendFuncSeparate)   \
+        X(glScissor) X(glGenTextures) X(glDeleteTextures) X(glBindTexture) X(glTexImage2D)                   \
+            X(glTexParameteri) X(glPixelStorei) X(glActiveTexture) X(glGenFramebuffers)                      \
+                X(glDeleteFramebuffers) X(glBindFramebuffer) X(glFramebufferTexture2D)                       \
+                    X(glCheckFramebufferStatus) X(glGenBuffers) X(glDeleteBuffers) X(glBindBuffer)           \
+                        X(glBufferData) X(glCreateShader) X(glShaderSource) X(glCompileShader)               \
+                            X(glGetShaderiv) X(glGetShaderInfoLog) X(glDeleteShader) X(glCreateProgram)      \
+                                X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) \
+                                    X(glGetProgramInfoLog) X(glDeleteProgram) X(glUseProgram)                \
+                                        X(glGetUniformLocation) X(glUniform1i) X(glUniformMatrix4fv)         \
+                                            X(glEnableVertexAttribArray) X(glVertexAttribPointer)            \
+                                                X(glDrawElements) X(glReadPixels) X(glFinish)
 
 struct GlFunctions {
 #define FENNOK_GL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -34,8 +38,8 @@ struct GlFunctions {
 
     // The name of the first entry point missing, or "" when all were found.
     std::string Load() {
-#define FENNOK_GL_LOAD(fn)                                                         \
-    fn = reinterpret_cast<decltype(&::fn)>(SDL_GL_GetProcAddress(#fn));            \
+#define FENNOK_GL_LOAD(fn)                                              \
+    fn = reinterpret_cast<decltype(&::fn)>(SDL_GL_GetProcAddress(#fn)); \
     if (!fn) return #fn;
         FENNOK_GL_FUNCTIONS(FENNOK_GL_LOAD)
 #undef FENNOK_GL_LOAD
@@ -264,12 +268,14 @@ TexturePtr GlRenderer::LoadTexture(const std::string& path) {
         Log("GlRenderer: cannot convert texture " + path + ": " + SDL_GetError());
         return nullptr;
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) *
+                                     4);
     SDL_LockSurface(rgba);
     for (int row = 0; row < rgba->h; ++row)
-        std::memcpy(&pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->w) * 4],
-                    static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
+        std::memcpy(
+            &pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(rgba->w) * 4],
+            static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch,
+            static_cast<std::size_t>(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     TexturePtr t = CreateTexture(path, rgba->w, rgba->h, pixels.data());
     SDL_FreeSurface(rgba);
@@ -277,9 +283,11 @@ TexturePtr GlRenderer::LoadTexture(const std::string& path) {
     return t;
 }
 
-TexturePtr GlRenderer::CreateTexture(const std::string& name, int width, int height, const std::uint8_t* rgba) {
+TexturePtr GlRenderer::CreateTexture(const std::string& name, int width, int height,
+                                     const std::uint8_t* rgba) {
     if (width <= 0 || height <= 0 || !rgba) {
-        Log("GlRenderer: refused texture " + name + " of " + std::to_string(width) + "x" + std::to_string(height));
+        Log("GlRenderer: refused texture " + name + " of " + std::to_string(width) + "x" +
+            std::to_string(height));
         return nullptr;
     }
     // A texture made between draws must not change what the batch collected so far.
@@ -381,7 +389,8 @@ void GlRenderer::BeginFrame(Color clear) {
     gl_->glEnable(GL_BLEND);
 }
 
-void GlRenderer::DrawQuad(const TexturePtr& texture, const Quad& quad, BlendMode blend, const ShaderPtr& shader) {
+void GlRenderer::DrawQuad(const TexturePtr& texture, const Quad& quad, BlendMode blend,
+                          const ShaderPtr& shader) {
     if (!inFrame_) return;
     const TexturePtr& t = texture ? texture : white_;
     const ShaderPtr& s = shader ? shader : defaultProgram_;
@@ -415,14 +424,16 @@ void GlRenderer::Flush() {
         case BlendMode::Alpha:
             gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
-        case BlendMode::Additive: gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE); break;
+        case BlendMode::Additive:
+            gl_->glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
         case BlendMode::Premultiplied:
             gl_->glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             break;
     }
     gl_->glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                      GL_STREAM_DRAW);
+    gl_->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                      vertices_.data(), GL_STREAM_DRAW);
     gl_->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     gl_->glEnableVertexAttribArray(kPosition);
     gl_->glEnableVertexAttribArray(kTexCoord);
@@ -485,6 +496,10 @@ void GlRenderer::Present() {
     gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     gl_->glEnable(GL_BLEND);
     window_.SwapBuffers();
+}
+
+void GlRenderer::Finish() {
+    gl_->glFinish();
 }
 
 bool GlRenderer::ReadPixels(Image& out) {

@@ -22,7 +22,8 @@ public:
     ~GlRenderer() override;
 
     TexturePtr LoadTexture(const std::string& path) override;
-    TexturePtr CreateTexture(const std::string& name, int width, int height, const std::uint8_t* rgba) override;
+    TexturePtr CreateTexture(const std::string& name, int width, int height,
+                             const std::uint8_t* rgba) override;
     ShaderPtr CompileProgram(const std::string& name, const std::string& vertexPath,
                              const std::string& fragmentPath) override;
     // The same from source texts (tests, built-in programs).
@@ -33,11 +34,15 @@ public:
     int TargetHeight() const override { return height_; }
 
     void BeginFrame(Color clear) override;
-    void DrawQuad(const TexturePtr& texture, const Quad& quad, BlendMode blend, const ShaderPtr& shader) override;
+    void DrawQuad(const TexturePtr& texture, const Quad& quad, BlendMode blend,
+                  const ShaderPtr& shader) override;
     void SetScissor(int x, int y, int width, int height) override;
     void EndFrame() override;
     bool ReadPixels(Image& out) override;
     RenderStats LastFrameStats() const override { return lastStats_; }
+
+    // Waits until the GPU has drawn everything submitted (benchmarks measure whole frames).
+    void Finish();
 
     // The program used for a null shader.
     const ShaderPtr& DefaultProgram() const { return defaultProgram_; }

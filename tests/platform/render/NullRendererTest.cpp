@@ -18,7 +18,13 @@ Image Solid(int w, int h, Color c) {
     Image img;
     img.width = w;
     img.height = h;
-    for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {c.r, c.g, c.b, c.a});
+    img.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    for (std::size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = c.r;
+        img.rgba[i + 1] = c.g;
+        img.rgba[i + 2] = c.b;
+        img.rgba[i + 3] = c.a;
+    }
     return img;
 }
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "support/TestSupport.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/text/TextRenderer.h"
 #include "platform/window/Window.h"
+#include "support/TestSupport.h"
 
 namespace Vesk::platform {
 namespace {
@@ -46,14 +46,16 @@ std::string DataFile(const std::string& relative) {
 }
 
 // Frame rows run from the top; quads are placed with y up from the bottom.
-Color FrameAt(const Image& frame, int x, int yUp) { return frame.At(x, frame.height - 1 - yUp); }
+Color FrameAt(const Image& frame, int x, int yUp) {
+    return frame.At(x, frame.height - 1 - yUp);
+}
 
 void ExpectColor(const Image& frame, int x, int yUp, Color want, const char* what) {
     Color got = FrameAt(frame, x, yUp);
     auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
     EXPECT_TRUE(near(got.r, want.r) && near(got.g, want.g) && near(got.b, want.b))
-        << what << " at (" << x << ", " << yUp << "): got " << int(got.r) << "," << int(got.g) << "," << int(got.b)
-        << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b);
+        << what << " at (" << x << ", " << yUp << "): got " << int(got.r) << "," << int(got.g) << ","
+        << int(got.b) << " want " << int(want.r) << "," << int(want.g) << "," << int(want.b);
 }
 
 struct InkBox {
@@ -67,7 +69,8 @@ InkBox Ink(const Image& frame, int x0, int y0, int w, int h, Color background) {
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
             Color c = FrameAt(frame, x, y);
-            if (std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) > 60) {
+            if (std::abs(c.r - background.r) + std::abs(c.g - background.g) + std::abs(c.b - background.b) >
+                60) {
                 ++box.inked;
                 box.minX = std::min(box.minX, x);
                 box.maxX = std::max(box.maxX, x);
@@ -111,16 +114,28 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     const Color clear{20, 20, 20, 255};
 
     // Textures written as PNG files and loaded back, as the game's texture sets are.
-    auto orange = TextureFromFile(MakeImage(8, 8, [](int, int) { return Color{240, 120, 0, 255}; }), "orange.png");
+    auto orange = TextureFromFile(MakeImage(8, 8,
+                                            [](int, int) {
+                                                return Color{240, 120, 0, 255};
+                                            }),
+                                  "orange.png");
     // Top half red, bottom half blue: catches a picture drawn upside down.
-    auto topBottom = TextureFromFile(
-        MakeImage(8, 8, [](int, int y) { return y < 4 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255}; }), "tb.png");
+    auto topBottom =
+        TextureFromFile(MakeImage(8, 8,
+                                  [](int, int y) {
+                                      return y < 4 ? Color{255, 0, 0, 255} : Color{0, 0, 255, 255};
+                                  }),
+                        "tb.png");
     // Left half green, right half transparent.
-    auto leftHalf = TextureFromFile(
-        MakeImage(8, 8, [](int x, int) { return x < 4 ? Color{0, 200, 0, 255} : Color{0, 0, 0, 0}; }), "lh.png");
+    auto leftHalf = TextureFromFile(MakeImage(8, 8,
+                                              [](int x, int) {
+                                                  return x < 4 ? Color{0, 200, 0, 255} : Color{0, 0, 0, 0};
+                                              }),
+                                    "lh.png");
     ASSERT_TRUE(orange && topBottom && leftHalf);
     EXPECT_EQ(orange->Width(), 8);
-    EXPECT_EQ(renderer_->LoadTexture((dir_.Path() / "orange.png").string()), orange) << "loaded once, then shared";
+    EXPECT_EQ(renderer_->LoadTexture((dir_.Path() / "orange.png").string()), orange)
+        << "loaded once, then shared";
 
     auto grey = renderer_->CompileProgram("grey", DataFile("data/game/res/shaders/grey.vsh"),
                                           DataFile("data/game/res/shaders/grey.fsh"));
@@ -139,8 +154,10 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     ASSERT_TRUE(GetTextRenderer().RenderText("日本語", japanese, japaneseText));
     // Three characters the face lacks: what empty boxes would look like.
     ASSERT_TRUE(GetTextRenderer().RenderText("\xEF\xBF\xBE\xEF\xBF\xBE\xEF\xBF\xBE", japanese, boxes));
-    auto latinTexture = renderer_->CreateTexture("latin", latinText.width, latinText.height, latinText.rgba.data());
-    auto jpTexture = renderer_->CreateTexture("ja", japaneseText.width, japaneseText.height, japaneseText.rgba.data());
+    auto latinTexture =
+        renderer_->CreateTexture("latin", latinText.width, latinText.height, latinText.rgba.data());
+    auto jpTexture =
+        renderer_->CreateTexture("ja", japaneseText.width, japaneseText.height, japaneseText.rgba.data());
     auto boxTexture = renderer_->CreateTexture("boxes", boxes.width, boxes.height, boxes.rgba.data());
     ASSERT_TRUE(latinTexture && jpTexture && boxTexture);
 
@@ -155,6 +172,15 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     renderer_->SetScissor(210, 0, 8, 160);
     renderer_->DrawQuad(nullptr, QuadAt(210, 10, 32, 32, Color{255, 255, 0, 255}), BlendMode::Alpha, nullptr);
     renderer_->SetScissor(0, 0, -1, 0);
+    // The top/bottom picture turned a quarter clockwise: its top (red) faces right.
+    // Corners in the usual order, each moved one place round: the picture's top-left corner
+    // (u 0, v 0) now sits at the top-right of the box.
+    Quad turned = QuadAt(250, 10, 32, 32);
+    for (int i = 0; i < 4; ++i) {
+        turned[static_cast<std::size_t>(i)].u = QuadAt(0, 0, 1, 1)[static_cast<std::size_t>((i + 1) % 4)].u;
+        turned[static_cast<std::size_t>(i)].v = QuadAt(0, 0, 1, 1)[static_cast<std::size_t>((i + 1) % 4)].v;
+    }
+    renderer_->DrawQuad(topBottom, turned, BlendMode::Alpha, nullptr);
     float lw = static_cast<float>(latinText.width), lh = static_cast<float>(latinText.height);
     float jw = static_cast<float>(japaneseText.width), jh = static_cast<float>(japaneseText.height);
     float bw = static_cast<float>(boxes.width), bh = static_cast<float>(boxes.height);
@@ -181,6 +207,8 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
     ExpectColor(frame, 213, 26, {255, 255, 0}, "inside the scissor");
     ExpectColor(frame, 230, 26, clear, "outside the scissor");
     ExpectColor(frame, 26, 9, clear, "below the sprite");
+    ExpectColor(frame, 276, 26, {255, 0, 0}, "turned: top now on the right");
+    ExpectColor(frame, 256, 26, {0, 0, 255}, "turned: bottom now on the left");
 
     InkBox latinInk = Ink(frame, 10, 60, latinText.width, latinText.height, clear);
     EXPECT_GT(latinInk.inked, 100) << "the Latin label has glyphs";
@@ -201,17 +229,20 @@ TEST_F(Screenshot, SpritesGreyShaderAndLabels) {
             }
         return differ;
     };
-    EXPECT_GT(differing(jx, jy, third, japaneseText.height, 0, 1), 40) << "日 and 本 look alike: missing glyphs?";
-    EXPECT_GT(differing(jx, jy, third, japaneseText.height, 1, 2), 40) << "本 and 語 look alike: missing glyphs?";
+    EXPECT_GT(differing(jx, jy, third, japaneseText.height, 0, 1), 40)
+        << "日 and 本 look alike: missing glyphs?";
+    EXPECT_GT(differing(jx, jy, third, japaneseText.height, 1, 2), 40)
+        << "本 and 語 look alike: missing glyphs?";
     // The same measure on real missing glyphs finds them alike, so it tells boxes from glyphs.
     InkBox boxInk = Ink(frame, 170, 100, boxes.width, boxes.height, clear);
     EXPECT_GT(boxInk.inked, 30);
     EXPECT_LT(differing(170, 100, boxes.width / 3, boxes.height, 0, 1), 15);
 
     RenderStats stats = renderer_->LastFrameStats();
-    EXPECT_EQ(stats.quads, 9);
-    // orange+normal, orange+grey, topBottom, leftHalf, white, white after the scissor, 3 labels.
-    EXPECT_EQ(stats.drawCalls, 9);
+    EXPECT_EQ(stats.quads, 10);
+    // orange+normal, orange+grey, topBottom, leftHalf, white, white after the scissor, the turned
+    // picture, 3 labels.
+    EXPECT_EQ(stats.drawCalls, 10);
 }
 
 TEST_F(Screenshot, BatchesByTextureShaderAndBlend) {
@@ -220,8 +251,10 @@ TEST_F(Screenshot, BatchesByTextureShaderAndBlend) {
     auto b = renderer_->CreateTexture("b", 1, 1, px);
     ASSERT_TRUE(a && b);
     renderer_->BeginFrame({});
-    for (int i = 0; i < 100; ++i) renderer_->DrawQuad(a, QuadAt(float(i), 0, 2, 2), BlendMode::Alpha, nullptr);
-    for (int i = 0; i < 100; ++i) renderer_->DrawQuad(b, QuadAt(float(i), 4, 2, 2), BlendMode::Alpha, nullptr);
+    for (int i = 0; i < 100; ++i)
+        renderer_->DrawQuad(a, QuadAt(float(i), 0, 2, 2), BlendMode::Alpha, nullptr);
+    for (int i = 0; i < 100; ++i)
+        renderer_->DrawQuad(b, QuadAt(float(i), 4, 2, 2), BlendMode::Alpha, nullptr);
     renderer_->DrawQuad(b, QuadAt(0, 8, 2, 2), BlendMode::Additive, nullptr);
     renderer_->DrawQuad(a, QuadAt(0, 8, 2, 2), BlendMode::Alpha, nullptr);
     renderer_->EndFrame();
