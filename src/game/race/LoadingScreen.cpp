@@ -312,12 +312,17 @@ void LoadingScreen::SetStartPlayStateCoRoutine(const std::string& gameType, std:
 Task LoadingScreen::StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name,
                               std::string gameType, std::vector<PlayerEntry> players, bool reload,
                               RaceLauncher launcher, GameServiceStandIn* service) {
+    // A quick game polls the service while it waits, so a match that cannot be made is seen to fail.
+    const bool quick = gameType == "quick" && service;
+    // The frame the task first runs in counts.
     double waited = 0;
-    while (waited < 100) {
-        co_await Yield();
+    for (;;) {
         waited += Delta();
+        if (quick) service->Update();
+        if (waited >= 100) break;
+        co_await Yield();
     }
-    if (gameType == "quick" && service) {
+    if (quick) {
         // The match is being made or has failed once the service has left its no-race state; a
         // service that never leaves it must not keep the player behind the postcard for ever.
         double elapsed = 0;
@@ -361,9 +366,10 @@ void LoadingScreen::SetWaitingGameStart(const std::string& gameType, TaskTable& 
 Task LoadingScreen::GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string gameType,
                              double startTime) {
     double elapsed = 0;
-    while (elapsed < 100) {
-        co_await Yield();
+    for (;;) {
         elapsed += Delta();
+        if (elapsed >= 100) break;
+        co_await Yield();
     }
     if (gameType == "single") {
         {
