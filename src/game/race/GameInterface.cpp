@@ -457,6 +457,12 @@ GameInterface::ScoreRecord* GameInterface::RecordOf(const RaceRunnerView* runner
     return nullptr;
 }
 
+void GameInterface::GivePlayerBallRibbon() {
+    auto player = playerPointer_.lock();
+    if (ScoreRecord* mine = RecordOf(player.get())) mine->ballMedal = true;
+    ballModeEnding_ = true;
+}
+
 std::vector<GameInterface::ScoreRecord> GameInterface::Ordered() const {
     auto list = scoreInterfaces_;
     std::stable_sort(list.begin(), list.end(), [](const ScoreRecord& a, const ScoreRecord& b) { return a.time > b.time; });

@@ -45,6 +45,7 @@ public:
         bool finished = false;
         bool shown = false;
         bool disconnected = false;
+        bool ballMedal = false;
         double time = kNoTime;
         int score = 0;
         double shownAgainst = 0;  // the fastest time when the record was shown
@@ -99,6 +100,9 @@ public:
     void SetWinnerFound(bool found) { winnerFound_ = found; }
     bool IsAllEnemiesFinished() const { return allEnemysFinished_; }
     bool IsPlayerInFinishline() const { return playerInFinishline_; }
+    // The player's place gets the ball medal: the ball reached the finish with the player.
+    void GivePlayerBallRibbon();
+    bool IsBallModeEnding() const { return ballModeEnding_; }
     const std::string& GetGameType() const { return gameType_; }
 
     // Finishers. The race gives each runner a place, drops unused places before the countdown,
@@ -163,6 +167,7 @@ private:
     bool allEnemysFinished_ = false;
     bool winnerFound_ = false;
     bool resultsStarted_ = false;
+    bool ballModeEnding_ = false;
     std::function<void()> onAllFinished_;
     std::string tentUnlockText_, GoText_, topScore_, notTopScore_;
     bool getSetShown_ = false;

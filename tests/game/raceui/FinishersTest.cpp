@@ -69,6 +69,10 @@ TEST_F(Finishers, RunnersAreMatchedToTheirPlacesByTheRunnerNotByCharacterOrName)
     EXPECT_TRUE(RecordOf(twinA_)->finished);
     EXPECT_FALSE(RecordOf(twinB_)->finished) << "the twin is still running";
     EXPECT_EQ(RecordOf(twinA_)->score, 12);
+    hud_->GivePlayerBallRibbon();
+    EXPECT_TRUE(hud_->IsBallModeEnding());
+    EXPECT_TRUE(RecordOf(player_)->ballMedal);
+    EXPECT_FALSE(RecordOf(twinA_)->ballMedal);
     EXPECT_FALSE(RecordOf(twinA_)->shown) << "shown only once the player is in";
     EXPECT_EQ(cuts_, 1) << "the first finisher cuts the tape";
 

@@ -5,6 +5,7 @@
 
 #include "RaceTestSupport.h"
 #include "engine/core/Error.h"
+#include "game/adverts/AdManager.h"
 #include "game/race/GameServiceStandIn.h"
 #include "game/race/LoadingScreen.h"
 #include "game/ui/SceneTestSupport.h"
@@ -284,6 +285,71 @@ TEST_F(PreRace, KindsOfGameAndOneStampOfTheLatestCharacter) {
     screen_->Hide();
     EXPECT_EQ(screen_->GetStamp(), nullptr);
     EXPECT_FALSE(screen_->IsVisible());
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+// The start gate with a rewarded video ready: the offer, the doubled score and the start.
+class PreRaceVideo : public PreRace {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+        engine_ = std::make_unique<platform::AudioEngine>();
+        audioData_ = MakeTable();
+        audio_ = std::make_unique<Audio>(*engine_, audioData_, [] {});
+        video_ = std::make_unique<platform::RewardedVideo>(platform::RewardedVideo::Def{5000, 2000});
+        ads_ = std::make_unique<AdManager>(*video_, *audio_);
+        PreRace::SetUp();
+        services_.ads = ads_.get();
+        Build();
+    }
+    void VideoFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            video_->Update(25);
+            RunFrame(tasks_, 25);
+        }
+    }
+    std::unique_ptr<platform::AudioEngine> engine_;
+    TablePtr audioData_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<platform::RewardedVideo> video_;
+    std::unique_ptr<AdManager> ads_;
+};
+
+TEST_F(PreRaceVideo, AWatchedVideoDoublesTheScoreAndLetsTheRaceBegin) {
+    struct Case {
+        platform::RewardedVideo::Outcome outcome;
+        bool doubled;
+    };
+    for (const auto& c : std::vector<Case>{{platform::RewardedVideo::Outcome::Watched, true},
+                                           {platform::RewardedVideo::Outcome::Dismissed, false}}) {
+        tasks_.Clear();
+        services_.catalogue.global->Remove("doubleScoreAfterTrack");
+        video_->SetLoaded(true);
+        wall_ = 104;
+        screen_->SetWaitingGameStart("single", tasks_, 100);
+        VideoFrames(4);
+        auto watch = screen_->GetButtonByName("watch-video");
+        EXPECT_TRUE(watch->IsVisible());
+        EXPECT_TRUE(screen_->GetLabelByName("doubleScore")->IsVisible());
+        EXPECT_TRUE(tasks_.Has("WaitingGameStartVideoButton"));
+        video_->ScriptNext(c.outcome, 500);
+        testing::Press(*watch);
+        EXPECT_TRUE(tasks_.Has("WaitingGameStartVideoShow"));
+        VideoFrames(100);
+        EXPECT_EQ(services_.catalogue.global->GetBool("doubleScoreAfterTrack"), c.doubled);
+        EXPECT_FALSE(tasks_.Has("WaitingGameStart")) << "the race begins once the video is over";
+        EXPECT_FALSE(screen_->IsVisible());
+        EXPECT_FALSE(watch->IsVisible());
+        bool reported = false;
+        for (const auto& e : analytics_.RecordsOf("event"))
+            reported |= e.name == "VideoAd" && e.action == "Watch" && e.label == "LoadingScreenVideo";
+        EXPECT_TRUE(reported);
+    }
 }
 
 }  // namespace
