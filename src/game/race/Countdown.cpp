@@ -6,21 +6,30 @@ namespace Vesk {
 
 bool Countdown::IsDue(Step step, double t) {
     switch (step) {
-        case Step::HideGetSet: return t > kHideGetSetAfter;
-        case Step::Three: return t > kThreeAfter;
-        case Step::Two: return t > kTwoAfter;
-        case Step::One: return t >= kOneAt;
-        case Step::Start: return t >= kStartAt;
+        case Step::HideGetSet:
+            return t > kHideGetSetAfter;
+        case Step::Three:
+            return t > kThreeAfter;
+        case Step::Two:
+            return t > kTwoAfter;
+        case Step::One:
+            return t >= kOneAt;
+        case Step::Start:
+            return t >= kStartAt;
     }
     return false;
 }
 
 const char* Countdown::Word(Step step) {
     switch (step) {
-        case Step::Three: return "3";
-        case Step::Two: return "2";
-        case Step::One: return "1";
-        default: return "";
+        case Step::Three:
+            return "3";
+        case Step::Two:
+            return "2";
+        case Step::One:
+            return "1";
+        default:
+            return "";
     }
 }
 

@@ -71,7 +71,8 @@ std::shared_ptr<Sprite> GameInterface::FindSprite(const std::string& id) const {
 void GameInterface::Build(const GameInterfaceParams& params) {
     ApplyInterfaceParameters(params);
     if (!params.playerPointer) throw Error("Game interface is missing required parameter `playerPointer`");
-    if (!params.updateCoroutines) throw Error("Game interface is missing required parameter `updateCoroutines`");
+    if (!params.updateCoroutines)
+        throw Error("Game interface is missing required parameter `updateCoroutines`");
     playerPointer_ = params.playerPointer;
     updateCoroutines_ = params.updateCoroutines;
     displayScore_ = params.displayScore;
@@ -180,7 +181,8 @@ void GameInterface::InitGameButtons(const RaceButtonAction& handler) {
 
 // ---- one frame ----
 
-void GameInterface::Update(int count, const std::string& raceState, int boostCost, double startX, double finishX) {
+void GameInterface::Update(int count, const std::string& raceState, int boostCost, double startX,
+                           double finishX) {
     const double ms = Delta();
     if (raceState == "race" || raceState == "postRace") {
         clock_.Advance(ms);
@@ -234,7 +236,8 @@ void GameInterface::SetInterfaceVisibility(bool visible) {
     pauseButton_->SetVisible(true);
     if (!visible && updateCoroutines_) {
         Transition::Linear(*updateCoroutines_, "scale menu button", pauseButton_, "scale", 0.6, 1000);
-        Transition::Linear(*updateCoroutines_, "y menu button", pauseButton_, "y", pauseButton_->GetY() - 0.01, 1000);
+        Transition::Linear(*updateCoroutines_, "y menu button", pauseButton_, "y",
+                           pauseButton_->GetY() - 0.01, 1000);
     }
 }
 
@@ -277,7 +280,8 @@ Task GameInterface::BoostIndicatorTask(std::weak_ptr<GameInterface> weak, TaskTa
 
 void GameInterface::AnimateBasket(TaskTable& tasks, int count) {
     if (tasks.Has(kBasketTask)) return;
-    tasks.Start(kBasketTask, BasketTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks, count));
+    tasks.Start(kBasketTask,
+                BasketTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks, count));
 }
 
 Task GameInterface::BasketTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks, int count) {
@@ -317,7 +321,8 @@ void GameInterface::SlideIn(TaskTable& tasks, const std::shared_ptr<Label>& labe
     if (label->GetX() != 0.5) Transition::EaseOutExpo(tasks, tween, label, "x", 0.5, 700);
 }
 
-void GameInterface::SlideOut(TaskTable& tasks, const std::shared_ptr<Label>& label, const std::string& tween) {
+void GameInterface::SlideOut(TaskTable& tasks, const std::shared_ptr<Label>& label,
+                             const std::string& tween) {
     Transition::EaseInExpo(tasks, tween, label, "x", -0.5, 300);
 }
 
@@ -332,13 +337,17 @@ void GameInterface::ShowReadyText(TaskTable& tasks) {
     HideWaitingPlayersText(tasks);
     SlideIn(tasks, readyText_, "GameInterface:ReadyText");
 }
-void GameInterface::HideReadyText(TaskTable& tasks) { SlideOut(tasks, readyText_, "GameInterface:ReadyText"); }
+void GameInterface::HideReadyText(TaskTable& tasks) {
+    SlideOut(tasks, readyText_, "GameInterface:ReadyText");
+}
 void GameInterface::ShowGetSetText(TaskTable& tasks) {
     getSetText_->SetVisible(true);
     HideReadyText(tasks);
     SlideIn(tasks, getSetText_, "GameInterface:GetSetText");
 }
-void GameInterface::HideGetSetText(TaskTable& tasks) { SlideOut(tasks, getSetText_, "GameInterface:GetSetText"); }
+void GameInterface::HideGetSetText(TaskTable& tasks) {
+    SlideOut(tasks, getSetText_, "GameInterface:GetSetText");
+}
 
 void GameInterface::ShowSkipPreRaceLabel(TaskTable& tasks) {
     skipText_->SetVisible(true);
@@ -360,7 +369,8 @@ void GameInterface::HideSkipPreRaceLabel(TaskTable& tasks) {
 void GameInterface::StartCountdown(TaskTable& tasks) {
     if (tasks.Has(kCountdownTask)) return;
     tasks.Start(kCountdownMarker, MarkerTask());
-    tasks.Start(kCountdownTask, CountdownTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks));
+    tasks.Start(kCountdownTask,
+                CountdownTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks));
 }
 
 Task GameInterface::MarkerTask() {
@@ -376,7 +386,9 @@ Task GameInterface::CountdownTask(std::weak_ptr<GameInterface> weak, TaskTable* 
         if (!self) break;
         for (auto step : count.Advance(Delta(), self->skip_)) {
             switch (step) {
-                case Countdown::Step::HideGetSet: self->HideGetSetText(*tasks); break;
+                case Countdown::Step::HideGetSet:
+                    self->HideGetSetText(*tasks);
+                    break;
                 case Countdown::Step::Three:
                 case Countdown::Step::Two:
                 case Countdown::Step::One:
@@ -384,7 +396,8 @@ Task GameInterface::CountdownTask(std::weak_ptr<GameInterface> weak, TaskTable* 
                     if (step == Countdown::Step::Three) self->startText_->SetVisible(true);
                     PlaySound(kCountSound);
                     break;
-                case Countdown::Step::Start: break;
+                case Countdown::Step::Start:
+                    break;
             }
         }
         if (count.Started()) break;
@@ -465,14 +478,18 @@ void GameInterface::GivePlayerBallRibbon() {
 
 std::vector<GameInterface::ScoreRecord> GameInterface::Ordered() const {
     auto list = scoreInterfaces_;
-    std::stable_sort(list.begin(), list.end(), [](const ScoreRecord& a, const ScoreRecord& b) { return a.time > b.time; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ScoreRecord& a, const ScoreRecord& b) { return a.time > b.time; });
     return list;
 }
 
-std::vector<GameInterface::ScoreRecord> GameInterface::GetTimeSortedGameInterfaces() const { return Ordered(); }
+std::vector<GameInterface::ScoreRecord> GameInterface::GetTimeSortedGameInterfaces() const {
+    return Ordered();
+}
 
 bool GameInterface::AllFinished() const {
-    return std::all_of(scoreInterfaces_.begin(), scoreInterfaces_.end(), [](const ScoreRecord& r) { return r.finished; });
+    return std::all_of(scoreInterfaces_.begin(), scoreInterfaces_.end(),
+                       [](const ScoreRecord& r) { return r.finished; });
 }
 
 void GameInterface::StartResults() {
@@ -524,7 +541,7 @@ bool GameInterface::DisplayScore(const std::function<void()>& cutTape) {
 bool GameInterface::EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runner,
                                      const std::function<void()>& cutTape) {
     ScoreRecord* record = RecordOf(runner.get());
-    bool first = true;
+    bool first = record && !record->finished && !record->disconnected;
     for (const auto& r : scoreInterfaces_)
         if (&r != record && CrossedTheLine(r)) first = false;
     if (record && !record->finished) {
@@ -534,22 +551,21 @@ bool GameInterface::EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runn
         }
         record->finished = true;
         if (playerInFinishline_) {
-            const RaceRunnerView* who = runner.get();
+            // Reordering moves the records: find this one again by its runner.
             scoreInterfaces_ = Ordered();
             const double fastest = scoreInterfaces_.back().time;
-            if (ScoreRecord* again = RecordOf(who)) {
+            if (ScoreRecord* again = RecordOf(runner.get())) {
                 again->shown = true;
                 again->shownAgainst = fastest;
             }
         }
-    } else if (record) {
-        first = false;  // a second report of the same finish changes nothing
     }
-    if (first && cutTape && record && !record->disconnected) cutTape();
+    record = nullptr;
+    if (first && cutTape) cutTape();
     auto player = playerPointer_.lock();
-    allEnemysFinished_ = std::all_of(scoreInterfaces_.begin(), scoreInterfaces_.end(), [&](const ScoreRecord& r) {
-        return r.finished || (player && r.runner.lock() == player);
-    });
+    allEnemysFinished_ = std::all_of(
+        scoreInterfaces_.begin(), scoreInterfaces_.end(),
+        [&](const ScoreRecord& r) { return r.finished || (player && r.runner.lock() == player); });
     const bool all = AllFinished();
     if (all) {
         if (updateCoroutines_) HideSkipPreRaceLabel(*updateCoroutines_);

@@ -112,7 +112,8 @@ public:
     void RemoveEmptyScoreInterfaces();
     // `cutTape` is called when this finisher is the first (it cuts the finish tape).
     bool DisplayScore(const std::function<void()>& cutTape = {});
-    bool EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runner, const std::function<void()>& cutTape = {});
+    bool EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runner,
+                          const std::function<void()>& cutTape = {});
     // A remote player left: its place is marked, timed out and counted as finished; nothing when
     // the runner has no place.
     std::optional<bool> DropScoreInterface(const std::shared_ptr<RaceRunnerView>& runner);

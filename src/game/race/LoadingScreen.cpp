@@ -68,7 +68,9 @@ bool ReadRect(const Value& v, Rect& out) {
     return true;
 }
 
-TablePtr SelectedTrack(const CatalogueContext& c) { return c.global ? c.global->GetTable("selectedTrack") : nullptr; }
+TablePtr SelectedTrack(const CatalogueContext& c) {
+    return c.global ? c.global->GetTable("selectedTrack") : nullptr;
+}
 
 bool HasSelection(const CatalogueContext& c) {
     auto t = SelectedTrack(c);
@@ -136,8 +138,8 @@ void LoadingScreen::Build(const LoadingScreenParams& params) {
     loadIndicator_ = GetSpriteByName("load-indicator");
     noVideo_ = GetLabelByName("noVideo");
     doubleScore_ = GetLabelByName("doubleScore");
-    for (const auto& n : std::initializer_list<std::shared_ptr<Node>>{startButton_, videoButton_, loadIndicator_,
-                                                                      noVideo_, doubleScore_})
+    for (const auto& n : std::initializer_list<std::shared_ptr<Node>>{startButton_, videoButton_,
+                                                                      loadIndicator_, noVideo_, doubleScore_})
         n->SetVisible(false);
     const double videoWidth = videoButton_->GetContentSize().x * videoButton_->GetScaleX();
     if (videoWidth > 0) doubleScore_->SetMaxWidth(static_cast<int>(videoWidth * 2 / 5));
@@ -184,13 +186,15 @@ void LoadingScreen::Build(const LoadingScreenParams& params) {
 void LoadingScreen::Report(const std::string& screenName) const {
     if (!services_.analytics) return;
     const auto& data = services_.catalogue.data;
-    services_.analytics->ScreenNameWithDimension(screenName, 1, data ? data->GetText("selectedCharacterId") : "");
+    services_.analytics->ScreenNameWithDimension(screenName, 1,
+                                                 data ? data->GetText("selectedCharacterId") : "");
 }
 
 std::string LoadingScreen::SelectedAreaUid() const {
     auto track = SelectedTrack(services_.catalogue);
     if (!track) return "";
-    auto area = TrackCatalogue::GetAreaByIndex(services_.catalogue, static_cast<int>(track->GetNumber("index")));
+    auto area =
+        TrackCatalogue::GetAreaByIndex(services_.catalogue, static_cast<int>(track->GetNumber("index")));
     return area ? area->uid : "";
 }
 
@@ -296,7 +300,8 @@ void LoadingScreen::SetStartPlayStateCoRoutine(const std::string& gameType, std:
     if (gameType == "quick") {
         char* end = nullptr;
         const std::string variantText = guid ? guid->GetText("google") : "";
-        const double variant = variantText.empty() ? 0 : static_cast<double>(std::strtoull(variantText.c_str(), &end, 16));
+        const double variant =
+            variantText.empty() ? 0 : static_cast<double>(std::strtoull(variantText.c_str(), &end, 16));
         if (variantText.empty() || (end && *end != '\0'))
             throw Error("LoadingScreen:SetStartPlayStateCoRoutine Nil variant for QuickGame.");
         if (services_.gameService) services_.gameService->QuickGame(4, variant);
@@ -305,8 +310,9 @@ void LoadingScreen::SetStartPlayStateCoRoutine(const std::string& gameType, std:
     Show(gameType);
     auto track = SelectedTrack(c);
     Report("Track" + SelectedAreaUid() + (track ? track->GetText("uid") : std::string()) + "LoadingScreen");
-    tasks.Start(name, StartTask(std::static_pointer_cast<LoadingScreen>(shared_from_this()), &tasks, name, gameType,
-                                std::move(players), reload, std::move(launcher), services_.gameService));
+    tasks.Start(name,
+                StartTask(std::static_pointer_cast<LoadingScreen>(shared_from_this()), &tasks, name, gameType,
+                          std::move(players), reload, std::move(launcher), services_.gameService));
 }
 
 Task LoadingScreen::StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name,
@@ -357,10 +363,11 @@ Task LoadingScreen::StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* task
     tasks->Remove(name);
 }
 
-void LoadingScreen::SetWaitingGameStart(const std::string& gameType, TaskTable& tasks, double startTimeSeconds) {
+void LoadingScreen::SetWaitingGameStart(const std::string& gameType, TaskTable& tasks,
+                                        double startTimeSeconds) {
     Show(gameType);
-    tasks.Start(names_.root,
-                GateTask(std::static_pointer_cast<LoadingScreen>(shared_from_this()), &tasks, gameType, startTimeSeconds));
+    tasks.Start(names_.root, GateTask(std::static_pointer_cast<LoadingScreen>(shared_from_this()), &tasks,
+                                      gameType, startTimeSeconds));
 }
 
 Task LoadingScreen::GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string gameType,
@@ -374,7 +381,8 @@ Task LoadingScreen::GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks
     if (gameType == "single") {
         {
             auto self = weak.lock();
-            const double now = self && self->services_.wallSeconds ? self->services_.wallSeconds() : startTime;
+            const double now =
+                self && self->services_.wallSeconds ? self->services_.wallSeconds() : startTime;
             elapsed = (now - startTime) * 1000;
         }
         while (elapsed < kForcedWaitMs) {

@@ -29,8 +29,8 @@ struct LoadingScreenServices {
     platform::Analytics* analytics = nullptr;
     AdManager* ads = nullptr;
     GameServiceStandIn* gameService = nullptr;
-    std::function<void()> saveData;        // writes the whole save data
-    std::function<double()> wallSeconds;   // the wall clock in whole seconds
+    std::function<void()> saveData;       // writes the whole save data
+    std::function<double()> wallSeconds;  // the wall clock in whole seconds
     std::string characterButtonsPath = ButtonLibrary::kCharacterButtons;
 };
 
@@ -78,8 +78,9 @@ public:
     // Completes the players list, makes sure a track is selected, counts the play, starts a quick
     // game's matching, shows the postcard and stores under `name` the task that builds and pushes
     // the race. A quick game on a track without a room variant raises before anything is shown.
-    void SetStartPlayStateCoRoutine(const std::string& gameType, std::vector<PlayerEntry> players, TaskTable& tasks,
-                                    const std::string& name, bool reload, RaceLauncher launcher);
+    void SetStartPlayStateCoRoutine(const std::string& gameType, std::vector<PlayerEntry> players,
+                                    TaskTable& tasks, const std::string& name, bool reload,
+                                    RaceLauncher launcher);
     // The start gate: the task "WaitingGameStart", which holds the race until it may begin.
     void SetWaitingGameStart(const std::string& gameType, TaskTable& tasks, double startTimeSeconds);
     const WaitingNames& GetWaitingCoroutineNames() const { return names_; }
@@ -103,10 +104,11 @@ private:
     std::string SelectedAreaUid() const;
     std::string Translate(const std::string& key) const;
 
-    static Task StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name, std::string gameType,
-                          std::vector<PlayerEntry> players, bool reload, RaceLauncher launcher,
-                          GameServiceStandIn* service);
-    static Task GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string gameType, double startTime);
+    static Task StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name,
+                          std::string gameType, std::vector<PlayerEntry> players, bool reload,
+                          RaceLauncher launcher, GameServiceStandIn* service);
+    static Task GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string gameType,
+                         double startTime);
 
     LoadingScreenServices services_;
     TaskTable* coroutinesTable_ = nullptr;

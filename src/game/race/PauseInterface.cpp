@@ -20,18 +20,20 @@ void PauseInterface::Build(const PauseInterfaceParams& params) {
         std::function<void()> run;
         bool hidesPanel;
     };
-    for (const Action& a : {Action{"resume", params.onResume, true}, Action{"restart", params.onRestart, false},
-                            Action{"exit", params.onExit, false}}) {
+    for (const Action& a :
+         {Action{"resume", params.onResume, true}, Action{"restart", params.onRestart, false},
+          Action{"exit", params.onExit, false}}) {
         auto button = GetButtonByName(a.id);
         if (button->GetSprite()) button->GetSprite()->SetVisible(false);
-        button->SetTouchHandler([weak, run = a.run, hides = a.hidesPanel](Button& b, TouchPhase phase, const TouchEvent&) {
-            const bool held = phase == TouchPhase::Began || phase == TouchPhase::Moved;
-            if (b.GetSprite()) b.GetSprite()->SetVisible(held);
-            if (phase != TouchPhase::Ended) return;
-            if (hides)
-                if (auto self = weak.lock()) self->Hide();
-            if (run) run();  // may end the race and this panel with it: nothing after this
-        });
+        button->SetTouchHandler(
+            [weak, run = a.run, hides = a.hidesPanel](Button& b, TouchPhase phase, const TouchEvent&) {
+                const bool held = phase == TouchPhase::Began || phase == TouchPhase::Moved;
+                if (b.GetSprite()) b.GetSprite()->SetVisible(held);
+                if (phase != TouchPhase::Ended) return;
+                if (hides)
+                    if (auto self = weak.lock()) self->Hide();
+                if (run) run();  // may end the race and this panel with it: nothing after this
+            });
     }
 
     mute_ = GetButtonByName("mute");
@@ -56,6 +58,8 @@ void PauseInterface::Show() {
     SetVisible(true);
 }
 
-void PauseInterface::Hide() { SetVisible(false); }
+void PauseInterface::Hide() {
+    SetVisible(false);
+}
 
 }  // namespace Vesk

@@ -43,7 +43,8 @@ int PlayerEntry::AppendBots(std::vector<PlayerEntry>& players,
         if (p.character) taken.insert(p.character->GetId());
     auto next = shuffled.begin();
     while (static_cast<int>(players.size()) < participantCount) {
-        while (next != shuffled.end() && (!*next || taken.count((*next)->GetId()) || !(*next)->SpawnForBots()))
+        while (next != shuffled.end() &&
+               (!*next || taken.count((*next)->GetId()) || !(*next)->SpawnForBots()))
             ++next;
         if (next == shuffled.end()) {
             participantCount = static_cast<int>(players.size());

@@ -13,7 +13,7 @@ namespace Vesk {
 // One entry of the players list handed to the race: the local player first, remote players next,
 // bots appended by the race itself.
 struct PlayerEntry {
-    std::string name;  // shown name; a bot's is its character's name key
+    std::string name;                                // shown name; a bot's is its character's name key
     std::shared_ptr<const CharacterData> character;  // an entry without one is dropped
     bool connected = false;
     std::optional<std::string> gssId;  // "" for the local player outside a room; none for bots

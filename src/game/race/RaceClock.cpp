@@ -7,7 +7,9 @@
 namespace Vesk {
 
 namespace {
-bool Usable(double ms) { return std::isfinite(ms) && ms > 0; }
+bool Usable(double ms) {
+    return std::isfinite(ms) && ms > 0;
+}
 }  // namespace
 
 void RaceClock::Advance(double ms) {

@@ -16,11 +16,21 @@ std::string Describe(const std::vector<Step>& steps) {
     for (Step s : steps) {
         if (!out.empty()) out += ",";
         switch (s) {
-            case Step::HideGetSet: out += "hide"; break;
-            case Step::Three: out += "3"; break;
-            case Step::Two: out += "2"; break;
-            case Step::One: out += "1"; break;
-            case Step::Start: out += "go"; break;
+            case Step::HideGetSet:
+                out += "hide";
+                break;
+            case Step::Three:
+                out += "3";
+                break;
+            case Step::Two:
+                out += "2";
+                break;
+            case Step::One:
+                out += "1";
+                break;
+            case Step::Start:
+                out += "go";
+                break;
         }
     }
     return out;
@@ -39,21 +49,46 @@ TEST(Countdown, StepsFallDueAtTheirFrameTimesAndNoneIsLostInLongFrames) {
     };
     const std::vector<Case> cases{
         {"half seconds",
-         {{500, false, ""},  {500, false, ""},  {500, false, "hide"}, {500, false, ""},  {500, false, "3"},
-          {500, false, ""},  {500, false, "2"}, {500, false, "1"},    {500, false, ""},  {500, false, "go"},
+         {{500, false, ""},
+          {500, false, ""},
+          {500, false, "hide"},
+          {500, false, ""},
+          {500, false, "3"},
+          {500, false, ""},
+          {500, false, "2"},
+          {500, false, "1"},
+          {500, false, ""},
+          {500, false, "go"},
           {500, false, ""}}},
         {"whole seconds: 3 and 2 need more than their edge, 1 and the start word only reaching it",
-         {{1000, false, ""}, {1000, false, "hide"}, {1000, false, "3"}, {1000, false, "2"}, {1000, false, "1"},
+         {{1000, false, ""},
+          {1000, false, "hide"},
+          {1000, false, "3"},
+          {1000, false, "2"},
+          {1000, false, "1"},
           {1000, false, "go"}}},
         {"one ms past each edge: one step a frame",
-         {{1001, false, "hide"}, {1000, false, "3"}, {1000, false, "2"}, {1000, false, "1"}, {1000, false, "go"}}},
+         {{1001, false, "hide"},
+          {1000, false, "3"},
+          {1000, false, "2"},
+          {1000, false, "1"},
+          {1000, false, "go"}}},
         {"one ten-second frame: each number gets its own frame, the start word the next",
          {{10000, false, "hide,3"}, {16, false, "2"}, {16, false, "1"}, {16, false, "go"}, {16, false, ""}}},
         {"a frame from 1500 to 3500 still shows 3 before 2",
-         {{1500, false, "hide"}, {2000, false, "3"}, {16, false, "2"}, {1000, false, "1"}, {1000, false, "go"}}},
+         {{1500, false, "hide"},
+          {2000, false, "3"},
+          {16, false, "2"},
+          {1000, false, "1"},
+          {1000, false, "go"}}},
         {"skip in the first second moves the count to 1001",
-         {{100, true, "hide"}, {900, false, ""}, {100, false, "3"}, {1000, false, "2"}, {900, false, ""},
-          {100, false, "1"}, {1000, false, "go"}}},
+         {{100, true, "hide"},
+          {900, false, ""},
+          {100, false, "3"},
+          {1000, false, "2"},
+          {900, false, ""},
+          {100, false, "1"},
+          {1000, false, "go"}}},
         {"skip after the first second changes nothing",
          {{1100, false, "hide"}, {100, true, ""}, {900, true, "3"}}},
         {"broken frame times count as nothing",
@@ -93,10 +128,13 @@ TEST(RaceClock, CountsFrameTimeAndRebuildsItsTextOnlyAfterMoreThanTenMs) {
         std::string text;
     };
     const std::vector<Step> steps{
-        {0, 0, "0:00:00"},          {10, 10, "0:00:00"} /* 10 is not more than 10 */,
-        {1224.5, 1234.5, "0:01:23"}, {5, 1239.5, "0:01:23"},
+        {0, 0, "0:00:00"},
+        {10, 10, "0:00:00"} /* 10 is not more than 10 */,
+        {1224.5, 1234.5, "0:01:23"},
+        {5, 1239.5, "0:01:23"},
         {6, 1245.5, "0:01:25"} /* 1.2455 s rounds up */,
-        {-40, 1245.5, "0:01:25"},   {59754.5, 61000, "1:01:00"},
+        {-40, 1245.5, "0:01:25"},
+        {59754.5, 61000, "1:01:00"},
         {539000, 600000, "10:00:00"},
     };
     RaceClock clock;

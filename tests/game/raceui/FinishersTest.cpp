@@ -22,7 +22,8 @@ protected:
         twinA_ = std::make_shared<FakeRunner>("nameBot", "pirra", "Enemy", "red");
         twinB_ = std::make_shared<FakeRunner>("nameBot", "pirra", "Enemy", "blue");
         remote_ = std::make_shared<FakeRunner>("Remote", "wandrel", "Enemy", "yellow");
-        doc_ = Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
+        doc_ =
+            Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
         ASSERT_TRUE(doc_);
     }
     void Build(int places, const std::string& gameType = "single") {

@@ -28,7 +28,8 @@ protected:
     void TearDown() override { SetDelta(0); }
 
     void Build(int places) {
-        doc_ = Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
+        doc_ =
+            Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
         ASSERT_TRUE(doc_);
         GameInterfaceParams p;
         p.xml = doc_->document_element();
@@ -85,8 +86,9 @@ TEST_F(RaceHud, MissingRequiredParametersAreNamed) {
         bool player, tasks;
         std::string message;
     };
-    for (const auto& c : std::vector<Case>{{false, true, "Game interface is missing required parameter `playerPointer`"},
-                                           {true, false, "Game interface is missing required parameter `updateCoroutines`"}}) {
+    for (const auto& c : std::vector<Case>{
+             {false, true, "Game interface is missing required parameter `playerPointer`"},
+             {true, false, "Game interface is missing required parameter `updateCoroutines`"}}) {
         GameInterfaceParams p;
         p.xml = doc_->document_element();
         if (c.player) p.playerPointer = player_;
@@ -107,8 +109,8 @@ struct CountFrame {
     bool raceBegins;   // the marker is gone
 };
 
-void ExpectCountdown(RaceHud* fixture, TaskTable& tasks, Label& startText, const std::vector<CountFrame>& frames,
-                     const std::string& name) {
+void ExpectCountdown(RaceHud* fixture, TaskTable& tasks, Label& startText,
+                     const std::vector<CountFrame>& frames, const std::string& name) {
     for (std::size_t i = 0; i < frames.size(); ++i) {
         RunFrame(tasks, frames[i].ms);
         const std::string shown = startText.IsVisible() ? startText.GetString() : "";
@@ -122,14 +124,23 @@ TEST_F(RaceHud, CountdownShowsEveryWordAtItsFrameTime) {
     hud_->ShowGetSetText(tasks_);
     hud_->StartCountdown(tasks_);
     ExpectCountdown(this, tasks_, *L("start-text"),
-                    {{500, "", false},  {500, "", false},  {500, "", false},  {500, "", false},
-                     {500, "3", false}, {500, "3", false}, {500, "2", false}, {500, "1", false},
-                     {500, "1", false}, {500, "Go!", true}, {200, "Go!", true}, {200, "", true}},
+                    {{500, "", false},
+                     {500, "", false},
+                     {500, "", false},
+                     {500, "", false},
+                     {500, "3", false},
+                     {500, "3", false},
+                     {500, "2", false},
+                     {500, "1", false},
+                     {500, "1", false},
+                     {500, "Go!", true},
+                     {200, "Go!", true},
+                     {200, "", true}},
                     "half-second frames");
     EXPECT_FALSE(tasks_.Has("DisplayCountdown"));
-    EXPECT_EQ(env_.sounds, (std::vector<std::string>{"data/game/sounds/count-clock.mp3",
-                                                     "data/game/sounds/count-clock.mp3",
-                                                     "data/game/sounds/count-clock.mp3", "data/game/sounds/go.mp3"}));
+    EXPECT_EQ(env_.sounds, (std::vector<std::string>{
+                               "data/game/sounds/count-clock.mp3", "data/game/sounds/count-clock.mp3",
+                               "data/game/sounds/count-clock.mp3", "data/game/sounds/go.mp3"}));
     EXPECT_DOUBLE_EQ(L("get-set-text")->GetX(), -0.5) << "get-set has left";
     EXPECT_DOUBLE_EQ(S("racetrack")->GetY(), 0.5625) << "the strip came down";
 }
@@ -138,9 +149,10 @@ TEST_F(RaceHud, OneVeryLongFrameSkipsNoWordAndSendsGetSetAway) {
     hud_->ShowGetSetText(tasks_);
     Frame(100);  // get-set slides in
     hud_->StartCountdown(tasks_);
-    ExpectCountdown(this, tasks_, *L("start-text"),
-                    {{10000, "3", false}, {16, "2", false}, {16, "1", false}, {16, "Go!", true}, {400, "", true}},
-                    "a ten-second frame");
+    ExpectCountdown(
+        this, tasks_, *L("start-text"),
+        {{10000, "3", false}, {16, "2", false}, {16, "1", false}, {16, "Go!", true}, {400, "", true}},
+        "a ten-second frame");
     EXPECT_EQ(env_.sounds.size(), 4u);
     Frame(16);  // a tween ends exactly on its target in the frame after its time is up
     EXPECT_DOUBLE_EQ(L("get-set-text")->GetX(), -0.5);
@@ -151,7 +163,7 @@ TEST_F(RaceHud, SkipInTheFirstSecondShortensTheCountdownAndASecondStartDoesNothi
     hud_->SetSkip(true);
     hud_->StartCountdown(tasks_);
     hud_->StartCountdown(tasks_);
-    std::vector<CountFrame> frames{{100, "", false}};  // to 1001: get-set leaves
+    std::vector<CountFrame> frames{{100, "", false}};                // to 1001: get-set leaves
     for (int i = 0; i < 9; ++i) frames.push_back({100, "", false});  // 1901
     frames.push_back({100, "", false});                              // 2001 is due...
     // ...3 shows at 2001 within that frame
@@ -206,7 +218,7 @@ TEST_F(RaceHud, BoostButtonFollowsCarriedIngredientsOnlyAtRest) {
         bool activeBefore, activeAfter;
     };
     const std::vector<Case> cases{
-        {"race", 3, -5, true, false},    {"race", 3, -180, true, false}, {"race", 3, -100, true, true},
+        {"race", 3, -5, true, false},    {"race", 3, -180, true, false},  {"race", 3, -100, true, true},
         {"race", 4, -5, false, true},    {"race", 10, -100, false, true}, {"race", 4, -5, true, true},
         {"race", 0, -4.999, true, true}, {"preRace", 0, -5, true, true},  {"postRace", 0, -5, true, true},
     };
@@ -293,8 +305,8 @@ TEST_F(RaceHud, BasketShowsTheCellOfTheCountAndIgnoresCallsWhileItPulses) {
         int count;
         double x;
     };
-    for (const auto& c : std::vector<Case>{{0, 0}, {9, 0}, {10, 0.125}, {19, 0.125}, {20, 0.25}, {29, 0.25},
-                                            {30, 0.375}, {99, 0.375}}) {
+    for (const auto& c : std::vector<Case>{
+             {0, 0}, {9, 0}, {10, 0.125}, {19, 0.125}, {20, 0.25}, {29, 0.25}, {30, 0.375}, {99, 0.375}}) {
         hud_->AnimateBasket(tasks_, c.count);
         hud_->AnimateBasket(tasks_, 0);  // ignored: the first is still running
         Frame(20);
@@ -384,7 +396,10 @@ TEST(RaceHudNames, LongNamesAreCut) {
     for (const auto& c : std::vector<Case>{{"", ""},
                                            {"Pirra", "Pirra"},
                                            {"eighteen-bytes-abc", "eighteen-bytes-abc"},
-                                           {"nineteen-bytes-abcd", "nineteen-bytes-...", }})
+                                           {
+                                               "nineteen-bytes-abcd",
+                                               "nineteen-bytes-...",
+                                           }})
         EXPECT_EQ(GameInterface::ShortName(c.in), c.out) << c.in;
 }
 

@@ -26,21 +26,26 @@ public:
 class PreRace : public ::testing::Test {
 protected:
     void SetUp() override {
-        env_.translations = {{"wus07w", "Sandy Start"}, {"nq49br", "Beach"}, {"lqd3gw", "Single race"},
-                             {"f317a3", "Quick race"}, {"u4o1mp", "Race with friends"}};
+        env_.translations = {{"wus07w", "Sandy Start"},
+                             {"nq49br", "Beach"},
+                             {"lqd3gw", "Single race"},
+                             {"f317a3", "Quick race"},
+                             {"u4o1mp", "Race with friends"}};
         characterDoc_.load_string(R"(<characters>
             <fennoktroll labelname="nameTroll" guidName="pc_a"/>
             <pirra labelname="namePirra" guidName="pc_b"/>
         </characters>)");
-        auto pc = Table::Make({{"pc_a", Table::Make({{"guid", "pcA"}})}, {"pc_b", Table::Make({{"guid", "pcB"}})}});
+        auto pc =
+            Table::Make({{"pc_a", Table::Make({{"guid", "pcA"}})}, {"pc_b", Table::Make({{"guid", "pcB"}})}});
         for (auto& c : CharacterData::ListFromXml(characterDoc_.document_element(), pc))
             services_.characters.push_back(c);
 
         auto track = Table::Make({{"uid", "Track1"}, {"index", 6}, {"name", "wus07w"}});
-        auto beach = Table::Make(
-            {{"name", "nq49br"},
-             {"loading", Table::Make({{"image", Table::Make({{"file", "postcards/beach.png"}, {"rect", "0 0 0.5 1"}})}})},
-             {"tracks", Table::Make({{"Track1", track}})}});
+        auto beach =
+            Table::Make({{"name", "nq49br"},
+                         {"loading", Table::Make({{"image", Table::Make({{"file", "postcards/beach.png"},
+                                                                         {"rect", "0 0 0.5 1"}})}})},
+                         {"tracks", Table::Make({{"Track1", track}})}});
         auto world = Table::Make({{"uid", "First"}, {"areas", Table::Make({{"Beach", beach}})}});
         auto& c = services_.catalogue;
         c.worlds = Table::Make({{"First", world}});
@@ -49,7 +54,8 @@ protected:
                               {"selectedArea", "Beach"},
                               {"player", Table::Make({{"name", "Pia"}})},
                               {"guids", Table::Make()}});
-        c.guids = Table::Make({{"Beach_Track1", Table::Make({{"guid", "trackBeachTrack1"}, {"google", "0f5a0606"}})}});
+        c.guids = Table::Make(
+            {{"Beach_Track1", Table::Make({{"guid", "trackBeachTrack1"}, {"google", "0f5a0606"}})}});
         c.global = Table::Make({{"selectedTrack", Table::Make()}});
         c.random = TrackCatalogue::SeededRandom(3);
         services_.analytics = &analytics_;
@@ -76,7 +82,8 @@ protected:
     }
     void TearDown() override { SetDelta(0); }
     void Build() {
-        doc_ = Interface::LoadDescription(testing::SourcePath("data/game/res/loading-screen/loading-screen.xml"));
+        doc_ = Interface::LoadDescription(
+            testing::SourcePath("data/game/res/loading-screen/loading-screen.xml"));
         ASSERT_TRUE(doc_);
         LoadingScreenParams p;
         p.xml = doc_->document_element();
@@ -92,7 +99,8 @@ protected:
         for (int i = 0; i < n; ++i) RunFrame(tasks_, ms);
     }
     std::shared_ptr<Label> BackLabel(const std::string& id) {
-        return std::dynamic_pointer_cast<Label>(screen_->GetSpriteByName("postcard-back")->GetChildByName(id));
+        return std::dynamic_pointer_cast<Label>(
+            screen_->GetSpriteByName("postcard-back")->GetChildByName(id));
     }
 
     testing::SceneEnvironment env_;
@@ -150,13 +158,15 @@ TEST_F(PreRace, AFailedConstructionTakesThePostcardAwayAndReturns) {
     screen_->SetStartPlayStateCoRoutine("single", {}, tasks_, "startPlayState", false, launcher_);
     testing::LogCapture log;
     Frames(10, 25);
-    EXPECT_EQ(calls_, (std::vector<std::string>{
-                          "construct single", "failed: Missing parameter: `players` required by PlayState."}));
+    EXPECT_EQ(calls_,
+              (std::vector<std::string>{"construct single",
+                                        "failed: Missing parameter: `players` required by PlayState."}));
     EXPECT_FALSE(screen_->IsVisible());
     EXPECT_EQ(screen_->GetStamp(), nullptr);
     EXPECT_FALSE(tasks_.Has("startPlayState"));
     EXPECT_EQ(analytics_.RecordsOf("error").size(), 1u);
-    EXPECT_TRUE(log.Contains("LoadingScreen: the race could not be built: Missing parameter: `players` required by PlayState."));
+    EXPECT_TRUE(log.Contains(
+        "LoadingScreen: the race could not be built: Missing parameter: `players` required by PlayState."));
 }
 
 TEST_F(PreRace, AQuickGameAsksForAMatchAndFallsBackWhenTheSignedOutServiceFails) {
@@ -214,7 +224,7 @@ TEST_F(PreRace, ARestartDropsTheRunningRaceFirstAndGivenPlayersAreKept) {
 TEST_F(PreRace, TheStartGateHoldsASingleRaceForThreeSecondsSinceItsConstructionBegan) {
     struct Case {
         std::string name;
-        double wallAtGate;  // the wall clock in whole seconds when the gate reads it
+        double wallAtGate;      // the wall clock in whole seconds when the gate reads it
         int framesUntilButton;  // 25 ms frames
     };
     const std::vector<Case> cases{
@@ -265,11 +275,15 @@ TEST_F(PreRace, KindsOfGameAndOneStampOfTheLatestCharacter) {
     struct Case {
         std::string type, key;
     };
-    for (const auto& c : std::vector<Case>{{"single", "lqd3gw"}, {"quick", "f317a3"}, {"friends", "u4o1mp"},
-                                           {"invited", "u4o1mp"}, {"anything", "f317a3"}})
+    for (const auto& c : std::vector<Case>{{"single", "lqd3gw"},
+                                           {"quick", "f317a3"},
+                                           {"friends", "u4o1mp"},
+                                           {"invited", "u4o1mp"},
+                                           {"anything", "f317a3"}})
         EXPECT_EQ(LoadingScreen::GameTypeKey(c.type), c.key) << c.type;
 
-    services_.catalogue.global->Set("selectedTrack", Table::Make({{"uid", "Track1"}, {"index", 6}, {"name", "wus07w"}}));
+    services_.catalogue.global->Set("selectedTrack",
+                                    Table::Make({{"uid", "Track1"}, {"index", 6}, {"name", "wus07w"}}));
     screen_->Show("friends");
     services_.catalogue.data->Set("selectedCharacterId", "pirra");
     screen_->Show("friends");

@@ -14,7 +14,8 @@ namespace {
 class PausePanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc_ = Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/pause-interface.xml"));
+        doc_ = Interface::LoadDescription(
+            testing::SourcePath("data/game/res/gameInterface/pause-interface.xml"));
         ASSERT_TRUE(doc_);
         PauseInterfaceParams p;
         p.xml = doc_->document_element();
@@ -62,7 +63,8 @@ TEST_F(PausePanel, EachButtonCallsItsActionOnRelease) {
 
 TEST_F(PausePanel, PicturesShowWhileHeldAndTheMuteOneWhileMuted) {
     EXPECT_FALSE(panel_->IsShown()) << "built hidden";
-    for (const char* id : {"resume", "restart", "exit", "mute"}) EXPECT_FALSE(B(id)->GetSprite()->IsVisible()) << id;
+    for (const char* id : {"resume", "restart", "exit", "mute"})
+        EXPECT_FALSE(B(id)->GetSprite()->IsVisible()) << id;
     auto resume = B("resume");
     const Vec2 size = resume->GetContentSize();
     const Vec2 at = resume->NodeToSceneTransform().Apply({size.x / 2, size.y / 2});

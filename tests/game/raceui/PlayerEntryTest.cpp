@@ -24,7 +24,8 @@ Characters MakeCharacters() {
         <gorsel labelname="nameGorsel" guidName="pc_e"/>
     </characters>)");
     auto guids = Table::Make();
-    for (const char* n : {"pc_a", "pc_b", "pc_c", "pc_d", "pc_e"}) guids->Set(n, Table::Make({{"guid", std::string("G") + n}}));
+    for (const char* n : {"pc_a", "pc_b", "pc_c", "pc_d", "pc_e"})
+        guids->Set(n, Table::Make({{"guid", std::string("G") + n}}));
     Characters out;
     for (auto& c : CharacterData::ListFromXml(doc.document_element(), guids)) out.push_back(c);
     return out;
@@ -32,7 +33,8 @@ Characters MakeCharacters() {
 
 std::string Names(const std::vector<PlayerEntry>& players) {
     std::string out;
-    for (const auto& p : players) out += (out.empty() ? "" : ",") + p.name + "/" + (p.character ? p.character->GetId() : "-");
+    for (const auto& p : players)
+        out += (out.empty() ? "" : ",") + p.name + "/" + (p.character ? p.character->GetId() : "-");
     return out;
 }
 
@@ -48,14 +50,30 @@ TEST(PlayerEntry, LocalPlayerFirstThenBotsNamedByTheirCharacterKey) {
         std::string players;
     };
     const std::vector<Case> cases{
-        {"three bots fill four places", {"pirra", "wandrel", "gorsel", "fennoktroll"}, 4, 6, 4,
+        {"three bots fill four places",
+         {"pirra", "wandrel", "gorsel", "fennoktroll"},
+         4,
+         6,
+         4,
          "Player/fennoktroll,namePirra/pirra,nameWandrel/wandrel,nameGorsel/gorsel"},
-        {"the player's character and non-bots are passed over", {"fennoktroll", "dune", "gorsel", "pirra"}, 3, 6, 3,
+        {"the player's character and non-bots are passed over",
+         {"fennoktroll", "dune", "gorsel", "pirra"},
+         3,
+         6,
+         3,
          "Player/fennoktroll,nameGorsel/gorsel,namePirra/pirra"},
-        {"fewer runs than places lower the count", {"pirra", "wandrel", "gorsel"}, 4, 1, 2,
+        {"fewer runs than places lower the count",
+         {"pirra", "wandrel", "gorsel"},
+         4,
+         1,
+         2,
          "Player/fennoktroll,namePirra/pirra"},
         {"no runs: the player alone", {"pirra", "wandrel"}, 4, 0, 1, "Player/fennoktroll"},
-        {"characters run out: the count is the places filled", {"dune", "pirra"}, 4, 6, 2,
+        {"characters run out: the count is the places filled",
+         {"dune", "pirra"},
+         4,
+         6,
+         2,
          "Player/fennoktroll,namePirra/pirra"},
     };
     for (const auto& c : cases) {
@@ -116,7 +134,9 @@ TEST(GameServiceStandIn, AVariantAboveTheLargestIntIsRefused) {
         service.QuickGame(4, 2147483648.0);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_STREQ(e.what(), "GameSharingService:QuickGame variant(2147483648) is bigger than max of int(2147483647).");
+        EXPECT_STREQ(
+            e.what(),
+            "GameSharingService:QuickGame variant(2147483648) is bigger than max of int(2147483647).");
     }
     EXPECT_TRUE(service.NotRace());
 }

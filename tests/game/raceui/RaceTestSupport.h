@@ -13,7 +13,10 @@ namespace Vesk::testing {
 // A runner whose every reading the test sets.
 struct FakeRunner : RaceRunnerView {
     FakeRunner(std::string n, std::string c, std::string type, std::string colour)
-        : name(std::move(n)), character(std::move(c)), participantType(std::move(type)), color(std::move(colour)) {}
+        : name(std::move(n)),
+          character(std::move(c)),
+          participantType(std::move(type)),
+          color(std::move(colour)) {}
     std::string name, character, participantType, color;
     double x = 0;
     int animation = 0;
