@@ -461,6 +461,13 @@ void GameInterface::AddParticipant(const std::shared_ptr<RaceRunnerView>& runner
 
 void GameInterface::RemoveEmptyScoreInterfaces() {
     std::erase_if(scoreInterfaces_, [](const ScoreRecord& r) { return !r.hasRunner; });
+    // A colour no runner wears has no dot on the strip.
+    for (const char* colour : {"green", "red", "blue", "yellow"}) {
+        bool worn = false;
+        for (const auto& r : scoreInterfaces_)
+            if (auto runner = r.runner.lock()) worn |= runner->GetIndicatorColor() == colour;
+        if (auto dot = FindSprite(colour)) dot->SetVisible(worn);
+    }
 }
 
 GameInterface::ScoreRecord* GameInterface::RecordOf(const RaceRunnerView* runner) {

@@ -61,6 +61,9 @@ TEST_F(Finishers, RunnersAreMatchedToTheirPlacesByTheRunnerNotByCharacterOrName)
     Build(4);
     Add({player_, twinA_, twinB_});
     ASSERT_EQ(hud_->GetScoreInterfaces().size(), 3u) << "the unused place is dropped";
+    for (const auto& [colour, shown] : std::vector<std::pair<std::string, bool>>{
+             {"green", true}, {"red", true}, {"blue", true}, {"yellow", false}})
+        EXPECT_EQ(hud_->GetSpriteByName(colour)->IsVisible(), shown) << colour << " dot";
     EXPECT_EQ(hud_->GetLabelByName("red")->GetString(), "nameBot");
     EXPECT_EQ(hud_->GetLabelByName("blue")->GetString(), "nameBot");
 
