@@ -9,6 +9,7 @@
 #include "engine/core/TaskTable.h"
 #include "engine/core/Value.h"
 #include "game/race/PlayerEntry.h"
+#include "game/race/RaceLauncher.h"
 #include "game/tracks/TrackCatalogue.h"
 #include "game/ui/ButtonLibrary.h"
 #include "game/ui/Interface.h"
@@ -32,19 +33,6 @@ struct LoadingScreenServices {
     std::function<void()> saveData;       // writes the whole save data
     std::function<double()> wallSeconds;  // the wall clock in whole seconds
     std::string characterButtonsPath = ButtonLibrary::kCharacterButtons;
-};
-
-// How the start task hands over to the race. The race's own code fills it.
-struct RaceLauncher {
-    // Whether a race state is loaded under "PlayState".
-    std::function<bool()> isRaceLoaded;
-    // Constructs and loads the race state; a failure raises.
-    std::function<void(const std::string& gameType, const std::vector<PlayerEntry>& players)> constructRace;
-    std::function<void()> pushRace;
-    // Pops the running race state and deletes it (restart and rematch).
-    std::function<void()> dropRunningRace;
-    // The race could not be built: the player is back where the race was asked for.
-    std::function<void(const std::string& error)> onFailed;
 };
 
 struct LoadingScreenParams : InterfaceParams {
