@@ -207,7 +207,13 @@ TEST_F(RaceHud, RaceClockStartsWithTheRaceAndTheTextsFreezeAtThePlayersFinish) {
     EXPECT_FALSE(B("boost")->IsVisible());
     EXPECT_FALSE(S("clock")->IsVisible());
     EXPECT_TRUE(B("pauseMenu")->IsVisible());
-    EXPECT_TRUE(tasks_.Has("scale menu button"));
+    const double pauseY = B("pauseMenu")->GetY();
+    for (int i = 0; i < 60; ++i) Frame(20);
+    EXPECT_DOUBLE_EQ(B("pauseMenu")->GetScale(), 0.6) << "the pause button shrinks";
+    EXPECT_NEAR(B("pauseMenu")->GetY(), pauseY - 0.01, 1e-12);
+    hud_->SetInterfaceVisibility(true);
+    EXPECT_TRUE(B("boost")->IsVisible());
+    EXPECT_TRUE(S("clock")->IsVisible());
 }
 
 TEST_F(RaceHud, BoostButtonFollowsCarriedIngredientsOnlyAtRest) {
