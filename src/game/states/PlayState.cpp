@@ -12,11 +12,13 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/meta/Units.h"
 #include "game/Globals.h"
+#include "game/physics/Physics.h"
 #include "game/states/RootNode.h"
 #include "platform/analytics/Analytics.h"
 #include "game/tracks/Layer.h"
 #include "game/ui/SceneServices.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldBody.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
 
@@ -721,11 +723,59 @@ void PlayState::AnimateBasket(int) {}
 void PlayState::ThrowIngredients(int lost, Point) { Log("RACE: lost " + std::to_string(lost)); }
 
 void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
-    // Never reported again.
-    shape.SetCategory(0);
+    Vesk::platform::PhysicsWorldBody* body = shape.GetBody();
+    Vesk::NodePtr node;
+    std::string task;
+    if (body && body->IsDynamic()) {
+        // A thrown ingredient: its body goes off after the step; its fading task is replaced.
+        node = Vesk::Physics::NodeOfBody(body);
+        body->SetEnabled(false);
+        task = "dynamicIngredient_" + (node ? node->GetId() : std::string("lost"));
+    } else {
+        // A pick-up of the map: never reported again.
+        shape.SetCategory(0);
+        if (def_.track)
+            if (auto gameplay = def_.track->GetLayer("Gameplay")) node = gameplay->GetIngredientByIndex(shape.GetTag());
+        task = "staticIngredient_" + std::to_string(++pickUpCount_);
+    }
+    if (node) tasks_.Start(task, HidePickUp(node, 1500));
 }
 
-void PlayState::KickBall(Vesk::platform::PhysicsShape&, Vesk::platform::PhysicsShape&) {}
+Task PlayState::HidePickUp(std::weak_ptr<Vesk::Node> node, double ms) {
+    double waited = 0;
+    while (waited < ms) {
+        co_await Yield();
+        waited += Vesk::Delta();
+    }
+    if (auto n = node.lock()) n->SetVisible(false);
+}
+
+void PlayState::KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) {
+    Vesk::platform::PhysicsWorldBody* body = ball.GetBody();
+    if (!body) return;
+    const double a = Vesk::Units::GetAspectCoefficient();
+    double vx = 0, vy = 0;
+    if (Vesk::platform::PhysicsWorldBody* kicker = other.GetBody(); kicker && kicker->IsDynamic()) {
+        vx = kicker->GetVelocityX();
+        vy = kicker->GetVelocityY();
+    }
+    body->SetVelocity(vx + Vesk::Units::ToPixels(5.29166 / a), vy + Vesk::Units::ToPixels(15.29166 / a));
+    tasks_.Start("ballHit", BallHit(body->weak_from_this()));
+}
+
+Task PlayState::BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball) {
+    // For two seconds the ball loses a fifth of its speed every 300 ms.
+    double total = 0, gathered = 0;
+    while (total < 2000) {
+        co_await Yield();
+        if (gathered > 300) {
+            if (auto b = ball.lock()) b->SetVelocity(b->GetVelocityX() * 0.8, b->GetVelocityY() * 0.8);
+            gathered -= 300;
+        }
+        gathered += Vesk::Delta();
+        total += Vesk::Delta();
+    }
+}
 
 void PlayState::OnAir() { player_->OnAir(); }
 

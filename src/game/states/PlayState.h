@@ -22,6 +22,7 @@ class Track;
 class CharacterData;
 namespace platform {
 class PhysicsWorld;
+class PhysicsWorldBody;
 }
 }  // namespace Vesk
 
@@ -270,6 +271,8 @@ private:
     static Vesk::Task StartCountdown(PlayState* self);
     static Vesk::Task EnemyTracker(PlayState* self, RaceRunnerPtr opponent);
     static Vesk::Task WaitOrSkip(PlayState* self, double ms);
+    static Vesk::Task HidePickUp(std::weak_ptr<Vesk::Node> node, double ms);
+    static Vesk::Task BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball);
     void AddOtherParticipant(const Entry& entry, const RunForBot* run, double placeX);
     void Finish();
     void LineUp(RaceRunner& runner);
@@ -301,6 +304,7 @@ private:
     double gateMs_ = 0;
     bool countingDown_ = false;
     bool clockRunning_ = false;
+    int pickUpCount_ = 0;
     bool skip_ = false;
     bool startPressed_ = false;
     bool pauseVisible_ = false;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
 #include "platform/analytics/Analytics.h"
+#include "engine/meta/Units.h"
+#include "game/physics/Physics.h"
 #include "platform/physics/PhysicsShape.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
@@ -297,6 +301,66 @@ TEST(PlayStateTest, PickUpsThroughTheRaceAreCountedOnceAndPayForABoost) {
     EXPECT_EQ(race.Count("RACE: boost"), 1);
     race.state->ButtonAction(0);
     EXPECT_EQ(race.Count("RACE: boost"), 1) << "nothing left to pay with";
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(PlayStateTest, BallKicksAndThrownIngredientsPickedUp) {
+    testing::SceneEnvironment env;
+    platform::PhysicsWorld world;
+    Physics::ConnectWorld(&world);
+    Race race;
+    ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }));
+
+    // The ball takes the kicker's velocity plus its hop.
+    NodePtr ball = Physics::CreateBeachBall();
+    auto ballBody = Physics::WorldBody(*ball);
+    platform::PhysicsBodyDef kickerDef;
+    kickerDef.dynamic = true;
+    kickerDef.velocityX = 100;
+    auto kicker = world.CreateBody(kickerDef);
+    platform::PhysicsShapeDef body;
+    body.category = kCategoryCharacterBody;
+    body.radius = 10;
+    auto kickerShape = kicker->AddShape(body);
+    ASSERT_TRUE(ballBody && kickerShape);
+    platform::PhysicsContact kick;
+    kick.shapeA = kickerShape.get();
+    kick.shapeB = ballBody->GetShapes().front().get();
+    race.state->Contacts().Begin(kick);
+    const double vx = 100 + Units::ToPixels(5.29166), vy = Units::ToPixels(15.29166);
+    EXPECT_NEAR(ballBody->GetVelocityX(), vx, 0.01);
+    EXPECT_NEAR(ballBody->GetVelocityY(), vy, 0.01);
+    EXPECT_TRUE(race.state->Tasks().Has("ballHit"));
+    for (int i = 0; i < 20; ++i) race.Frame();  // 500 ms: one slow-down
+    EXPECT_NEAR(ballBody->GetVelocityX(), vx * 0.8, 0.01);
+    for (int i = 0; i < 80; ++i) race.Frame();
+    EXPECT_FALSE(race.state->Tasks().Has("ballHit"));
+    EXPECT_NEAR(ballBody->GetVelocityX(), vx * std::pow(0.8, 6), 1e-3);
+
+    // A thrown ingredient picked up by the player: +1, its body off, its node hidden later.
+    auto thrown = Physics::CreateJamIngredient(true);
+    thrown->SetId("thrown7");
+    auto thrownBody = Physics::WorldBody(*thrown);
+    platform::PhysicsShapeDef sensorDef;
+    sensorDef.category = kCategoryCharacterSensor;
+    platform::PhysicsShape sensor(sensorDef);
+    platform::PhysicsContact pick;
+    pick.shapeA = &sensor;
+    pick.shapeB = thrownBody->GetShapes().front().get();
+    const int before = race.state->GetPlayer()->GetScore();
+    race.state->Contacts().Begin(pick);
+    EXPECT_EQ(race.state->GetPlayer()->GetScore(), before + 1);
+    EXPECT_FALSE(thrownBody->IsEnabled());
+    EXPECT_TRUE(race.state->Tasks().Has("dynamicIngredient_thrown7"));
+    EXPECT_TRUE(thrown->IsVisible());
+    for (int i = 0; i < 61; ++i) race.Frame();
+    EXPECT_FALSE(thrown->IsVisible());
+    Physics::ConnectWorld(nullptr);
 }
 
 }  // namespace
