@@ -95,8 +95,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("peak memory: %ld KiB (target: at least 500 race seconds per wall second, see "
-                "raceSecondsPerWallSecond)\n",
-                PeakKilobytes());
+    std::printf(
+        "peak memory: %ld KiB (target: at least 500 race seconds per wall second, see "
+        "raceSecondsPerWallSecond)\n",
+        PeakKilobytes());
     return 0;
 }

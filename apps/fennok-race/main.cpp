@@ -45,7 +45,8 @@ public:
         const auto& course = race.GetCourse();
         if (!runner || !course) return;
         const double x = runner->GetX();
-        if (runner->GetScore() >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) && !runner->IsBoosting())
+        if (runner->GetScore() >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) &&
+            !runner->IsBoosting())
             race.ButtonAction(0);
         if (runner->IsOnGround()) {
             secondDone_ = false;
@@ -60,7 +61,8 @@ public:
                 plannedFor_ = dangerX;
                 std::normal_distribution<double> error(0, (1 - skill_) * 1.6);
                 const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.25;
-                planned_ = miss ? dangerX + 1 : dangerX - 0.9 - (runner->IsBoosting() ? 0.4 : 0) + error(random_);
+                planned_ =
+                    miss ? dangerX + 1 : dangerX - 0.9 - (runner->IsBoosting() ? 0.4 : 0) + error(random_);
             }
             if (x >= *planned_) {
                 race.Touch();
@@ -149,7 +151,8 @@ int Run(const Options& o) {
                 std::filesystem::create_directories(o.record);
                 // Like the game, a name already taken gets characters added, so no run is lost.
                 std::string name = SavedRun::RunFileName(trackKey, time, player->GetFinishScore());
-                const std::string base = name.substr(0, name.size() - std::string(SavedRun::RUN_FILE_EXTENSION).size());
+                const std::string base =
+                    name.substr(0, name.size() - std::string(SavedRun::RUN_FILE_EXTENSION).size());
                 for (int k = 2; std::filesystem::exists(o.record + "/" + name); ++k)
                     name = base + "x" + std::to_string(k) + SavedRun::RUN_FILE_EXTENSION;
                 const std::string file = o.record + "/" + name;

@@ -10,8 +10,8 @@ FinishHandling::FinishHandling(int places, Listener listener) : listener_(std::m
     cards_.resize(places > 0 ? static_cast<std::size_t>(places) : 0);
 }
 
-int FinishHandling::AddParticipant(const void* runner, std::string name, std::string character,
-                                   bool isEnemy, bool remote) {
+int FinishHandling::AddParticipant(const void* runner, std::string name, std::string character, bool isEnemy,
+                                   bool remote) {
     if (!runner || Find(runner)) return -1;
     for (std::size_t i = 0; i < cards_.size(); ++i) {
         FinishCard& card = cards_[i];
@@ -39,7 +39,9 @@ std::vector<FinishCard> FinishHandling::GetTimeSortedGameInterfaces() const {
     return sorted;
 }
 
-void FinishHandling::Order() { cards_ = GetTimeSortedGameInterfaces(); }
+void FinishHandling::Order() {
+    cards_ = GetTimeSortedGameInterfaces();
+}
 
 FinishCard* FinishHandling::Find(const void* runner) {
     if (!runner) return nullptr;

@@ -69,40 +69,42 @@ bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
     platform::PhysicsShape* shape = decision.shape == 0 ? contact.shapeA : contact.shapeB;
     platform::PhysicsShape* other = decision.shape == 0 ? contact.shapeB : contact.shapeA;
     switch (decision.kind) {
-    case BeginKind::ObstacleHit: {
-        // One map body holds many obstacles, so the shape tells them apart.
-        const void* obstacle = shape;
-        const RaceContactTarget::Point at = target_.PlayerPosition();
-        std::optional<RaceContactTarget::Point> teleport;
-        if (hits_.Hit(obstacle)) teleport = RaceContactTarget::Point{at.x + kTeleportX, at.y + kTeleportY};
-        const RaceContactTarget::HitResult hit = target_.TakeAHit(teleport);
-        if (hit.lost > 0) {
-            target_.AnimateBasket(hit.score);
-            target_.ThrowIngredients(hit.lost, {at.x, at.y + 3});
+        case BeginKind::ObstacleHit: {
+            // One map body holds many obstacles, so the shape tells them apart.
+            const void* obstacle = shape;
+            const RaceContactTarget::Point at = target_.PlayerPosition();
+            std::optional<RaceContactTarget::Point> teleport;
+            if (hits_.Hit(obstacle))
+                teleport = RaceContactTarget::Point{at.x + kTeleportX, at.y + kTeleportY};
+            const RaceContactTarget::HitResult hit = target_.TakeAHit(teleport);
+            if (hit.lost > 0) {
+                target_.AnimateBasket(hit.score);
+                target_.ThrowIngredients(hit.lost, {at.x, at.y + 3});
+            }
+            break;
         }
-        break;
-    }
-    case BeginKind::PickUp: {
-        // A thrown ingredient is known by its body, a map pick-up by its shape; both stay in the
-        // world until after the step, so a second toucher in the same step must not count again.
-        const void* key = shape->GetBody() && shape->GetBody()->IsDynamic()
-                              ? static_cast<const void*>(shape->GetBody())
-                              : static_cast<const void*>(shape);
-        if (!picked_.insert(key).second) break;
-        const bool basket = shape->GetCategory() == kCategoryBasket;
-        target_.PlaySound(basket ? "data/game/sounds/achievement.mp3" : "data/game/sounds/ingredient.mp3");
-        const int score = target_.AddScore(basket ? 10 : 1);
-        target_.AnimateBasket(score);
-        target_.PickedUp(*shape, basket);
-        break;
-    }
-    case BeginKind::Ball:
-        Log("ball");
-        target_.PlaySound("data/game/sounds/ball.mp3");
-        target_.KickBall(*shape, *other);
-        break;
-    case BeginKind::None:
-        break;
+        case BeginKind::PickUp: {
+            // A thrown ingredient is known by its body, a map pick-up by its shape; both stay in the
+            // world until after the step, so a second toucher in the same step must not count again.
+            const void* key = shape->GetBody() && shape->GetBody()->IsDynamic()
+                                  ? static_cast<const void*>(shape->GetBody())
+                                  : static_cast<const void*>(shape);
+            if (!picked_.insert(key).second) break;
+            const bool basket = shape->GetCategory() == kCategoryBasket;
+            target_.PlaySound(basket ? "data/game/sounds/achievement.mp3"
+                                     : "data/game/sounds/ingredient.mp3");
+            const int score = target_.AddScore(basket ? 10 : 1);
+            target_.AnimateBasket(score);
+            target_.PickedUp(*shape, basket);
+            break;
+        }
+        case BeginKind::Ball:
+            Log("ball");
+            target_.PlaySound("data/game/sounds/ball.mp3");
+            target_.KickBall(*shape, *other);
+            break;
+        case BeginKind::None:
+            break;
     }
     target_.ScriptContactBegin(contact);
     return true;

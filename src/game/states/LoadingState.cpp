@@ -4,20 +4,20 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
+#include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
-#include "game/physics/Physics.h"
-#include "game/states/PlayState.h"
-#include "game/tracks/Track.h"
-#include "platform/physics/PhysicsWorld.h"
 #include "game/Globals.h"
+#include "game/physics/Physics.h"
 #include "game/save/DataTable.h"
-#include "engine/meta/Units.h"
+#include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
+#include "game/tracks/Track.h"
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/files/FileUtils.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace states {
 
@@ -71,7 +71,8 @@ LoadingState::LoadingState() : GameState(Announce()) {
     SetRootNode(root);
 
     // The loading screen: the loading picture centred on the visible screen and the loading text.
-    if (auto description = Interface::LoadDescription("data/game/res/loading-interface/background-interface.xml")) {
+    if (auto description =
+            Interface::LoadDescription("data/game/res/loading-interface/background-interface.xml")) {
         InterfaceParams params;
         params.xml = description->document_element();
         params.parent = root_;
@@ -98,7 +99,8 @@ LoadingState::LoadingState() : GameState(Announce()) {
         std::string selected = g.data->GetText("selectedWorld");
         for (const auto& [key, world] : worlds->Entries()) {
             auto w = world.AsTable();
-            if (w && (w->GetText("uid") == selected || w->GetText("name") == selected)) g.global->Set("world", w);
+            if (w && (w->GetText("uid") == selected || w->GetText("name") == selected))
+                g.global->Set("world", w);
         }
     }
     g.global->Set("selectedTrack", MakeTable());
@@ -111,6 +113,8 @@ LoadingState::LoadingState() : GameState(Announce()) {
     tasks_.Start("startSingleRace", StartSingleRace());
 }
 
-void LoadingState::Update() { tasks_.ResumeAll(); }
+void LoadingState::Update() {
+    tasks_.ResumeAll();
+}
 
 }  // namespace states

@@ -8,19 +8,19 @@
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
-#include "engine/state/Manager.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/states/RootNode.h"
-#include "platform/analytics/Analytics.h"
 #include "game/tracks/Layer.h"
+#include "game/tracks/Track.h"
 #include "game/ui/SceneServices.h"
+#include "platform/Log.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldBody.h"
-#include "game/tracks/Track.h"
-#include "platform/Log.h"
 
 namespace states {
 
@@ -29,14 +29,16 @@ using Vesk::Task;
 using Vesk::Yield;
 
 namespace {
-constexpr double kGravity = 26;       // units per second squared
-constexpr double kJumpSpeed = 11;     // units per second
-constexpr double kBoostFactor = 1.25; // of the running speed
+constexpr double kGravity = 26;        // units per second squared
+constexpr double kJumpSpeed = 11;      // units per second
+constexpr double kBoostFactor = 1.25;  // of the running speed
 constexpr double kBoostMs = 2000;
 constexpr double kHurtMs = 1500;
 constexpr double kSampleMs = 400.0 / 3;
 
-std::string Ms(double ms) { return Vesk::FormatNumber(std::round(ms)); }
+std::string Ms(double ms) {
+    return Vesk::FormatNumber(std::round(ms));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -64,7 +66,8 @@ bool TrackRunner::Boost(int cost) {
     return true;
 }
 
-Vesk::RaceContactTarget::HitResult TrackRunner::TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>& teleport) {
+Vesk::RaceContactTarget::HitResult TrackRunner::TakeAHit(
+    const std::optional<Vesk::RaceContactTarget::Point>& teleport) {
     if (hurtMs_ > 0) return {0, score_};
     const int lost = std::min(5, score_);
     score_ -= lost;
@@ -131,7 +134,8 @@ void TrackRunner::Update(const std::string& phase, double raceTimeMs) {
     const double s = dt / 1000;
     boostMs_ = std::max(0.0, boostMs_ - dt);
     hurtMs_ = std::max(0.0, hurtMs_ - dt);
-    const double speed = def_.speed * def_.scale * (boostMs_ > 0 ? kBoostFactor : 1) * (hurtMs_ > 0 ? 0.6 : 1);
+    const double speed =
+        def_.speed * def_.scale * (boostMs_ > 0 ? kBoostFactor : 1) * (hurtMs_ > 0 ? 0.6 : 1);
     const double fromX = x_;
     x_ += speed * s;
     const RaceCourse* course = def_.course.get();
@@ -199,8 +203,10 @@ void TrackRunner::Meet(double fromX) {
         std::optional<Vesk::RaceContactTarget::Point> teleport;
         if (hits_.Hit(&o)) teleport = Vesk::RaceContactTarget::Point{x_ + Vesk::RaceContacts::kTeleportX, y_};
         TakeAHit(teleport);
-        if (!teleport) x_ = o.x - kHalfWidth - 0.5;  // knocked back
-        else if (auto g = course.GroundAt(x_)) y_ = *g;
+        if (!teleport)
+            x_ = o.x - kHalfWidth - 0.5;  // knocked back
+        else if (auto g = course.GroundAt(x_))
+            y_ = *g;
         if (onHit) onHit(o);
         break;
     }
@@ -296,7 +302,8 @@ RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
         const long last = tops.rbegin()->first;
         for (long c = tops.begin()->first; c <= last; ++c) {
             auto it = tops.find(c);
-            course.ground.push_back(it == tops.end() ? std::optional<double>() : std::optional<double>(it->second));
+            course.ground.push_back(it == tops.end() ? std::optional<double>()
+                                                     : std::optional<double>(it->second));
         }
     }
     // Obstacles, ingredients and baskets measured in tiles.
@@ -317,8 +324,7 @@ RaceCourse RaceCourse::FromTrack(const Vesk::Track& track) {
 // ---------------------------------------------------------------------------------------------
 // PlayState
 
-PlayState::PlayState(Def def)
-    : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
+PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
     std::erase_if(def_.players, [](const Entry& e) { return e.characterId.empty(); });
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
@@ -366,9 +372,10 @@ PlayState::PlayState(Def def)
     if (def_.track) root_->AddChild(def_.track);
     MakeInputLayer();
     if (def_.world)
-        def_.world->SetContactHandlers({[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
-                                        [this](const Vesk::platform::PhysicsContact& c) { contacts_.PostSolve(c); },
-                                        [this](const Vesk::platform::PhysicsContact& c) { contacts_.Separate(c); }});
+        def_.world->SetContactHandlers(
+            {[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
+             [this](const Vesk::platform::PhysicsContact& c) { contacts_.PostSolve(c); },
+             [this](const Vesk::platform::PhysicsContact& c) { contacts_.Separate(c); }});
 
     tasks_.Start("CreateParticipants", CreateParticipants(this));
     tasks_.Start("WaitingGameStart", WaitingGameStart(this));
@@ -432,14 +439,19 @@ void PlayState::Stop() {
     Log("RACE: stopped");
 }
 
-void PlayState::Pause() { Log("RACE: paused"); }
-void PlayState::Resume() { Log("RACE: resumed"); }
+void PlayState::Pause() {
+    Log("RACE: paused");
+}
+void PlayState::Resume() {
+    Log("RACE: resumed");
+}
 
 Task PlayState::WaitingGameStart(PlayState* self) {
     // A single race shows its loading screen for a while and waits for the start button;
     // the other types pass through at once.
     const double hold = self->def_.gameType == "single" ? self->def_.gateMs : 100;
-    while (self->gateMs_ < hold || (self->def_.gameType == "single" && !self->def_.autoStart && !self->startPressed_)) {
+    while (self->gateMs_ < hold ||
+           (self->def_.gameType == "single" && !self->def_.autoStart && !self->startPressed_)) {
         co_await Yield();
         self->gateMs_ += Vesk::Delta();
     }
@@ -520,12 +532,15 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
 
 Task PlayState::StartRun(PlayState* self) {
     co_await WaitOrSkip(self, 2000);
-    if (self->def_.track && !self->def_.track->GetLayer("Gameplay")) throw Vesk::Error("The Gameplay layer is nil.");
+    if (self->def_.track && !self->def_.track->GetLayer("Gameplay"))
+        throw Vesk::Error("The Gameplay layer is nil.");
     Log("RACE: get set");
-    for (const RaceRunnerPtr& o : self->opponents_) o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
+    for (const RaceRunnerPtr& o : self->opponents_)
+        o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
     for (const RaceRunnerPtr& o : self->opponents_)
-        self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()), o->GetCharacterId(), true);
+        self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()),
+                                     o->GetCharacterId(), true);
     self->finish_.RemoveEmptyScoreInterfaces();
     // The camera's move to the start line.
     co_await WaitOrSkip(self, 2000);
@@ -557,12 +572,14 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
     while (!opponent->HasFinished()) co_await Yield();
     Log("RACE: finished " + opponent->GetName() + " " + Ms(opponent->GetFinishTime()) + " ms, " +
         std::to_string(opponent->GetFinishScore()) + " ingredients");
-    if (self->def_.onFinish) self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
-    const bool all = self->finish_.EnemyReachedGoal(opponent.get(), opponent->GetFinishTime(),
-                                                    opponent->GetFinishScore(),
-                                                    [] { Log("RACE: tape cut"); });
-    if (all) self->FinalLineUp();
-    else if (self->raceState_ == "postRace") self->LineUp(*opponent);
+    if (self->def_.onFinish)
+        self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
+    const bool all = self->finish_.EnemyReachedGoal(
+        opponent.get(), opponent->GetFinishTime(), opponent->GetFinishScore(), [] { Log("RACE: tape cut"); });
+    if (all)
+        self->FinalLineUp();
+    else if (self->raceState_ == "postRace")
+        self->LineUp(*opponent);
     self->tasks_.Remove("EnemyTrackerFor" + opponent->GetCharacterId());
 }
 
@@ -574,25 +591,25 @@ void PlayState::Touch() {
 
 void PlayState::ButtonAction(int tag) {
     switch (tag) {
-    case 0:
-        if (raceState_ == "race" && player_->Boost(kBoostMinus)) Log("RACE: boost");
-        break;
-    case 1:
-        // The race keeps running under the pause panel.
-        pauseVisible_ = true;
-        Log("RACE: pause menu");
-        Screen("PauseMenu");
-        break;
-    case 2:
-    case 6:
-        Leave("exit");
-        break;
-    case 3:
-        restarted_ = true;
-        Leave("restart");
-        break;
-    default:
-        break;
+        case 0:
+            if (raceState_ == "race" && player_->Boost(kBoostMinus)) Log("RACE: boost");
+            break;
+        case 1:
+            // The race keeps running under the pause panel.
+            pauseVisible_ = true;
+            Log("RACE: pause menu");
+            Screen("PauseMenu");
+            break;
+        case 2:
+        case 6:
+            Leave("exit");
+            break;
+        case 3:
+            restarted_ = true;
+            Leave("restart");
+            break;
+        default:
+            break;
     }
 }
 
@@ -677,12 +694,15 @@ void PlayState::Finish() {
     const double time = raceTimeMs_;
     const int score = player_->GetScore();
     player_->SetFinished(time, score);
-    Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) + " ingredients");
+    Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) +
+        " ingredients");
     if (def_.onFinish) def_.onFinish(*player_, time, score);
     const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
                                           [] { Log("RACE: tape cut"); });
-    if (all) FinalLineUp();
-    else LineUp(*player_);
+    if (all)
+        FinalLineUp();
+    else
+        LineUp(*player_);
     if (!pauseVisible_) Screen("PostRace");
 }
 
@@ -710,17 +730,23 @@ void PlayState::FinalLineUp() {
 
 // Contact target ---------------------------------------------------------------------------
 
-Vesk::RaceContactTarget::Point PlayState::PlayerPosition() const { return {player_->GetX(), player_->GetY()}; }
+Vesk::RaceContactTarget::Point PlayState::PlayerPosition() const {
+    return {player_->GetX(), player_->GetY()};
+}
 
 Vesk::RaceContactTarget::HitResult PlayState::TakeAHit(const std::optional<Point>& teleport) {
     return player_->TakeAHit(teleport);
 }
 
-int PlayState::AddScore(int points) { return player_->AddScore(points); }
+int PlayState::AddScore(int points) {
+    return player_->AddScore(points);
+}
 
 void PlayState::AnimateBasket(int) {}
 
-void PlayState::ThrowIngredients(int lost, Point) { Log("RACE: lost " + std::to_string(lost)); }
+void PlayState::ThrowIngredients(int lost, Point) {
+    Log("RACE: lost " + std::to_string(lost));
+}
 
 void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
     Vesk::platform::PhysicsWorldBody* body = shape.GetBody();
@@ -735,7 +761,8 @@ void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
         // A pick-up of the map: never reported again.
         shape.SetCategory(0);
         if (def_.track)
-            if (auto gameplay = def_.track->GetLayer("Gameplay")) node = gameplay->GetIngredientByIndex(shape.GetTag());
+            if (auto gameplay = def_.track->GetLayer("Gameplay"))
+                node = gameplay->GetIngredientByIndex(shape.GetTag());
         task = "staticIngredient_" + std::to_string(++pickUpCount_);
     }
     if (node) tasks_.Start(task, HidePickUp(node, 1500));
@@ -777,6 +804,8 @@ Task PlayState::BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball) {
     }
 }
 
-void PlayState::OnAir() { player_->OnAir(); }
+void PlayState::OnAir() {
+    player_->OnAir();
+}
 
 }  // namespace states

@@ -23,7 +23,7 @@ class CharacterData;
 namespace platform {
 class PhysicsWorld;
 class PhysicsWorldBody;
-}
+}  // namespace platform
 }  // namespace Vesk
 
 namespace states {
@@ -53,7 +53,8 @@ public:
     virtual bool Boost(int cost) { return cost < 0; }
     virtual int GetScore() const { return 0; }
     virtual int AddScore(int points) { return points; }
-    virtual Vesk::RaceContactTarget::HitResult TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>&) {
+    virtual Vesk::RaceContactTarget::HitResult TakeAHit(
+        const std::optional<Vesk::RaceContactTarget::Point>&) {
         return {0, GetScore()};
     }
 
@@ -82,8 +83,8 @@ struct RaceCourse {
     double tileWidth = 1;
     double tileHeight = 1;
     std::vector<std::optional<double>> ground;  // one entry per tile column
-    std::vector<Thing> obstacles;  // sorted by x
-    std::vector<Thing> pickUps;    // sorted by x
+    std::vector<Thing> obstacles;               // sorted by x
+    std::vector<Thing> pickUps;                 // sorted by x
 
     // The ground's height at x; none over a gap or off the course.
     std::optional<double> GroundAt(double x) const;
@@ -107,7 +108,7 @@ public:
         double groundY = 0;  // the height it runs at
         double speed = 5;    // units per second
         double scale = 1;    // lengths of a 16:9 display divided by the aspect coefficient
-        std::shared_ptr<const RaceCourse> course;  // null: flat ground at groundY
+        std::shared_ptr<const RaceCourse> course;       // null: flat ground at groundY
         std::shared_ptr<const Vesk::RunFrames> replay;  // frames to replay (opponents)
         double replayTime = 0;                          // the run's recorded time, ms
         int replayScore = 0;
@@ -129,7 +130,8 @@ public:
     bool Boost(int cost) override;
     int GetScore() const override { return score_; }
     int AddScore(int points) override { return score_ += points; }
-    Vesk::RaceContactTarget::HitResult TakeAHit(const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
+    Vesk::RaceContactTarget::HitResult TakeAHit(
+        const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
     bool HasFinished() const override { return finished_; }
     double GetFinishTime() const override { return finishTime_; }
     int GetFinishScore() const override { return finishScore_; }
@@ -162,9 +164,9 @@ private:
     int finishScore_ = 0;
     double nextSampleMs_ = 0;
     Vesk::RunFrames recorded_;
-    std::vector<bool> taken_;        // pick-ups of the course already collected
+    std::vector<bool> taken_;  // pick-ups of the course already collected
     Vesk::RepeatHits hits_;
-    double fallX_ = 0;               // where it fell into a gap
+    double fallX_ = 0;  // where it fell into a gap
     bool falling_ = false;
 };
 
@@ -193,13 +195,13 @@ public:
         // The race's physics world (the track's bodies are in it): the race's contact handlers are
         // registered on it and it is stepped once a frame. May be null.
         std::shared_ptr<Vesk::platform::PhysicsWorld> world;
-        std::vector<RunForBot> runs;                                   // what bots replay
-        std::shared_ptr<const RaceCourse> course;                      // null: read from the track
-        std::vector<std::string> botCharacters;                        // shuffled, free for bots
+        std::vector<RunForBot> runs;               // what bots replay
+        std::shared_ptr<const RaceCourse> course;  // null: read from the track
+        std::vector<std::string> botCharacters;    // shuffled, free for bots
         Vesk::Manager* manager = nullptr;
         std::string managerId = "PlayState";
         unsigned seed = 1;
-        double gateMs = 3000;  // the start gate holds at least this long
+        double gateMs = 3000;   // the start gate holds at least this long
         bool autoStart = true;  // the gate opens by itself (no start button is pressed)
         // Makes a runner; null: the race's own TrackRunner.
         std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;

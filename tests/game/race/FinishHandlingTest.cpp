@@ -32,26 +32,45 @@ struct Step {
 struct OrderCase {
     std::string name;
     std::vector<Step> steps;
-    char cutter;                       // who cut the tape
-    std::vector<bool> allAfterStep;    // result of each call
+    char cutter;                     // who cut the tape
+    std::vector<bool> allAfterStep;  // result of each call
     bool skipShown;
     int resultsStarted;
 };
 
 const void* Who(Field& f, char w) {
     switch (w) {
-    case 'p': return &f.player;
-    case 'a': return &f.a;
-    case 'b': return &f.b;
-    default: return &f.c;
+        case 'p':
+            return &f.player;
+        case 'a':
+            return &f.a;
+        case 'b':
+            return &f.b;
+        default:
+            return &f.c;
     }
 }
 
 TEST(FinishHandlingTest, WhoCutsTheTapeAndWhenResultsStart) {
     const std::vector<OrderCase> cases = {
-        {"player first", {{'p', 40000}, {'a', 41000}, {'b', 42000}, {'c', 43000}}, 'p', {false, false, false, true}, true, 1},
-        {"opponent first", {{'a', 39000}, {'p', 40000}, {'b', 42000}, {'c', 43000}}, 'a', {false, false, false, true}, true, 1},
-        {"player last", {{'a', 39000}, {'b', 42000}, {'c', 43000}, {'p', 50000}}, 'a', {false, false, false, true}, false, 1},
+        {"player first",
+         {{'p', 40000}, {'a', 41000}, {'b', 42000}, {'c', 43000}},
+         'p',
+         {false, false, false, true},
+         true,
+         1},
+        {"opponent first",
+         {{'a', 39000}, {'p', 40000}, {'b', 42000}, {'c', 43000}},
+         'a',
+         {false, false, false, true},
+         true,
+         1},
+        {"player last",
+         {{'a', 39000}, {'b', 42000}, {'c', 43000}, {'p', 50000}},
+         'a',
+         {false, false, false, true},
+         false,
+         1},
     };
     for (const OrderCase& test : cases) {
         SCOPED_TRACE(test.name);

@@ -7,15 +7,15 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
-#include "engine/state/Manager.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
+#include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
-#include "game/ui/SceneTestSupport.h"
 #include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
+#include "game/ui/SceneTestSupport.h"
 #include "platform/analytics/Analytics.h"
-#include "engine/meta/Units.h"
-#include "game/physics/Physics.h"
 #include "platform/physics/PhysicsShape.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TestSupport.h"
@@ -89,7 +89,8 @@ struct Race {
 };
 
 TEST(PlayStateTest, PlayersWithoutACharacterAreNotEnough) {
-    const std::vector<std::vector<PlayState::Entry>> rows = {{}, {{"Player", "", false}}, {{"A", ""}, {"B", ""}}};
+    const std::vector<std::vector<PlayState::Entry>> rows = {
+        {}, {{"Player", "", false}}, {{"A", ""}, {"B", ""}}};
     for (const auto& players : rows) {
         PlayState::Def def;
         def.players = players;
@@ -183,8 +184,10 @@ TEST(PlayStateTest, TouchesAndSpaceJumpUnlessSomethingAboveTakesThem) {
             button.swallowTouches = true;
             env.dispatcher.AddTouchListener(std::move(button), -5);
         }
-        if (r.key) env.dispatcher.DispatchKey(true, KeyEvent{r.code, 0});
-        else env.dispatcher.DispatchTouch(TouchPhase::Began, TouchEvent{1, 0.5, 0.3});
+        if (r.key)
+            env.dispatcher.DispatchKey(true, KeyEvent{r.code, 0});
+        else
+            env.dispatcher.DispatchTouch(TouchPhase::Began, TouchEvent{1, 0.5, 0.3});
         race.Frame();
         EXPECT_EQ(!player->IsOnGround(), r.jumps);
         EXPECT_EQ(buttonTouches, r.buttonAbove ? 1 : 0);
@@ -212,7 +215,8 @@ TEST(PlayStateTest, PausePanelLeavesTheRaceRunning) {
     EXPECT_TRUE(race.watch.expired());
     std::vector<std::string> screens;
     for (const auto& r : analytics->RecordsOf("screen")) screens.push_back(r.name);
-    const std::vector<std::string> want = {"TrackPreRace", "TrackRace", "TrackPauseMenu", "TrackRace", "TrackPauseMenu"};
+    const std::vector<std::string> want = {"TrackPreRace", "TrackRace", "TrackPauseMenu", "TrackRace",
+                                           "TrackPauseMenu"};
     EXPECT_EQ(screens, want);
     platform::SetAnalytics(nullptr);
 }
@@ -220,13 +224,15 @@ TEST(PlayStateTest, PausePanelLeavesTheRaceRunning) {
 TEST(PlayStateTest, LongFramesShowEveryCountdownWord) {
     Race race({}, 5000);
     std::vector<std::string> perFrame;
-    ASSERT_TRUE(race.Until([&] {
-        std::string words;
-        for (const std::string& l : race.log.Lines())
-            if (l.rfind("RACE: countdown", 0) == 0 || l == "RACE: go") words += l.substr(6) + ";";
-        perFrame.push_back(words);
-        return race.state->GetPhase() == "race";
-    }, 200));
+    ASSERT_TRUE(race.Until(
+        [&] {
+            std::string words;
+            for (const std::string& l : race.log.Lines())
+                if (l.rfind("RACE: countdown", 0) == 0 || l == "RACE: go") words += l.substr(6) + ";";
+            perFrame.push_back(words);
+            return race.state->GetPhase() == "race";
+        },
+        200));
     // Each word appears in a frame of its own.
     std::vector<std::string> changes;
     for (std::size_t i = 1; i < perFrame.size(); ++i)
@@ -245,7 +251,10 @@ TEST(PlayStateTest, RunnersAndWhoCutsTheTape) {
     } rows[] = {
         {"alone without runs", {}, 1, false},
         {"one slow opponent", {StraightRun(90000, 1)}, 2, false},
-        {"a fast opponent cuts the tape", {StraightRun(20000, 5), StraightRun(90000, 1), StraightRun(95000, 1)}, 4, true},
+        {"a fast opponent cuts the tape",
+         {StraightRun(20000, 5), StraightRun(90000, 1), StraightRun(95000, 1)},
+         4,
+         true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);

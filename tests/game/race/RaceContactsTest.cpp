@@ -41,9 +41,12 @@ struct FakeRace : RaceContactTarget {
     }
     void AnimateBasket(int s) override { calls.push_back("basket " + std::to_string(s)); }
     void ThrowIngredients(int lost, Point from) override {
-        calls.push_back("throw " + std::to_string(lost) + " from y " + std::to_string(static_cast<int>(from.y)));
+        calls.push_back("throw " + std::to_string(lost) + " from y " +
+                        std::to_string(static_cast<int>(from.y)));
     }
-    void PickedUp(PhysicsShape&, bool basket) override { calls.push_back(basket ? "picked basket" : "picked"); }
+    void PickedUp(PhysicsShape&, bool basket) override {
+        calls.push_back(basket ? "picked basket" : "picked");
+    }
     void KickBall(PhysicsShape&, PhysicsShape& other) override {
         calls.push_back("kick by " + std::to_string(other.GetCategory()));
     }
@@ -98,7 +101,8 @@ TEST(RaceContactsTest, StandingOnGroundOrObstacles) {
         {kCategoryCharacterSensor, kCategoryGround, -1.0, false},
         {kCategoryBall, kCategoryGround, -1.0, false},
     };
-    for (const auto& r : rows) EXPECT_EQ(IsStanding(r.a, r.b, r.normalY), r.standing) << r.a << "/" << r.b << " " << r.normalY;
+    for (const auto& r : rows)
+        EXPECT_EQ(IsStanding(r.a, r.b, r.normalY), r.standing) << r.a << "/" << r.b << " " << r.normalY;
 }
 
 TEST(RaceContactsTest, RepeatedHitsAskForATeleportOnTheThird) {
@@ -117,7 +121,8 @@ TEST(RaceContactsTest, RepeatedHitsAskForATeleportOnTheThird) {
     };
     for (const auto& r : rows) {
         RepeatHits hits;
-        for (std::size_t i = 0; i < r.hits.size(); ++i) EXPECT_EQ(hits.Hit(r.hits[i]), r.teleports[i]) << r.name << " hit " << i;
+        for (std::size_t i = 0; i < r.hits.size(); ++i)
+            EXPECT_EQ(hits.Hit(r.hits[i]), r.teleports[i]) << r.name << " hit " << i;
     }
 }
 
@@ -177,7 +182,9 @@ TEST(RaceContactsTest, PickUpCountedOnceWhenRunnerAndBallTouchItInOneStep) {
         contacts.NewStep();
         w.world.Step(1.0 / 40);
         EXPECT_EQ(race.carried, r.expected);
-        EXPECT_EQ(std::count(race.calls.begin(), race.calls.end(), r.pickUp == kCategoryBasket ? "picked basket" : "picked"), 1);
+        EXPECT_EQ(std::count(race.calls.begin(), race.calls.end(),
+                             r.pickUp == kCategoryBasket ? "picked basket" : "picked"),
+                  1);
     }
 }
 
@@ -201,7 +208,8 @@ TEST(RaceContactsTest, HitsThrowWhatWasLostAndHurtRunnersLoseNothing) {
     PhysicsContact side = Contact(body, wall, 1.0, 0.0);
     EXPECT_TRUE(contacts.Begin(side));
     EXPECT_EQ(race.carried, 2);
-    EXPECT_EQ(race.calls, (std::vector<std::string>{"hit 5", "basket 2", "throw 5 from y 5", "script begin"}));
+    EXPECT_EQ(race.calls,
+              (std::vector<std::string>{"hit 5", "basket 2", "throw 5 from y 5", "script begin"}));
     race.calls.clear();
     race.hurt = true;
     contacts.Begin(side);
@@ -248,7 +256,8 @@ TEST(RaceContactsTest, BallKicksLogAndPlay) {
     RaceContacts contacts(race);
     contacts.Begin(Contact(slow, ball, 0.0, 0.0));
     EXPECT_TRUE(log.Contains("ball"));
-    EXPECT_EQ(race.calls, (std::vector<std::string>{"sound data/game/sounds/ball.mp3", "kick by 12", "script begin"}));
+    EXPECT_EQ(race.calls,
+              (std::vector<std::string>{"sound data/game/sounds/ball.mp3", "kick by 12", "script begin"}));
 }
 
 }  // namespace

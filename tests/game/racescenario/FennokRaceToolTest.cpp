@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -45,9 +44,11 @@ struct Result {
 };
 
 std::vector<Result> Results(const std::string& output) {
-    static const std::regex line(R"(race \d+: time \d+:\d\d:\d\d \((\d+) ms\), ingredients (\d+), place (\d+) of (\d+))");
+    static const std::regex line(
+        R"(race \d+: time \d+:\d\d:\d\d \((\d+) ms\), ingredients (\d+), place (\d+) of (\d+))");
     std::vector<Result> out;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator();
+         ++it)
         out.push_back({std::stod((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
     return out;
 }
@@ -55,7 +56,8 @@ std::vector<Result> Results(const std::string& output) {
 class FennokRace : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(std::string(FENNOK_BIN_DIR) + "/fennok-race")) GTEST_SKIP() << "fennok-race is not built";
+        if (!std::filesystem::exists(std::string(FENNOK_BIN_DIR) + "/fennok-race"))
+            GTEST_SKIP() << "fennok-race is not built";
     }
 };
 
@@ -63,7 +65,8 @@ TEST_F(FennokRace, AutopilotFinishesEveryRaceInTheTracksRange) {
     platform::AddDefaultSearchRoots();
     std::string error;
     const std::string folder = "data/game/tracks/Beach/Track1/";
-    auto description = TrackDescription::Read(platform::FullPathForFilename(folder + "track.xml"), folder, 1, &error);
+    auto description =
+        TrackDescription::Read(platform::FullPathForFilename(folder + "track.xml"), folder, 1, &error);
     ASSERT_TRUE(description) << error;
     double fastest = 1e12, slowest = 0;
     for (const BotEntry& bot : description->GetBots()) {
@@ -89,7 +92,8 @@ TEST_F(FennokRace, AutopilotFinishesEveryRaceInTheTracksRange) {
 
 TEST_F(FennokRace, SkillShowsInTheTimesAndRunsAreRecorded) {
     testing::TempDir dir;
-    const ToolRun good = RunRace("Beach/Track1 --autopilot 1 --runs 3 --seed 4 --record '" + dir.Path().string() + "'");
+    const ToolRun good =
+        RunRace("Beach/Track1 --autopilot 1 --runs 3 --seed 4 --record '" + dir.Path().string() + "'");
     const ToolRun poor = RunRace("Beach/Track1 --autopilot 0.1 --runs 3 --seed 4");
     ASSERT_EQ(good.status, 0) << good.output;
     ASSERT_EQ(poor.status, 0) << poor.output;
@@ -112,7 +116,8 @@ TEST_F(FennokRace, SkillShowsInTheTimesAndRunsAreRecorded) {
         ASSERT_TRUE(checked.has_value()) << entry.path();
         EXPECT_GT(checked->frames.size(), 300u);
         EXPECT_EQ(checked->frames.front().t, 0);
-        const bool known = std::any_of(a.begin(), a.end(), [&](const Result& r) { return std::abs(r.ms - checked->time) < 1; });
+        const bool known = std::any_of(a.begin(), a.end(),
+                                       [&](const Result& r) { return std::abs(r.ms - checked->time) < 1; });
         EXPECT_TRUE(known) << checked->time;
     }
     EXPECT_EQ(files, 3);

@@ -39,8 +39,8 @@ std::string Normalise(const std::vector<std::string>& lines) {
     static const std::regex address("0x[0-9a-fA-F]+");
     std::ostringstream out;
     for (const std::string& line : lines) {
-        if (line.rfind("RACE:", 0) != 0 && line.rfind("MANAGER:", 0) != 0 && line != "Constructed PlayState" &&
-            line.find("PlayState.__destructor") == std::string::npos)
+        if (line.rfind("RACE:", 0) != 0 && line.rfind("MANAGER:", 0) != 0 &&
+            line != "Constructed PlayState" && line.find("PlayState.__destructor") == std::string::npos)
             continue;
         out << std::regex_replace(line, address, "<address>") << "\n";
     }
