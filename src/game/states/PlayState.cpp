@@ -12,6 +12,8 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
+#include "game/race/Enemy.h"
+#include "game/race/SavedRun.h"
 #include "game/physics/Physics.h"
 #include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
@@ -220,6 +222,46 @@ void TrackRunner::Meet(double fromX) {
         AddScore(p.basket ? 10 : 1);
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// EnemyRunner
+
+namespace {
+
+// An opponent replaying a run through the game's own opponent class.
+class EnemyRunner : public RaceRunner {
+public:
+    EnemyRunner(std::shared_ptr<Vesk::Enemy> enemy, Vesk::TaskTable& tasks, double finishX, std::string name,
+                std::string character)
+        : enemy_(std::move(enemy)), tasks_(tasks), finishX_(finishX), name_(std::move(name)),
+          character_(std::move(character)) {}
+
+    const std::string& GetName() const override { return name_; }
+    std::string GetCharacterId() const override { return character_; }
+    bool IsOpponent() const override { return true; }
+    void Update(const std::string& phase, double raceTimeMs) override {
+        enemy_->Update(phase, finishX_, raceTimeMs, nullptr, tasks_);
+    }
+    double GetX() const override { return enemy_->GetX(); }
+    double GetY() const override { return enemy_->GetY(); }
+    void SetY(double y) override { enemy_->SetY(y); }
+    void WalkTo(double x, double ms) override { enemy_->SetTransitionTo(tasks_, x, ms); }
+    bool IsWalking() const override { return enemy_->IsInTransition(); }
+    bool HasFinished() const override { return enemy_->IsFinished(); }
+    double GetFinishTime() const override { return enemy_->GetTime(); }
+    int GetFinishScore() const override { return static_cast<int>(enemy_->GetScore()); }
+    void SetFinished(double, int) override { enemy_->SetFinished(); }
+    void SetFinishedBySaved() override { enemy_->SetFinishedBySaved(true); }
+    const std::shared_ptr<Vesk::Enemy>& GetEnemy() const { return enemy_; }
+
+private:
+    std::shared_ptr<Vesk::Enemy> enemy_;
+    Vesk::TaskTable& tasks_;
+    double finishX_;
+    std::string name_, character_;
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // RaceCourse
@@ -524,7 +566,28 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         p.replayTime = run->time;
         p.replayScore = run->score;
     }
-    RaceRunnerPtr opponent = MakeRunner(p);
+    RaceRunnerPtr opponent;
+    if (!def_.makeRunner && run && run->frames) {
+        // The replay consumes its frames: every race gets its own copy.
+        Vesk::EnemyParams e;
+        e.id = entry.name;
+        e.characterId = entry.characterId;
+        e.x = p.x;
+        e.y = p.y;
+        e.yDiff = RaceEntrance::OpponentYOffset(static_cast<int>(opponents_.size()));
+        e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames), "bot",
+                                                      run->score, run->time);
+        e.cameraMask = Vesk::Physics::kTrackCameraFlag;
+        static const char* const colours[] = {"red", "blue", "yellow"};
+        e.color = colours[opponents_.size() % 3];
+        auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
+        e.parent = gameplay ? Vesk::NodePtr(gameplay) : root_;
+        if (gameplay && def_.track->GetCharactersNode()) e.scale = def_.track->GetCharactersScale();
+        opponent = std::make_shared<EnemyRunner>(Vesk::Enemy::Create(e), tasks_, finishX_, entry.name,
+                                                 entry.characterId);
+    } else {
+        opponent = MakeRunner(p);
+    }
     opponent->WalkTo(placeX, RaceEntrance::WalkInMs(skip_));
     opponents_.push_back(opponent);
     Log("RACE: opponent " + entry.name);
