@@ -53,6 +53,7 @@ Task StartSingleRace() {
         def.players = {{name, character.empty() ? "fennoktroll" : character, false}};
         def.manager = g.manager.get();
         def.autoStart = true;
+        def.withInterface = true;
         // A rematch builds the next race the same way once this one is gone.
         def.onRestart = [] { G().updateCoroutines.Start("startSingleRace", StartSingleRace()); };
         auto race = std::make_shared<states::PlayState>(def);

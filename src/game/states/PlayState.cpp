@@ -12,9 +12,11 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
-#include "game/race/Enemy.h"
-#include "game/race/SavedRun.h"
 #include "game/physics/Physics.h"
+#include "game/race/Enemy.h"
+#include "game/race/GameInterface.h"
+#include "game/race/RaceRunnerView.h"
+#include "game/race/SavedRun.h"
 #include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
@@ -233,7 +235,10 @@ class EnemyRunner : public RaceRunner {
 public:
     EnemyRunner(std::shared_ptr<Vesk::Enemy> enemy, Vesk::TaskTable& tasks, double finishX, std::string name,
                 std::string character)
-        : enemy_(std::move(enemy)), tasks_(tasks), finishX_(finishX), name_(std::move(name)),
+        : enemy_(std::move(enemy)),
+          tasks_(tasks),
+          finishX_(finishX),
+          name_(std::move(name)),
           character_(std::move(character)) {}
 
     const std::string& GetName() const override { return name_; }
@@ -259,6 +264,31 @@ private:
     Vesk::TaskTable& tasks_;
     double finishX_;
     std::string name_, character_;
+};
+
+}  // namespace
+
+namespace {
+
+// How the race interface sees one of the race's runners.
+class RunnerView : public Vesk::RaceRunnerView {
+public:
+    RunnerView(RaceRunnerPtr runner, std::string colour)
+        : runner_(std::move(runner)), colour_(std::move(colour)) {}
+    std::string GetName() const override { return runner_->GetName(); }
+    std::string GetCharacter() const override { return runner_->GetCharacterId(); }
+    std::string GetParticipantType() const override { return runner_->IsOpponent() ? "Enemy" : "Player"; }
+    std::string GetIndicatorColor() const override { return colour_; }
+    double GetX() const override { return runner_->GetX(); }
+    int GetAnimationState() const override { return 1; }
+    double GetTime() const override { return runner_->HasFinished() ? runner_->GetFinishTime() : 0; }
+    int GetScore() const override {
+        return runner_->HasFinished() ? runner_->GetFinishScore() : runner_->GetScore();
+    }
+
+private:
+    RaceRunnerPtr runner_;
+    std::string colour_;
 };
 
 }  // namespace
@@ -413,6 +443,7 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     SetRootNode(root);
     if (def_.track) root_->AddChild(def_.track);
     MakeInputLayer();
+    if (def_.withInterface) MakeInterface();
     if (def_.world)
         def_.world->SetContactHandlers(
             {[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
@@ -443,6 +474,32 @@ void PlayState::MakeInputLayer() {
         if (key.key == Vesk::KeyCode::Space) Touch();
     };
     listeners_.push_back(dispatcher->AddKeyListener(std::move(keys), inputLayer_));
+}
+
+std::shared_ptr<Vesk::RaceRunnerView> PlayState::ViewOf(const RaceRunnerPtr& runner,
+                                                        const std::string& colour) {
+    for (const auto& [r, view] : views_)
+        if (r == runner.get()) return view;
+    views_.emplace_back(runner.get(), std::make_shared<RunnerView>(runner, colour));
+    return views_.back().second;
+}
+
+void PlayState::MakeInterface() {
+    auto description = Vesk::Interface::LoadDescription("data/game/res/gameInterface/game-interface.xml");
+    if (!description) {
+        Log("RACE: no race interface");
+        return;
+    }
+    Vesk::GameInterfaceParams p;
+    p.xml = description->document_element();
+    p.parent = root_;
+    p.playerPointer = ViewOf(player_, "green");
+    p.updateCoroutines = &tasks_;
+    p.participantsNumber = participantCount_;
+    p.gameType = def_.gameType;
+    p.touchEventForButtons = [this](int tag, Vesk::Button&) { ButtonAction(tag); };
+    interface_ = Vesk::GameInterface::Create(p);
+    interface_->AddParticipant(p.playerPointer);
 }
 
 PlayState::~PlayState() {
@@ -511,8 +568,12 @@ Task PlayState::WaitOrSkip(PlayState* self, double ms) {
 
 Task PlayState::CreateParticipants(PlayState* self) {
     while (self->player_->IsWalking()) co_await Yield();
-    if (self->def_.gameType == "single") Log("RACE: skip label shown");
+    if (self->def_.gameType == "single") {
+        Log("RACE: skip label shown");
+        if (self->interface_) self->interface_->ShowSkipPreRaceLabel(self->tasks_);
+    }
     Log("RACE: ready");
+    if (self->interface_) self->interface_->ShowReadyText(self->tasks_);
     // Bots for the places left, as many as there are runs to replay.
     std::vector<Entry> entries = self->def_.players;
     const bool bots = self->def_.gameType == "single" || self->def_.gameType == "quick";
@@ -598,13 +659,23 @@ Task PlayState::StartRun(PlayState* self) {
     if (self->def_.track && !self->def_.track->GetLayer("Gameplay"))
         throw Vesk::Error("The Gameplay layer is nil.");
     Log("RACE: get set");
+    if (self->interface_) {
+        self->interface_->ShowGetSetText(self->tasks_);
+        self->interface_->HideSkipPreRaceLabel(self->tasks_);
+        self->interface_->ShowBoostButton(self->tasks_);
+    }
     for (const RaceRunnerPtr& o : self->opponents_)
         o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
-    for (const RaceRunnerPtr& o : self->opponents_)
+    static const char* const colours[] = {"red", "blue", "yellow"};
+    for (std::size_t i = 0; i < self->opponents_.size(); ++i) {
+        const RaceRunnerPtr& o = self->opponents_[i];
         self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()),
                                      o->GetCharacterId(), true);
+        if (self->interface_) self->interface_->AddParticipant(self->ViewOf(o, colours[i % 3]));
+    }
     self->finish_.RemoveEmptyScoreInterfaces();
+    if (self->interface_) self->interface_->RemoveEmptyScoreInterfaces();
     // The camera's move to the start line.
     co_await WaitOrSkip(self, 2000);
     self->tasks_.Start("StartCountdown", StartCountdown(self));
@@ -613,7 +684,14 @@ Task PlayState::StartRun(PlayState* self) {
 Task PlayState::StartCountdown(PlayState* self) {
     // Every word is shown for at least one frame, however long the frames are.
     self->countingDown_ = true;
+    if (self->interface_) {
+        // The interface shows the words; the race begins with its start word.
+        self->interface_->StartCountdown(self->tasks_);
+        co_await Yield();
+        while (self->tasks_.Has("DisplayingCountdown")) co_await Yield();
+    }
     for (const char* word : {"3", "2", "1"}) {
+        if (self->interface_) break;
         Log(std::string("RACE: countdown ") + word);
         double shown = 0;
         do {
@@ -639,6 +717,7 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
         self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
     const bool all = self->finish_.EnemyReachedGoal(
         opponent.get(), opponent->GetFinishTime(), opponent->GetFinishScore(), [] { Log("RACE: tape cut"); });
+    if (self->interface_) self->interface_->EnemyReachedGoal(self->ViewOf(opponent, ""));
     if (all)
         self->FinalLineUp();
     else if (self->raceState_ == "postRace")
@@ -728,6 +807,8 @@ void PlayState::Update() {
     // 6.-7. The runners.
     player_->Update(raceState_, raceTimeMs_);
     for (const RaceRunnerPtr& o : opponents_) o->Update(raceState_, raceTimeMs_);
+    // 8. The race interface.
+    if (interface_) interface_->Update(player_->GetScore(), raceState_, kBoostMinus, startX_, finishX_);
     // 10. The finish test.
     if (raceState_ == "race" && player_->GetX() > finishX_) Finish();
     // 11. Skip after a single-player finish: every opponent takes its recorded result.
@@ -762,6 +843,7 @@ void PlayState::Finish() {
     if (def_.onFinish) def_.onFinish(*player_, time, score);
     const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
                                           [] { Log("RACE: tape cut"); });
+    if (interface_) interface_->DisplayScore();
     if (all)
         FinalLineUp();
     else

@@ -16,6 +16,8 @@
 #include "game/race/RunFile.h"
 
 namespace Vesk {
+class GameInterface;
+class RaceRunnerView;
 class Manager;
 class Node;
 class Track;
@@ -203,6 +205,9 @@ public:
         unsigned seed = 1;
         double gateMs = 3000;   // the start gate holds at least this long
         bool autoStart = true;  // the gate opens by itself (no start button is pressed)
+        // Builds the race interface (HUD, countdown words, race clock, result records) from
+        // "data/game/res/gameInterface/game-interface.xml"; without it the race keeps its own clock.
+        bool withInterface = false;
         // Makes a runner; null: the race's own TrackRunner.
         std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;
         // Told every finish, in order: the runner, its time in ms, its score.
@@ -245,6 +250,8 @@ public:
     const RaceRunnerPtr& GetPlayer() const { return player_; }
     const std::vector<RaceRunnerPtr>& GetOpponents() const { return opponents_; }
     const Vesk::FinishHandling& GetFinish() const { return finish_; }
+    // The race interface, when the race has one.
+    const std::shared_ptr<Vesk::GameInterface>& GetInterface() const { return interface_; }
     int GetParticipantCount() const { return participantCount_; }
     Vesk::TaskTable& Tasks() { return tasks_; }
     double GetFinishX() const { return finishX_; }
@@ -284,10 +291,14 @@ private:
     void Screen(const std::string& suffix) const;
     RaceRunnerPtr MakeRunner(const TrackRunner::Def& def);
     void MakeInputLayer();
+    void MakeInterface();
+    std::shared_ptr<Vesk::RaceRunnerView> ViewOf(const RaceRunnerPtr& runner, const std::string& colour);
 
     Def def_;
     std::shared_ptr<Vesk::Node> root_;
     std::shared_ptr<Vesk::Node> inputLayer_;
+    std::shared_ptr<Vesk::GameInterface> interface_;
+    std::vector<std::pair<RaceRunner*, std::shared_ptr<Vesk::RaceRunnerView>>> views_;
     std::vector<unsigned> listeners_;
     std::shared_ptr<const RaceCourse> course_;
     std::string raceState_ = "preRace";

@@ -12,10 +12,12 @@
 #include "engine/state/Manager.h"
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
+#include "game/race/GameInterface.h"
 #include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
 #include "game/ui/SceneTestSupport.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/files/FileUtils.h"
 #include "platform/physics/PhysicsShape.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "support/TestSupport.h"
@@ -54,8 +56,10 @@ struct Race {
     PlayState* state = nullptr;
     int restarts = 0;
 
-    explicit Race(std::vector<PlayState::RunForBot> runs = {}, double delta = 25) {
+    explicit Race(std::vector<PlayState::RunForBot> runs = {}, double delta = 25,
+                  bool withInterface = false) {
         PlayState::Def def;
+        def.withInterface = withInterface;
         def.players = {{"Player", "fox", false}};
         def.runs = std::move(runs);
         def.botCharacters = {"owl", "cat", "bee"};
@@ -370,6 +374,44 @@ TEST(PlayStateTest, BallKicksAndThrownIngredientsPickedUp) {
     for (int i = 0; i < 61; ++i) race.Frame();
     EXPECT_FALSE(thrown->IsVisible());
     Physics::ConnectWorld(nullptr);
+}
+
+}  // namespace
+}  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(PlayStateTest, TheRaceInterfaceCountsDownAndHearsEveryFinish) {
+    testing::SceneEnvironment env;
+    platform::AddDefaultSearchRoots();
+    Race race({StraightRun(30000, 5), StraightRun(90000, 1)}, 25, true);
+    const auto& hud = race.state->GetInterface();
+    ASSERT_NE(hud, nullptr);
+    bool skipped = false;
+    ASSERT_TRUE(race.Until([&] {
+        if (race.state->GetPhase() == "postRace" && !skipped) {
+            race.state->SetSkip(true);
+            skipped = true;
+        }
+        return race.state->GetFinish().AllFinished() && race.state->GetPhase() == "postRace";
+    }));
+    // The interface's records match the race's own, runner by runner.
+    ASSERT_EQ(hud->GetScoreInterfaces().size(), 3u);
+    for (const auto& record : hud->GetScoreInterfaces()) {
+        EXPECT_TRUE(record.finished) << record.id;
+        auto runner = record.runner.lock();
+        ASSERT_TRUE(runner);
+        bool matched = false;
+        for (const auto& card : race.state->GetFinish().Cards())
+            if (card.name == runner->GetName()) {
+                matched = true;
+                EXPECT_DOUBLE_EQ(card.time, record.time) << card.name;
+            }
+        EXPECT_TRUE(matched) << runner->GetName();
+    }
+    // Its clock is the race's own.
+    EXPECT_NEAR(hud->GetTime(), race.state->GetRaceTime(), 25.0 + 1e-9);
 }
 
 }  // namespace
