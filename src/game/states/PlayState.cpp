@@ -506,7 +506,21 @@ PlayState::~PlayState() {
     tasks_.Clear();
     if (Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher)
         for (unsigned id : listeners_) dispatcher->RemoveListener(id);
-    if (def_.world) def_.world->SetContactHandlers({});
+    // The nodes go first and take their bodies out of the world; then the world itself, which no
+    // new body may reach afterwards.
+    interface_.reset();
+    opponents_.clear();
+    views_.clear();
+    ReleaseRootNode();
+    root_.reset();
+    inputLayer_.reset();
+    if (def_.world) {
+        def_.world->SetContactHandlers({});
+        if (def_.track) Vesk::Physics::DestroyBodies(*def_.track);
+        Vesk::Physics::ConnectWorld(nullptr);
+    }
+    def_.track.reset();
+    def_.world.reset();
     Log("~~~~~~~~~PlayState.__destructor ~~~~~~~~~");
 }
 

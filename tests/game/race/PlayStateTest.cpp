@@ -416,3 +416,34 @@ TEST(PlayStateTest, TheRaceInterfaceCountsDownAndHearsEveryFinish) {
 
 }  // namespace
 }  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(PlayStateTest, ARaceWithAWorldLetsGoOfItWhenDeleted) {
+    testing::SceneEnvironment env;
+    auto world = std::make_shared<platform::PhysicsWorld>();
+    Physics::ConnectWorld(world.get());
+    Manager manager;
+    PlayState::Def def;
+    def.players = {{"Player", "fox", false}};
+    def.world = world;
+    def.manager = &manager;
+    auto race = std::make_shared<PlayState>(def);
+    def.world.reset();
+    std::weak_ptr<PlayState> watch = race;
+    manager.LoadGameState("PlayState", race);
+    manager.PushGameState("PlayState");
+    race->ButtonAction(2);
+    race.reset();
+    manager.CollectDeleted();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(world.use_count(), 1) << "the race kept the world";
+    // New bodies no longer reach the race's world.
+    auto node = Node::Create();
+    EXPECT_EQ(Physics::EnsureBody(*node, true), nullptr);
+    EXPECT_EQ(world->GetBodyCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Vesk
