@@ -11,6 +11,7 @@
 #include "engine/core/TaskTable.h"
 #include "engine/meta/Units.h"
 #include "game/race/GameInterfaceScore.h"
+#include "game/race/PostRaceExitScreen.h"
 #include "game/ui/SceneServices.h"
 #include "platform/files/FileUtils.h"
 #include "support/TestSupport.h"
@@ -54,6 +55,16 @@ protected:
         SetDelta(0);
     }
 
+    std::shared_ptr<PostRaceExitScreen> ExitScreen(PostRaceActions actions = {}, const std::string& gameType = "single") {
+        ExitScreenParams p;
+        p.description = SourcePath("data/game/res/gameInterface/exit-interface.xml");
+        p.actions = std::move(actions);
+        p.gameType = gameType;
+        p.areaNameKey = "Beach";
+        p.trackNameKey = "Track1";
+        return PostRaceExitScreen::Create(p);
+    }
+
     std::shared_ptr<GameInterfaceScore> Card(const std::string& place = "player1score-interface") {
         ScoreCardParams p;
         p.name = place;
@@ -79,7 +90,9 @@ protected:
 
     static constexpr double kDelta = 20;
     static inline std::map<std::string, std::string> translations = {
-        {"eupg9r", "You"}, {"k3vd9q", "Left the race"}, {"bot_fox", "Fox"}};
+        {"eupg9r", "You"},        {"k3vd9q", "Left the race"}, {"bot_fox", "Fox"},
+        {"mpnfjh", "No table"},  {"2lscmy", "Sign in"},      {"rjsbts", "No records yet"},
+        {"xk87ea", "Your best"}, {"Beach", "Beach"},          {"Track1", "Sandy run"}};
     std::vector<std::string> sounds;
     TempDir saves_;
 };
