@@ -125,6 +125,32 @@ GameInterfaceScore::CountFrame GameInterfaceScore::CountAt(int score, long long 
     return frame;
 }
 
+std::vector<RunnerResult> GameInterfaceScore::ResultsOf(const Cards& cards, const ScoreCardRunner* player) {
+    std::vector<RunnerResult> results;
+    results.reserve(cards.size());
+    for (const auto& card : cards) {
+        RunnerResult r;
+        if (card) {
+            r.time = card->time_;
+            r.score = card->score_;
+            r.disconnected = card->disconnected_;
+            r.localPlayer = card->IsCardOf(player);
+        }
+        results.push_back(r);
+    }
+    return results;
+}
+
+RaceOutcome GameInterfaceScore::ApplyScores(const Cards& cards, const ScoreCardRunner* player) {
+    RaceOutcome outcome = Scoring::Calculate(ResultsOf(cards, player));
+    for (std::size_t i = 0; i < cards.size() && i < outcome.scores.size(); ++i) {
+        if (!cards[i]) continue;
+        cards[i]->SetCoefficient(outcome.scores[i].coefficient);
+        cards[i]->SetFinalScore(outcome.scores[i].finalScore);
+    }
+    return outcome;
+}
+
 Rect GameInterfaceScore::MedalCell(const std::string& medal) {
     double x = medal == "time" ? 0.625 : medal == "ingredients" ? 0.75 : 0.875;
     return Rect{x, 0.125, 0.125, 0.125};

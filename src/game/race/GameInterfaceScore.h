@@ -7,6 +7,7 @@
 
 #include "engine/core/Task.h"
 #include "engine/core/TaskTable.h"
+#include "game/race/Scoring.h"
 #include "game/ui/Interface.h"
 
 namespace Vesk {
@@ -100,6 +101,13 @@ public:
         std::string coefficient;
     };
     static CountFrame CountAt(int score, long long finalScore, double coefficient, double elapsedMs);
+
+    using Cards = std::vector<std::shared_ptr<GameInterfaceScore>>;
+    // The cards as the scoring sees them; the player's card is the one of that very runner.
+    static std::vector<RunnerResult> ResultsOf(const Cards& cards, const ScoreCardRunner* player);
+    // Scores the race: every card gets its coefficient and final score; the outcome's indices
+    // point into `cards`.
+    static RaceOutcome ApplyScores(const Cards& cards, const ScoreCardRunner* player);
 
     // Texture cells of the medals in the medal sheet (fractions).
     static Rect MedalCell(const std::string& medal);

@@ -288,3 +288,68 @@ TEST_F(ResultCardTest, SkipJumpsToTheEndValues) {
 
 }  // namespace
 }  // namespace Vesk::testing
+
+namespace Vesk::testing {
+namespace {
+
+// Scoring through the cards: times and ingredients in, coefficients, final scores and medal holders
+// out; the player's card is found by its runner even when another runner has the same name.
+TEST_F(ResultCardTest, ScoringToCards) {
+    struct Runner {
+        std::string name;
+        double time;
+        int score;
+        bool disconnected = false;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Runner> runners;
+        std::size_t player;
+        std::vector<double> coefficients;
+        std::vector<long long> finals;
+        std::size_t timeMedal, ingredientMedal, winner;
+        long long playerFinal;
+    };
+    const std::vector<Case> cases = {
+        {"faster runner multiplies its ingredients", {{"Player", 50000, 20}, {"bot_fox", 60000, 10}}, 0, {1.54, 1},
+         {31, 10}, 0, 0, 0, 31},
+        {"player alone takes everything", {{"Player", 43210, 7}}, 0, {1}, {7}, 0, 0, 0, 7},
+        {"equal final scores: the faster wins", {{"Player", 60000, 19}, {"bot_fox", 50000, 12}}, 0, {1, 1.54},
+         {19, 19}, 1, 0, 1, 19},
+        {"equal ingredients: the faster takes the medal", {{"bot_fox", 60000, 10}, {"Player", 55000, 10}}, 1,
+         {1, 1.25}, {10, 13}, 1, 1, 1, 13},
+        {"coefficient 3 at the cap", {{"Player", 30000, 10}, {"bot_fox", 60000, 10}}, 0, {3, 1}, {30, 10}, 0, 0, 0,
+         30},
+        {"a dropped player neither sets the slowest time nor scores",
+         {{"Player", 50000, 20}, {"bot_fox", 60000, 10}, {"Remote", 666000, 0, true}}, 0, {1.54, 1, 1}, {31, 10, 0},
+         0, 0, 0, 31},
+        {"two runners named Player: the card of the player's runner counts",
+         {{"Player", 60000, 10}, {"Player", 50000, 20}}, 0, {1, 1.54}, {10, 31}, 1, 1, 1, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Card::Cards cards;
+        std::vector<std::shared_ptr<CardRunner>> runners;
+        for (std::size_t i = 0; i < c.runners.size(); ++i) {
+            runners.push_back(std::make_shared<CardRunner>(c.runners[i].name));
+            cards.push_back(Card("player" + std::to_string(i + 1) + "score-interface"));
+            cards.back()->SetParticipant(runners.back());
+            cards.back()->SetData(c.runners[i].time, c.runners[i].score);
+            if (c.runners[i].disconnected) cards.back()->SetGrayShader();
+        }
+        RaceOutcome outcome = Card::ApplyScores(cards, runners[c.player].get());
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            EXPECT_DOUBLE_EQ(cards[i]->GetCoefficient(), c.coefficients[i]) << i;
+            EXPECT_EQ(cards[i]->GetFinalScore(), c.finals[i]) << i;
+        }
+        EXPECT_EQ(outcome.timeMedal, c.timeMedal);
+        EXPECT_EQ(outcome.ingredientMedal, c.ingredientMedal);
+        EXPECT_EQ(outcome.winner, c.winner);
+        ASSERT_TRUE(outcome.player);
+        EXPECT_EQ(*outcome.player, c.player);
+        EXPECT_EQ(outcome.playerFinalScore, c.playerFinal);
+    }
+}
+
+}  // namespace
+}  // namespace Vesk::testing
