@@ -41,8 +41,9 @@ std::shared_ptr<TotalScoreInterface> TotalScoreInterface::Create(const TotalScor
     board->trackUid_ = params.trackUid;
 
     auto banner = board->GetSpriteByName("banner");
-    const double bw = Units::ToNormalized(banner->GetContentSize().x * banner->GetScaleX());
-    const double bh = Units::ToNormalized(banner->GetContentSize().y * banner->GetScaleY());
+    // The widgets sit on the banner, in its own (unscaled) units.
+    const double bw = Units::ToNormalized(banner->GetContentSize().x);
+    const double bh = Units::ToNormalized(banner->GetContentSize().y);
     const double a = Units::GetAspectCoefficient();
     auto place = [&](const std::shared_ptr<Node>& node) {
         node->SetX(node->GetX() * bw);
@@ -65,6 +66,8 @@ std::shared_ptr<TotalScoreInterface> TotalScoreInterface::Create(const TotalScor
         background->SetScaleX(Units::ToPixels(1) / size.x);
         background->SetScaleY(Units::ToPixels(Units::GetTop()) / size.y);
     }
+    // It only catches the touch that closes the board; the banner is what shows.
+    if (background->GetSprite()) background->GetSprite()->SetOpacity(0);
     background->SetVisible(false);
     std::weak_ptr<TotalScoreInterface> weak = board;
     background->SetTouchHandler([weak](Button&, TouchPhase phase, const TouchEvent&) {
@@ -80,7 +83,7 @@ bool TotalScoreInterface::IsClosed() const {
 
 void TotalScoreInterface::Close(TaskTable& tasks) {
     GetButtonByName("background")->SetVisible(false);
-    Transition::EaseInOutQuad(tasks, kToggleTask, GetSpriteByName("banner"), "y", Units::GetTop(), 300);
+    Transition::EaseInOutQuad(tasks, kToggleTask, shared_from_this(), "y", Units::GetTop(), 300);
     platform::GetAnalytics().ScreenNameWithDimension("Track" + areaUid_ + trackUid_ + "PostRace", 1,
                                                      data_ ? data_->GetText("selectedCharacterId") : "");
 }
