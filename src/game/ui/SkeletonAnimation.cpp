@@ -273,7 +273,12 @@ void SkeletonAnimation::Update(double ms) {
     auto self = weak_from_this().lock();
     auto state = state_;
     state->Update(static_cast<float>(ms / 1000.0));
-    poseDirty_ = true;
+    // Posed at once, not when drawn: an entry counts as shown from here on, so the next one
+    // fades from it even when the node is not drawn in between.
+    if (state_ == state) {
+        poseDirty_ = true;
+        Pose();
+    }
 }
 
 double SkeletonAnimation::GetAnimationTime(int track) const {
