@@ -103,8 +103,8 @@ void SkeletonAnimation::Load() {
     tracks_.clear();
     if (json_.empty() && atlas_.empty()) return;  // a bare node: nothing to show, nothing to report
     if (json_.empty() || atlas_.empty()) {
-        Log("SkeletonAnimation: needs both a skeleton and an atlas file (skeleton \"" + json_ + "\", atlas \"" +
-            atlas_ + "\")");
+        Log("SkeletonAnimation: needs both a skeleton and an atlas file (skeleton \"" + json_ +
+            "\", atlas \"" + atlas_ + "\")");
         return;
     }
     const std::string jsonPath = platform::FullPathForFilename(json_);
@@ -118,7 +118,8 @@ void SkeletonAnimation::Load() {
         return;
     }
     platform::PageLoader loader;
-    if (auto resolve = Services().resolveTexture) loader = [resolve](const std::string& file) { return resolve(file); };
+    if (auto resolve = Services().resolveTexture)
+        loader = [resolve](const std::string& file) { return resolve(file); };
     std::string error;
     auto data = CachedLoad(jsonPath, atlasPath, static_cast<float>(loadScale_), loader, &error);
     if (!data) {
@@ -131,7 +132,8 @@ void SkeletonAnimation::Load() {
     skeleton_->UpdateWorldTransform();
     state_ = std::make_shared<platform::AnimationState>(data_);
     state_->SetTimeScale(static_cast<float>(timeScale_));
-    for (const auto& [pair, seconds] : mixes_) state_->SetMix(pair.first, pair.second, static_cast<float>(seconds));
+    for (const auto& [pair, seconds] : mixes_)
+        state_->SetMix(pair.first, pair.second, static_cast<float>(seconds));
     // The state outlives no node: the listener may hold a plain pointer back.
     state_->SetListener([this](platform::TrackEntry& entry, platform::AnimationEventType type,
                                const platform::Event* event) { OnAnimationEvent(entry, type, event); });
@@ -316,8 +318,8 @@ void SkeletonAnimation::Draw(platform::Renderer& renderer, const Affine& m, doub
     if (!skeleton_) return;
     Pose();
     // Node transforms write x' = a x + c y + tx; the skeleton's maps write x' = a x + b y + tx.
-    const platform::Affine2D toTarget{static_cast<float>(m.a), static_cast<float>(m.c),
-                                      static_cast<float>(m.b), static_cast<float>(m.d),
+    const platform::Affine2D toTarget{static_cast<float>(m.a),  static_cast<float>(m.c),
+                                      static_cast<float>(m.b),  static_cast<float>(m.d),
                                       static_cast<float>(m.tx), static_cast<float>(m.ty)};
     quads_.clear();
     skeleton_->CollectQuads(quads_, toTarget, static_cast<float>(opacity), GetColor());

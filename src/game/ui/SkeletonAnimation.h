@@ -88,8 +88,9 @@ public:
     // Whether the track's once-animation has played to its end (looping ones: one loop done).
     bool IsComplete(int track) const;
 
-    // Called after every change of the tracks and after each Update; the node may be released in
-    // them. Capture the node weakly: a listener that holds it keeps it alive for ever.
+    // Called from within SetAnimation, AddAnimation, ClearTrack(s) and Update as the animations
+    // start, end, complete a loop or pass an event key; a listener may change the tracks or release
+    // the node. Capture the node weakly: a listener that holds it keeps it alive for ever.
     void SetStartListener(AnimationListener listener) { startListener_ = std::move(listener); }
     void SetEndListener(AnimationListener listener) { endListener_ = std::move(listener); }
     void SetCompleteListener(AnimationListener listener) { completeListener_ = std::move(listener); }

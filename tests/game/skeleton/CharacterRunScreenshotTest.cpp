@@ -29,7 +29,8 @@ struct Character {
 };
 
 bool Same(platform::Color a, platform::Color b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // The part of a frame (rows from the top) that a cell covers; cells are counted from the top left.
@@ -92,7 +93,8 @@ TEST_F(CharacterRunScreenshot, EveryCharacterRuns) {
     if (characters.empty())
         GTEST_SKIP() << "no character skeletons in this build (e.g. " << missing.front()
                      << "): the data generators have not run";
-    EXPECT_TRUE(missing.empty()) << "some character skeletons were generated, others not, e.g. " << missing.front();
+    EXPECT_TRUE(missing.empty()) << "some character skeletons were generated, others not, e.g. "
+                                 << missing.front();
 
     const int rows = static_cast<int>((characters.size() + kColumns - 1) / kColumns);
     platform::WindowDef def;
@@ -150,7 +152,8 @@ TEST_F(CharacterRunScreenshot, EveryCharacterRuns) {
     const platform::Image first = shoot("characters-run-start.png");
     // A third of each character's stride later (the nodes were advanced this frame, so drawing
     // does not advance them again).
-    for (auto& node : nodes) node->Update(node->GetSkeletonData()->FindAnimation("run")->Duration() * 1000.0 / 3);
+    for (auto& node : nodes)
+        node->Update(node->GetSkeletonData()->FindAnimation("run")->Duration() * 1000.0 / 3);
     const platform::Image later = shoot("characters-run-stride.png");
 
     for (std::size_t i = 0; i < characters.size(); ++i) {
@@ -175,8 +178,10 @@ TEST_F(CharacterRunScreenshot, EveryCharacterRuns) {
         EXPECT_LT(inkFirst, cell / 2) << "the runner is a figure, not a filled box";
         EXPECT_GT(differing, cell / 100) << "a third of a stride later the limbs have moved";
         EXPECT_EQ(atTheEdge, 0) << "the runner stays in its own cell";
-        EXPECT_TRUE(Crop(later, x0, yTop, kCellWidth, kCellHeight)
-                        .SavePng((testing::TestOutputDir() / "skeletons" / (characters[i].id + "-run.png")).string()));
+        EXPECT_TRUE(
+            Crop(later, x0, yTop, kCellWidth, kCellHeight)
+                .SavePng(
+                    (testing::TestOutputDir() / "skeletons" / (characters[i].id + "-run.png")).string()));
     }
 }
 

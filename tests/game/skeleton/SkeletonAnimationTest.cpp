@@ -131,11 +131,11 @@ TEST(SkeletonAnimationNode, TheRunnersCrossFadeTableReachesTheRuntime) {
         const char* to;
         double seconds;
     };
-    const Mix table[] = {{"jump", "fall", 0.3},       {"run", "fall", 0.3},         {"fall", "run", 0.1},
-                         {"run", "jump", 0.1},        {"run", "fallDown", 0.1},     {"fallDown", "run", 0.1},
-                         {"jump", "doubleJump", 0.1}, {"doubleJump", "fall", 0.3},  {"doubleJump", "run", 0.1},
-                         {"idle", "run", 0.2},        {"run", "idle", 0.3},         {"run", "finish", 0.4},
-                         {"idle", "finish", 0.4},     {"idle", "victory", 0.1},     {"finish", "victory", 0.1},
+    const Mix table[] = {{"jump", "fall", 0.3},       {"run", "fall", 0.3},        {"fall", "run", 0.1},
+                         {"run", "jump", 0.1},        {"run", "fallDown", 0.1},    {"fallDown", "run", 0.1},
+                         {"jump", "doubleJump", 0.1}, {"doubleJump", "fall", 0.3}, {"doubleJump", "run", 0.1},
+                         {"idle", "run", 0.2},        {"run", "idle", 0.3},        {"run", "finish", 0.4},
+                         {"idle", "finish", 0.4},     {"idle", "victory", 0.1},    {"finish", "victory", 0.1},
                          {"jump", "victory", 0.1}};
     for (const Mix& m : table) node->SetMix(m.from, m.to, m.seconds);
     for (const Mix& m : table) {
@@ -239,7 +239,8 @@ TEST(SkeletonAnimationNode, EventsOfTheSkeletonReachTheListener) {
     SkeletonEnvironment env;
     testing::TempDir dir;
     {
-        std::ofstream(dir.Path() / "tick.atlas") << "tick.png\nsize: 16, 16\nfilter: Linear, Linear\nbox\n  bounds: 0, 0, 8, 8\n";
+        std::ofstream(dir.Path() / "tick.atlas")
+            << "tick.png\nsize: 16, 16\nfilter: Linear, Linear\nbox\n  bounds: 0, 0, 8, 8\n";
         std::ofstream(dir.Path() / "tick.json")
             << R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}],
                   "slots": [{"name": "s", "bone": "root", "attachment": "box"}],
@@ -255,8 +256,8 @@ TEST(SkeletonAnimationNode, EventsOfTheSkeletonReachTheListener) {
     ASSERT_TRUE(node->IsLoaded());
     std::vector<std::string> events;
     node->SetEventListener([&](int track, const std::string& animation, const platform::Event& e) {
-        events.push_back(std::to_string(track) + " " + animation + " " + e.name + " " + std::to_string(e.intValue) +
-                         " " + e.stringValue);
+        events.push_back(std::to_string(track) + " " + animation + " " + e.name + " " +
+                         std::to_string(e.intValue) + " " + e.stringValue);
     });
     node->SetAnimation(2, "beat", true);
     node->Update(200);
@@ -264,7 +265,8 @@ TEST(SkeletonAnimationNode, EventsOfTheSkeletonReachTheListener) {
     node->Update(100);
     EXPECT_EQ(events, std::vector<std::string>{"2 beat tick 4 left"});
     node->Update(1000);  // past the second key and round the loop to the first again
-    EXPECT_EQ(events, (std::vector<std::string>{"2 beat tick 4 left", "2 beat tick 9 left", "2 beat tick 4 left"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"2 beat tick 4 left", "2 beat tick 9 left", "2 beat tick 4 left"}));
 }
 
 TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
@@ -281,8 +283,7 @@ TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
         double scale, coefficient, factor;
     };
     for (Case c : {Case{0.5, 1, 0.25}, Case{2, 1, 4}, Case{1, 2.0 / 3.0, 2.0 / 3.0}, Case{0.5, 0.5, 0.125}}) {
-        SCOPED_TRACE("scale " + std::to_string(c.scale) + " coefficient " +
-                     std::to_string(c.coefficient));
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " coefficient " + std::to_string(c.coefficient));
         SkeletonEnvironment env(c.coefficient);
         auto node = MakeSpeedy(c.scale);
         ASSERT_TRUE(node->IsLoaded());
@@ -382,11 +383,13 @@ TEST(SkeletonAnimationNode, MissingOrBrokenFilesLeaveAnEmptyNodeThatKeepsTheCall
     const std::vector<Case> cases = {
         {"no skeleton file", "no/such/skeleton.json", testing::SpeedyAtlas(), true,
          "SkeletonAnimation: skeleton file not found: no/such/skeleton.json"},
-        {"no atlas file", testing::SpeedyJson(), "nope.atlas", true, "SkeletonAnimation: atlas file not found: nope.atlas"},
+        {"no atlas file", testing::SpeedyJson(), "nope.atlas", true,
+         "SkeletonAnimation: atlas file not found: nope.atlas"},
         {"no atlas given", testing::SpeedyJson(), "", true,
          "SkeletonAnimation: needs both a skeleton and an atlas file (skeleton \"" + testing::SpeedyJson() +
              "\", atlas \"\")"},
-        {"truncated skeleton", broken, testing::SpeedyAtlas(), true, "SkeletonAnimation: cannot load " + broken},
+        {"truncated skeleton", broken, testing::SpeedyAtlas(), true,
+         "SkeletonAnimation: cannot load " + broken},
         {"page picture missing", testing::SpeedyJson(), testing::SpeedyAtlas(), false,
          "SkeletonAnimation: cannot load " + testing::SpeedyJson()},
     };
@@ -449,7 +452,8 @@ TEST(SkeletonAnimationNode, LoadedDataIsSharedByFilesAndScale) {
     EXPECT_EQ(a->GetCurrentAnimation(0), "run") << "nodes keep the data they have";
 
     // The cache stays small: the least recently used data goes first.
-    for (std::size_t i = 0; i < SkeletonAnimation::kCacheCapacity + 3; ++i) MakeSpeedy(1 + 0.01 * static_cast<double>(i));
+    for (std::size_t i = 0; i < SkeletonAnimation::kCacheCapacity + 3; ++i)
+        MakeSpeedy(1 + 0.01 * static_cast<double>(i));
     EXPECT_EQ(SkeletonAnimation::CacheSize(), SkeletonAnimation::kCacheCapacity);
 
     // Data read without page pictures is read again once pictures can be had.

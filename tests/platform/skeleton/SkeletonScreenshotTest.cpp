@@ -72,7 +72,8 @@ Color At(const Image& frame, int x, int yUp) {
 }
 
 bool Same(Color a, Color b, int tolerance = 3) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::string Describe(Color c) {
@@ -146,8 +147,9 @@ TEST_F(SkeletonScreenshot, TheSwingingArmMovesAndTheBaseStays) {
     std::ofstream(dir_.Path() / "lever.atlas") << kLeverAtlas;
     std::ofstream(dir_.Path() / "lever.json") << kLeverJson;
     std::string error;
-    auto data = SkeletonData::Load((dir_.Path() / "lever.json").string(), (dir_.Path() / "lever.atlas").string(), 1,
-                                   &error, [&](const std::string& file) { return renderer_->LoadTexture(file); });
+    auto data =
+        SkeletonData::Load((dir_.Path() / "lever.json").string(), (dir_.Path() / "lever.atlas").string(), 1,
+                           &error, [&](const std::string& file) { return renderer_->LoadTexture(file); });
     ASSERT_TRUE(data) << error;
 
     // The root at (100, 40): the pivot of the arm is at (100, 80).
@@ -172,7 +174,8 @@ TEST_F(SkeletonScreenshot, TheSwingingArmMovesAndTheBaseStays) {
     };
     for (const Probe& p : probes) {
         EXPECT_TRUE(Same(At(t0, p.x, p.y), p.at0)) << p.what << " at 0 s: " << Describe(At(t0, p.x, p.y));
-        EXPECT_TRUE(Same(At(tHalf, p.x, p.y), p.atHalf)) << p.what << " at 0.5 s: " << Describe(At(tHalf, p.x, p.y));
+        EXPECT_TRUE(Same(At(tHalf, p.x, p.y), p.atHalf))
+            << p.what << " at 0.5 s: " << Describe(At(tHalf, p.x, p.y));
         EXPECT_TRUE(Same(At(t1, p.x, p.y), p.at1)) << p.what << " at 1 s: " << Describe(At(t1, p.x, p.y));
     }
 
@@ -208,7 +211,8 @@ TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
     for (const AtlasRegion& r : atlas->Regions()) {
         const bool turned = r.degrees == 90 || r.degrees == 270;
         const int w = turned ? r.height : r.width, h = turned ? r.width : r.height;
-        const Color c{static_cast<std::uint8_t>(60 + (index * 67) % 190), static_cast<std::uint8_t>(60 + (index * 131) % 190),
+        const Color c{static_cast<std::uint8_t>(60 + (index * 67) % 190),
+                      static_cast<std::uint8_t>(60 + (index * 131) % 190),
                       static_cast<std::uint8_t>(60 + (index * 43) % 190), 255};
         ++index;
         for (int y = r.y; y < std::min(r.y + h, page.height); ++y)
@@ -273,9 +277,11 @@ TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
     s1.UpdateWorldTransform();
     const int foot = data->FindBone("left foot");
     ASSERT_GE(foot, 0);
-    const float moved = std::hypot(s0.World(foot).x - s1.World(foot).x, s0.World(foot).y - s1.World(foot).y) * 0.4f;
+    const float moved =
+        std::hypot(s0.World(foot).x - s1.World(foot).x, s0.World(foot).y - s1.World(foot).y) * 0.4f;
     ASSERT_GT(moved, 4) << "the left foot moves by pixels between the two times";
-    const float fx0 = place.MapX(s0.World(foot).x, s0.World(foot).y), fy0 = place.MapY(s0.World(foot).x, s0.World(foot).y);
+    const float fx0 = place.MapX(s0.World(foot).x, s0.World(foot).y),
+                fy0 = place.MapY(s0.World(foot).x, s0.World(foot).y);
     int changedNearFoot = 0;
     for (int dy = -3; dy <= 3; ++dy)
         for (int dx = -3; dx <= 3; ++dx) {
