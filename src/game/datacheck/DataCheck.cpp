@@ -154,6 +154,7 @@ private:
     void CheckScreens();
     void CheckScreen(const std::string& relative, bool namedByCode);
     void CheckCodeNames();
+    void CheckLanguagesAgree();
 
     // Reference checks; each reports the first place that names a broken reference.
     bool Identifier(const std::string& name, const std::string& where);
@@ -182,6 +183,7 @@ private:
         std::unique_ptr<Localizer> localizer;
     };
     std::vector<Language> languages_;
+    std::map<std::string, std::set<std::string>> languageKeys_;
     TablePtr worlds_;
     std::set<std::string> mapCharacterFiles_;
     std::vector<std::shared_ptr<CharacterData>> characters_;
@@ -234,6 +236,12 @@ bool Checker::SetUpRoots() {
     }
     if (roots_.size() == 1)
         Problem(options_.dataDir.string(), "no generated data found (build the game first, or set FENNOK_DATA_ROOT)");
+    // The generated texture sets themselves: marked, complete and drawn at their sizes.
+    for (std::size_t i = 1; i < roots_.size(); ++i) {
+        const fs::path textures = fs::path(roots_[i]) / "data/game/textures";
+        for (const auto& p : CheckTextureSets(textures)) Problem(textures.string(), p);
+        Count("texture sets", 3);
+    }
     platform::SetSearchPaths(roots_);
     return roots_.size() > 1;
 }
@@ -295,8 +303,9 @@ Report Checker::Run() {
         CheckTemplates();
         CheckScreens();
         CheckCodeNames();
+        CheckLanguagesAgree();
     }
-    // Records log as they go; they go while the check still holds the log.
+    // Character records log as they go; let them go while the check still holds the log.
     characters_.clear();
     if (!linkRoot_.empty()) {
         std::error_code ec;
@@ -346,13 +355,7 @@ void Checker::ReadTranslations() {
         }
         languages_.push_back(std::move(language));
     }
-    // Every language holds every key that another one has.
-    for (const auto& [code, own] : keys)
-        for (const auto& [other, theirs] : keys)
-            for (const auto& key : theirs)
-                if (!own.count(key))
-                    Problem("translations/" + code + ".xml",
-                            "no entry for key " + Quote(key) + " that translations/" + other + ".xml has");
+    languageKeys_ = std::move(keys);
 }
 
 bool Checker::Identifier(const std::string& name, const std::string& where) {
@@ -497,7 +500,15 @@ void Checker::CheckWorlds() {
         if (!t) return std::nullopt;
         TablePtr r = t->GetTable("rect");
         if (!r) return std::nullopt;
-        return Rect{r->GetNumber("x"), r->GetNumber("y"), r->GetNumber("width", 1), r->GetNumber("height", 1)};
+        // The reader keeps the parts as they were written; they are numbers where the sprite reads them.
+        auto part = [&](const char* name, double fallback) {
+            const Value v = r->Get(name);
+            double n = fallback;
+            if (v.IsNumber()) n = v.AsNumber();
+            else if (v.IsText() && !ParseNumber(v.AsText(), n)) n = -1;
+            return n;
+        };
+        return Rect{part("x", 0), part("y", 0), part("width", 1), part("height", 1)};
     };
     const std::string file = kWorldsFile;
     int tracks = 0;
@@ -821,6 +832,16 @@ void Checker::CheckScreens() {
         }
         screenWhere_.clear();
     }
+}
+
+void Checker::CheckLanguagesAgree() {
+    // Every language holds every key that another one has.
+    for (const auto& [code, own] : languageKeys_)
+        for (const auto& [other, theirs] : languageKeys_)
+            for (const auto& key : theirs)
+                if (!own.count(key))
+                    Problem("translations/" + code + ".xml",
+                            "no entry for key " + Quote(key) + " that translations/" + other + ".xml has");
 }
 
 void Checker::CheckCodeNames() {
