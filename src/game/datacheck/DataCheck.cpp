@@ -164,6 +164,8 @@ private:
                                  const std::optional<Rect>& cell = std::nullopt);
     void Skeleton(const std::string& json, const std::string& atlas, const std::vector<std::string>& animations,
                   const std::string& where);
+    std::shared_ptr<platform::SkeletonData> LoadSkeleton(const std::string& json, const std::string& atlas,
+                                                         const std::string& where);
     void File(const std::string& gamePath, const std::string& where, const std::string& what);
     bool CellHasPicture(const std::string& path, const Rect& cell);
 
@@ -185,10 +187,12 @@ private:
     std::vector<Language> languages_;
     std::map<std::string, std::set<std::string>> languageKeys_;
     TablePtr worlds_;
+    std::vector<std::pair<std::string, std::string>> trackOrder_;  // area, uid in document order
     std::set<std::string> mapCharacterFiles_;
     std::vector<std::shared_ptr<CharacterData>> characters_;
 
-    std::set<std::string> checkedKeys_, checkedTextures_, checkedFiles_, checkedSkeletons_;
+    std::set<std::string> checkedKeys_, checkedTextures_, checkedFiles_;
+    std::map<std::string, std::shared_ptr<platform::SkeletonData>> skeletons_;
     std::map<std::string, SurfacePtr> pictures_;
     std::string screenWhere_;  // the screen being built, for the texture and text hooks
 };
@@ -456,35 +460,62 @@ void Checker::Skeleton(const std::string& json, const std::string& atlas, const 
         Problem(where, "names no skeleton file or no atlas");
         return;
     }
-    std::string wanted;
-    for (const auto& a : animations) wanted += " " + a;
-    if (!checkedSkeletons_.insert(json + "|" + atlas + "|" + wanted).second) return;
-    Count("skeletons");
+    // Read once per pair of files with the largest set's atlas; the other sets' atlases must hold
+    // the same regions on pages that exist.
+    const std::string pair = json + "|" + atlas;
+    auto it = skeletons_.find(pair);
+    if (it == skeletons_.end()) {
+        it = skeletons_.emplace(pair, LoadSkeleton(json, atlas, where)).first;
+        Count("skeletons");
+    }
+    const auto& data = it->second;
+    if (!data) return;  // reported where it was first named
+    for (const auto& a : animations)
+        if (!data->FindAnimation(a)) {
+            Problem(where, "skeleton " + Quote(json) + " has no animation " + Quote(a));
+            return;
+        }
+}
+
+std::shared_ptr<platform::SkeletonData> Checker::LoadSkeleton(const std::string& json, const std::string& atlas,
+                                                              const std::string& where) {
     const std::string jsonFull = Find(json);
     if (jsonFull.empty()) {
         Problem(where, "skeleton " + Quote(json) + " not found");
-        return;
+        return nullptr;
     }
-    for (const auto& set : TextureSets()) {
-        const std::string atlasFull = FindTexture(set, atlas);
+    auto pages = [this](const std::string& page) { return renderer_.LoadTexture(page); };
+    std::shared_ptr<platform::SkeletonData> data;
+    for (auto set = TextureSets().rbegin(); set != TextureSets().rend(); ++set) {
+        const std::string atlasFull = FindTexture(*set, atlas);
         if (atlasFull.empty()) {
-            Problem(where, "atlas " + Quote(atlas) + " not found in texture set " + set);
-            return;
+            Problem(where, "atlas " + Quote(atlas) + " not found in texture set " + *set);
+            return nullptr;
         }
         std::string error;
-        auto data = platform::SkeletonData::Load(jsonFull, atlasFull, 1, &error,
-                                                 [this](const std::string& page) { return renderer_.LoadTexture(page); });
         if (!data) {
-            Problem(where, "skeleton " + Quote(json) + " with atlas " + Quote(atlas) + " of set " + set +
-                               " is refused: " + error);
-            return;
+            data = platform::SkeletonData::Load(jsonFull, atlasFull, 1, &error, pages);
+            if (!data) {
+                Problem(where, "skeleton " + Quote(json) + " with atlas " + Quote(atlas) + " of set " + *set +
+                                   " is refused: " + error);
+                return nullptr;
+            }
+            continue;
         }
-        for (const auto& a : animations)
-            if (!data->FindAnimation(a)) {
-                Problem(where, "skeleton " + Quote(json) + " has no animation " + Quote(a));
-                return;
+        auto other = platform::Atlas::Load(atlasFull, &error);
+        if (!other || !other->LoadPages(pages, atlasFull.substr(0, atlasFull.find_last_of('/') + 1))) {
+            Problem(where, "atlas " + Quote(atlas) + " of set " + *set + " is refused" +
+                               (error.empty() ? ": a page picture is missing" : ": " + error));
+            return nullptr;
+        }
+        for (const auto& attachment : data->Attachments())
+            if (attachment.type == platform::AttachmentType::Region && !other->FindRegion(attachment.path)) {
+                Problem(where, "atlas " + Quote(atlas) + " of set " + *set + " lacks region " +
+                                   Quote(attachment.path) + " of skeleton " + Quote(json));
+                return nullptr;
             }
     }
+    return data;
 }
 
 void Checker::CheckWorlds() {
@@ -558,6 +589,7 @@ void Checker::CheckWorlds() {
                 TablePtr track = areaT->GetTable("tracks") ? areaT->GetTable("tracks")->GetTable(uid) : nullptr;
                 if (!track) continue;
                 ++tracks;
+                trackOrder_.emplace_back(akey, uid);
                 const std::string twhere = file + " " + akey + "/" + uid;
                 if (!track->Get("name").IsNil()) Text(TextOf(track->Get("name")), twhere + " name");
                 if (auto cell = rectOf(track)) Texture("tracks/" + akey + "/tracks.png", twhere + " rect", cell);
@@ -655,19 +687,11 @@ void Checker::CheckTrackFolders() {
             if (area.is_directory())
                 for (const auto& track : fs::directory_iterator(area.path(), ec))
                     if (track.is_directory()) any = true;
-    if (!any || !worlds_) return;
-    for (const auto& [wkey, world] : worlds_->Entries()) {
-        if (!world.IsTable() || !world.AsTable()->GetTable("areas")) continue;
-        for (const auto& [akey, area] : world.AsTable()->GetTable("areas")->Entries()) {
-            if (!area.IsTable() || !area.AsTable()->GetTable("tracks")) continue;
-            for (const auto& [uid, track] : area.AsTable()->GetTable("tracks")->Entries()) {
-                Count("track folders");
-                const fs::path folder = tracksDir / TextOf(akey) / TextOf(uid);
-                if (!fs::is_directory(folder, ec))
-                    Problem(std::string(kWorldsFile) + " " + TextOf(akey) + "/" + TextOf(uid),
-                            "track folder tracks/" + TextOf(akey) + "/" + TextOf(uid) + "/ is missing");
-            }
-        }
+    if (!any) return;
+    for (const auto& [area, uid] : trackOrder_) {
+        Count("track folders");
+        if (!fs::is_directory(tracksDir / area / uid, ec))
+            Problem(std::string(kWorldsFile) + " " + area + "/" + uid, "track folder tracks/" + area + "/" + uid + "/ is missing");
     }
 }
 
