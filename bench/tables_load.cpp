@@ -30,7 +30,8 @@ const fs::path kData = fs::path(FENNOK_SOURCE_DIR) / "data" / "game";
 // Every screen description under res/ but the tables kept there and the tests' own screens.
 std::vector<std::string> ScreenFiles() {
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(kData / "res"); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(kData / "res"); it != fs::recursive_directory_iterator();
+         ++it) {
         if (it->is_directory() && it->path().filename() == "test-screens") {
             it.disable_recursion_pending();
             continue;
@@ -63,7 +64,8 @@ struct Loaded {
     bool ok = true;
 };
 
-Loaded LoadEverything(const std::vector<std::string>& screens, const std::vector<std::string>& mapCharacters) {
+Loaded LoadEverything(const std::vector<std::string>& screens,
+                      const std::vector<std::string>& mapCharacters) {
     Loaded out;
     auto guids = ReadAny((kData / "guids.xml").string(), true);
     auto worlds = ReadAny((kData / "worlds.xml").string(), false);
@@ -75,7 +77,8 @@ Loaded LoadEverything(const std::vector<std::string>& screens, const std::vector
     }
     for (const char* code : {"en", "fi", "ja"}) {
         Vesk::Localizer::Def def;
-        def.languages = Vesk::Table::Make({{code, (kData / "translations" / (std::string(code) + ".xml")).string()}});
+        def.languages =
+            Vesk::Table::Make({{code, (kData / "translations" / (std::string(code) + ".xml")).string()}});
         def.data = Vesk::Table::Make({{"selectedLanguage", code}});
         Vesk::Localizer localizer(def);
         out.entries += localizer.GetString("ld7kq2").size();
@@ -149,7 +152,9 @@ int main(int argc, char** argv) {
     SetUpHeadless();
     const auto start = std::chrono::steady_clock::now();
     const Loaded loaded = LoadEverything(ScreenFiles(), MapCharacterFiles());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("every table loaded once: %.2f ms (target under 50 ms)%s\n", ms, loaded.ok ? "" : ", with failures");
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("every table loaded once: %.2f ms (target under 50 ms)%s\n", ms,
+                loaded.ok ? "" : ", with failures");
     return loaded.ok ? 0 : 1;
 }

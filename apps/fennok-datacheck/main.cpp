@@ -35,11 +35,13 @@ int main(int argc, char** argv) {
             for (const auto& p : report.problems) std::printf("%s\n", p.Line().c_str());
         else
             std::printf("%s%s\n", report.problems.front().Line().c_str(),
-                        report.problems.size() > 1
-                            ? (" (and " + std::to_string(report.problems.size() - 1) + " more; --all lists them)").c_str()
-                            : "");
+                        report.problems.size() > 1 ? (" (and " + std::to_string(report.problems.size() - 1) +
+                                                      " more; --all lists them)")
+                                                         .c_str()
+                                                   : "");
         return 1;
     }
-    std::printf("%s: all references resolve: %s\n", options.dataDir.string().c_str(), report.Summary().c_str());
+    std::printf("%s: all references resolve: %s\n", options.dataDir.string().c_str(),
+                report.Summary().c_str());
     return 0;
 }

@@ -46,16 +46,17 @@ const char* const kLanguages[] = {"en", "fi", "ja"};
 // Files the code opens by name (beyond the tables above): the start-up's loading screen, the
 // fonts of the labels and the shader programs of the sprites.
 const char* const kCodeScreens[] = {"data/game/res/loading-interface/background-interface.xml"};
-const char* const kCodeFiles[] = {SceneServices::kGameFont, SceneServices::kJapaneseFont,
+const char* const kCodeFiles[] = {SceneServices::kGameFont,           SceneServices::kJapaneseFont,
                                   "data/game/res/shaders/normal.vsh", "data/game/res/shaders/normal.fsh",
-                                  "data/game/res/shaders/grey.vsh", "data/game/res/shaders/grey.fsh"};
+                                  "data/game/res/shaders/grey.vsh",   "data/game/res/shaders/grey.fsh"};
 // Button libraries the menus will build their character and item buttons from.
 const char* const kButtonLibraries[] = {ButtonLibrary::kCharacterButtons, ButtonLibrary::kItemButtons};
 
 // Identifier names the code looks up itself (tracks and medals come from the catalogue).
 const char* const kCodeIdentifiers[] = {
-    "unlock_ball", "most_jam",    "tent_Track1", "tent_Track2", "tent_Track3", "tent_Track4",
-    "tent_Track5", "tent_Track6", "map_police",  "map_gorsel1", "map_gorsel2", "map_gorsel3",
+    "unlock_ball", "most_jam",    "tent_Track1", "tent_Track2",
+    "tent_Track3", "tent_Track4", "tent_Track5", "tent_Track6",
+    "map_police",  "map_gorsel1", "map_gorsel2", "map_gorsel3",
     "map_gorsel4", "map_gorsel5", "map_gorsel6", "achievement_collect_tent"};
 // Characters the code names: the default runner, the tent's reward and the four with progress hints.
 const char* const kCodeCharacters[] = {"fennoktroll", "tobrick", "gorsel", "whimpet", "fennokmamma"};
@@ -73,20 +74,27 @@ const std::pair<const char*, const char*> kCodeAreas[] = {{"Verururezodu", "Fenn
                                                           {"Verururezodu", "Hat"},
                                                           {"ZappelsIsland", "ZappelsIsland"},
                                                           {"ZappelsIsland", "ZappelsIslandHat"}};
-const HatPrize kHatPrizes[] = {
-    {"Hat", "Cloud1", "auvn8n", "ec95lh"},           {"Hat", "Cloud2", "b8hiit", "ec95lh"},
-    {"Hat", "Pumpkin", "bnggaf", "ec95lh"},          {"Hat", "River", "dlball", "ec95lh"},
-    {"Hat", "PineWood", "h1m094", "ec95lh"},         {"ZappelsIslandHat", "Hat1", "shqznz", "w7u84y"},
-    {"ZappelsIslandHat", "Hat2", "ray0hg", "w7u84y"}, {"ZappelsIslandHat", "Hat3", "ig0655", "w7u84y"},
-    {"ZappelsIslandHat", "Hat4", "1qepdf", "w7u84y"}, {"ZappelsIslandHat", "Hat5", "tzeuv2", "w7u84y"},
-    {"ZappelsIslandHat", "Hat6", "aygrba", "w7u84y"}};
+const HatPrize kHatPrizes[] = {{"Hat", "Cloud1", "auvn8n", "ec95lh"},
+                               {"Hat", "Cloud2", "b8hiit", "ec95lh"},
+                               {"Hat", "Pumpkin", "bnggaf", "ec95lh"},
+                               {"Hat", "River", "dlball", "ec95lh"},
+                               {"Hat", "PineWood", "h1m094", "ec95lh"},
+                               {"ZappelsIslandHat", "Hat1", "shqznz", "w7u84y"},
+                               {"ZappelsIslandHat", "Hat2", "ray0hg", "w7u84y"},
+                               {"ZappelsIslandHat", "Hat3", "ig0655", "w7u84y"},
+                               {"ZappelsIslandHat", "Hat4", "1qepdf", "w7u84y"},
+                               {"ZappelsIslandHat", "Hat5", "tzeuv2", "w7u84y"},
+                               {"ZappelsIslandHat", "Hat6", "aygrba", "w7u84y"}};
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 // A label text that is to be translated: it has a letter and is not the version placeholder.
 bool IsTextKey(const std::string& text) {
     if (text == "__FENNOK_VERSION") return false;
-    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c) || c >= 0x80; });
+    return std::any_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isalpha(c) || c >= 0x80; });
 }
 
 std::string TextOf(const Value& v) {
@@ -96,7 +104,9 @@ std::string TextOf(const Value& v) {
     return "";
 }
 
-bool IsFraction(const Value& v) { return v.IsNumber() && v.AsNumber() >= 0 && v.AsNumber() <= 1; }
+bool IsFraction(const Value& v) {
+    return v.IsNumber() && v.AsNumber() >= 0 && v.AsNumber() <= 1;
+}
 
 // Restores the game's global state (search paths, scene services, log sink) when the check ends.
 class GlobalsGuard {
@@ -128,8 +138,12 @@ public:
 
 private:
     // Where findings go.
-    void Problem(const std::string& where, const std::string& what) { report_.problems.push_back({where, what}); }
-    void Warning(const std::string& where, const std::string& what) { report_.warnings.push_back({where, what}); }
+    void Problem(const std::string& where, const std::string& what) {
+        report_.problems.push_back({where, what});
+    }
+    void Warning(const std::string& where, const std::string& what) {
+        report_.warnings.push_back({where, what});
+    }
     void Count(const std::string& what, int n = 1);
     // Findings of the rule checks come as "worlds: ..." lines; they go under their file.
     void Rules(const Problems& problems, const std::string& prefix, const std::string& file);
@@ -162,8 +176,8 @@ private:
     // The texture in every set; with a cell, the cell lies inside it and holds some picture.
     platform::TexturePtr Texture(const std::string& name, const std::string& where,
                                  const std::optional<Rect>& cell = std::nullopt);
-    void Skeleton(const std::string& json, const std::string& atlas, const std::vector<std::string>& animations,
-                  const std::string& where);
+    void Skeleton(const std::string& json, const std::string& atlas,
+                  const std::vector<std::string>& animations, const std::string& where);
     std::shared_ptr<platform::SkeletonData> LoadSkeleton(const std::string& json, const std::string& atlas,
                                                          const std::string& where);
     void File(const std::string& gamePath, const std::string& where, const std::string& what);
@@ -207,8 +221,7 @@ void Checker::Count(const std::string& what, int n) {
 }
 
 void Checker::Rules(const Problems& problems, const std::string& prefix, const std::string& file) {
-    for (const auto& p : problems)
-        Problem(file, p.rfind(prefix, 0) == 0 ? p.substr(prefix.size()) : p);
+    for (const auto& p : problems) Problem(file, p.rfind(prefix, 0) == 0 ? p.substr(prefix.size()) : p);
 }
 
 bool Checker::SetUpRoots() {
@@ -239,7 +252,8 @@ bool Checker::SetUpRoots() {
         if (std::find(roots_.begin(), roots_.end(), canonical) == roots_.end()) roots_.push_back(canonical);
     }
     if (roots_.size() == 1)
-        Problem(options_.dataDir.string(), "no generated data found (build the game first, or set FENNOK_DATA_ROOT)");
+        Problem(options_.dataDir.string(),
+                "no generated data found (build the game first, or set FENNOK_DATA_ROOT)");
     // The generated texture sets themselves: marked, complete and drawn at their sizes.
     for (std::size_t i = 1; i < roots_.size(); ++i) {
         const fs::path textures = fs::path(roots_[i]) / "data/game/textures";
@@ -250,7 +264,9 @@ bool Checker::SetUpRoots() {
     return roots_.size() > 1;
 }
 
-fs::path Checker::HandWritten(const std::string& name) const { return dir_ / Relative(name); }
+fs::path Checker::HandWritten(const std::string& name) const {
+    return dir_ / Relative(name);
+}
 
 std::string Checker::Relative(const std::string& gamePath) {
     return gamePath.rfind("data/game/", 0) == 0 ? gamePath.substr(10) : gamePath;
@@ -351,7 +367,8 @@ void Checker::ReadTranslations() {
             for (const auto& [key, entry] : language.strings->Entries()) {
                 const std::string k = TextOf(key);
                 if (k.rfind("guid_", 0) != 0 || !entry.IsTable()) {
-                    Problem(relative, "entry " + Quote(k) + " is not a \"guid_<key>\" element with a translation");
+                    Problem(relative,
+                            "entry " + Quote(k) + " is not a \"guid_<key>\" element with a translation");
                     continue;
                 }
                 keys[code].insert(k.substr(5));
@@ -417,16 +434,18 @@ platform::TexturePtr Checker::Texture(const std::string& name, const std::string
         const double eps = 1e-6;
         if (c.x < -eps || c.y < -eps || c.width <= 0 || c.height <= 0 || c.x + c.width > 1 + 1e-3 ||
             c.y + c.height > 1 + 1e-3) {
-            Problem(where, "cell " + FormatNumber(c.x) + " " + FormatNumber(c.y) + " " + FormatNumber(c.width) + " " +
-                               FormatNumber(c.height) + " of texture " + Quote(name) + " lies outside it");
+            Problem(where, "cell " + FormatNumber(c.x) + " " + FormatNumber(c.y) + " " +
+                               FormatNumber(c.width) + " " + FormatNumber(c.height) + " of texture " +
+                               Quote(name) + " lies outside it");
             return big;
         }
         // The smallest set is enough to see that the drawing has something in that cell.
         if (set == "540") {
             Count("cells");
             if (!CellHasPicture(full, c))
-                Problem(where, "cell " + FormatNumber(c.x) + " " + FormatNumber(c.y) + " " + FormatNumber(c.width) +
-                                   " " + FormatNumber(c.height) + " of texture " + Quote(name) + " is empty");
+                Problem(where, "cell " + FormatNumber(c.x) + " " + FormatNumber(c.y) + " " +
+                                   FormatNumber(c.width) + " " + FormatNumber(c.height) + " of texture " +
+                                   Quote(name) + " is empty");
         }
     }
     return big;
@@ -454,8 +473,8 @@ bool Checker::CellHasPicture(const std::string& path, const Rect& cell) {
     return false;
 }
 
-void Checker::Skeleton(const std::string& json, const std::string& atlas, const std::vector<std::string>& animations,
-                       const std::string& where) {
+void Checker::Skeleton(const std::string& json, const std::string& atlas,
+                       const std::vector<std::string>& animations, const std::string& where) {
     if (json.empty() || atlas.empty()) {
         Problem(where, "names no skeleton file or no atlas");
         return;
@@ -477,7 +496,8 @@ void Checker::Skeleton(const std::string& json, const std::string& atlas, const 
         }
 }
 
-std::shared_ptr<platform::SkeletonData> Checker::LoadSkeleton(const std::string& json, const std::string& atlas,
+std::shared_ptr<platform::SkeletonData> Checker::LoadSkeleton(const std::string& json,
+                                                              const std::string& atlas,
                                                               const std::string& where) {
     const std::string jsonFull = Find(json);
     if (jsonFull.empty()) {
@@ -535,8 +555,10 @@ void Checker::CheckWorlds() {
         auto part = [&](const char* name, double fallback) {
             const Value v = r->Get(name);
             double n = fallback;
-            if (v.IsNumber()) n = v.AsNumber();
-            else if (v.IsText() && !ParseNumber(v.AsText(), n)) n = -1;
+            if (v.IsNumber())
+                n = v.AsNumber();
+            else if (v.IsText() && !ParseNumber(v.AsText(), n))
+                n = -1;
             return n;
         };
         return Rect{part("x", 0), part("y", 0), part("width", 1), part("height", 1)};
@@ -562,8 +584,7 @@ void Checker::CheckWorlds() {
         if (TablePtr ingredients = world->GetTable("ingredients")) {
             const std::string name = TextOf(ingredients->Get("file"));
             // Six cells of equal width side by side.
-            for (int i = 0; i < 6; ++i)
-                Texture(name, wwhere + " ingredients", Rect{i / 6.0, 0, 1 / 6.0, 1});
+            for (int i = 0; i < 6; ++i) Texture(name, wwhere + " ingredients", Rect{i / 6.0, 0, 1 / 6.0, 1});
         }
         if (TablePtr mc = world->GetTable("mapCharacters")) {
             const std::string path = TextOf(mc->Get("path"));
@@ -586,13 +607,15 @@ void Checker::CheckWorlds() {
             for (auto tnode : area.child("tracks").children()) {
                 if (tnode.type() != pugi::node_element) continue;
                 const std::string uid = tnode.name();
-                TablePtr track = areaT->GetTable("tracks") ? areaT->GetTable("tracks")->GetTable(uid) : nullptr;
+                TablePtr track =
+                    areaT->GetTable("tracks") ? areaT->GetTable("tracks")->GetTable(uid) : nullptr;
                 if (!track) continue;
                 ++tracks;
                 trackOrder_.emplace_back(akey, uid);
                 const std::string twhere = file + " " + akey + "/" + uid;
                 if (!track->Get("name").IsNil()) Text(TextOf(track->Get("name")), twhere + " name");
-                if (auto cell = rectOf(track)) Texture("tracks/" + akey + "/tracks.png", twhere + " rect", cell);
+                if (auto cell = rectOf(track))
+                    Texture("tracks/" + akey + "/tracks.png", twhere + " rect", cell);
                 if (TablePtr map = track->GetTable("map"))
                     if (TablePtr image = map->GetTable("image"))
                         Texture(TextOf(image->Get("file")), twhere + " map image", rectOf(image));
@@ -668,7 +691,8 @@ void Checker::CheckMapCharacters(const std::string& world, const std::string& ga
             else
                 Identifier(guidName, cwhere + " guidName");
             for (const char* n : {"reward", "scale", "timeScale", "ax", "ay"})
-                if (!t->Get(n).IsNil() && !t->Get(n).IsNumber()) Problem(cwhere, std::string(n) + " is not a number");
+                if (!t->Get(n).IsNil() && !t->Get(n).IsNumber())
+                    Problem(cwhere, std::string(n) + " is not a number");
             if (!t->Get("labelText").IsNil()) Text(TextOf(t->Get("labelText")), cwhere + " labelText");
             Skeleton(TextOf(t->Get("json")), TextOf(t->Get("atlas")), {"animationLoop"}, cwhere);
         }
@@ -691,7 +715,8 @@ void Checker::CheckTrackFolders() {
     for (const auto& [area, uid] : trackOrder_) {
         Count("track folders");
         if (!fs::is_directory(tracksDir / area / uid, ec))
-            Problem(std::string(kWorldsFile) + " " + area + "/" + uid, "track folder tracks/" + area + "/" + uid + "/ is missing");
+            Problem(std::string(kWorldsFile) + " " + area + "/" + uid,
+                    "track folder tracks/" + area + "/" + uid + "/ is missing");
     }
 }
 
@@ -747,13 +772,17 @@ void Checker::CheckTemplates() {
     const std::string world = data->GetText("selectedWorld");
     TablePtr w = worlds_ ? worlds_->GetTable(world) : nullptr;
     if (!w)
-        Problem(std::string(kSaveTemplate) + " selectedWorld", "names no world of worlds.xml: " + Quote(world));
+        Problem(std::string(kSaveTemplate) + " selectedWorld",
+                "names no world of worlds.xml: " + Quote(world));
     const std::string area = data->GetText("selectedArea");
     if (w && !(w->GetTable("areas") && w->GetTable("areas")->GetTable(area)))
-        Problem(std::string(kSaveTemplate) + " selectedArea", "names no area of world " + world + ": " + Quote(area));
+        Problem(std::string(kSaveTemplate) + " selectedArea",
+                "names no area of world " + world + ": " + Quote(area));
     const std::string character = data->GetText("selectedCharacterId");
-    if (std::none_of(characters_.begin(), characters_.end(), [&](const auto& c) { return c->GetId() == character; }))
-        Problem(std::string(kSaveTemplate) + " selectedCharacterId", "names no character: " + Quote(character));
+    if (std::none_of(characters_.begin(), characters_.end(),
+                     [&](const auto& c) { return c->GetId() == character; }))
+        Problem(std::string(kSaveTemplate) + " selectedCharacterId",
+                "names no character: " + Quote(character));
 }
 
 void Checker::CheckScreen(const std::string& relative, bool namedByCode) {
@@ -765,7 +794,8 @@ void Checker::CheckScreen(const std::string& relative, bool namedByCode) {
     logLines_.clear();
     auto doc = Interface::LoadDescription(path.string());
     if (!doc) {
-        Problem(relative, "unreadable screen description" + (logLines_.empty() ? "" : ": " + logLines_.back()));
+        Problem(relative,
+                "unreadable screen description" + (logLines_.empty() ? "" : ": " + logLines_.back()));
         return;
     }
     Count("screens");
@@ -789,7 +819,8 @@ void Checker::CheckScreen(const std::string& relative, bool namedByCode) {
     }
     for (const auto& button : screen->GetButtons()) {
         const std::string where = relative + " button " + Quote(button->GetId());
-        for (const Button::Look* look : {&button->GetNormalLook(), &button->GetSelectedLook(), &button->GetDisabledLook()})
+        for (const Button::Look* look :
+             {&button->GetNormalLook(), &button->GetSelectedLook(), &button->GetDisabledLook()})
             if (look->rect.width > 0 && look->rect.height > 0) Texture(look->image, where, look->rect);
         if (!button->GetSoundEffectPath().empty()) File(button->GetSoundEffectPath(), where, "sound");
     }
@@ -810,7 +841,8 @@ void Checker::CheckScreens() {
     std::error_code ec;
     const fs::path res = dir_ / "res";
     if (fs::is_directory(res, ec))
-        for (auto it = fs::recursive_directory_iterator(res, ec); it != fs::recursive_directory_iterator(); ++it) {
+        for (auto it = fs::recursive_directory_iterator(res, ec); it != fs::recursive_directory_iterator();
+             ++it) {
             if (it->is_directory() && it->path().filename() == "test-screens") {
                 it.disable_recursion_pending();
                 continue;
@@ -873,7 +905,8 @@ void Checker::CheckCodeNames() {
     for (const char* f : kCodeFiles) File(f, code, "file");
     for (const char* id : kCodeIdentifiers) Identifier(id, code);
     for (const char* id : kCodeCharacters)
-        if (std::none_of(characters_.begin(), characters_.end(), [&](const auto& c) { return c->GetId() == id; }))
+        if (std::none_of(characters_.begin(), characters_.end(),
+                         [&](const auto& c) { return c->GetId() == id; }))
             Problem(kCharactersFile, std::string("character ") + Quote(id) + " named by the code is missing");
     if (!worlds_) return;
     for (const auto& [world, area] : kCodeAreas) {
@@ -881,7 +914,8 @@ void Checker::CheckCodeNames() {
         if (!w)
             Problem(kWorldsFile, std::string("world ") + Quote(world) + " named by the code is missing");
         else if (!w->GetTable("areas") || !w->GetTable("areas")->GetTable(area))
-            Problem(kWorldsFile, std::string("area ") + Quote(area) + " of world " + world + " named by the code is missing");
+            Problem(kWorldsFile, std::string("area ") + Quote(area) + " of world " + world +
+                                     " named by the code is missing");
     }
     for (const HatPrize& prize : kHatPrizes) {
         const std::string where = std::string("the hat's prize ") + prize.area + "/" + prize.track;

@@ -49,8 +49,8 @@ Problems CheckAtlasFile(const fs::path& atlasPath, Atlas* parsed = nullptr);
 
 // Structure of a skeleton in the JSON skeleton format 4.x: bones, slots, skins and animations
 // refer to each other and every attachment's region is in the atlas; `animations` must exist.
-Problems CheckSkeleton(const nlohmann::json& skeleton, const Atlas& atlas, const std::vector<std::string>& animations,
-                       const std::string& label);
+Problems CheckSkeleton(const nlohmann::json& skeleton, const Atlas& atlas,
+                       const std::vector<std::string>& animations, const std::string& label);
 Problems CheckSkeletonFile(const fs::path& jsonPath, const fs::path& atlasPath,
                            const std::vector<std::string>& animations);
 

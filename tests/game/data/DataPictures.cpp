@@ -7,7 +7,8 @@ namespace Vesk::datacheck {
 
 bool SaveContactSheet(const std::vector<fs::path>& pictures, const fs::path& out, int cell) {
     const int columns = 8, rows = static_cast<int>((pictures.size() + columns - 1) / columns);
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell, std::max(1, rows) * cell);
+    cairo_surface_t* sheet =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell, std::max(1, rows) * cell);
     cairo_t* cr = cairo_create(sheet);
     cairo_set_source_rgb(cr, 0.82, 0.86, 0.9);
     cairo_paint(cr);
@@ -52,7 +53,8 @@ double Sample(const nlohmann::json& keys, double time, const char* field, double
             if (!prev) return k.value(field, fallback);
             const double t0 = prev->value("time", 0.0);
             const double u = t > t0 ? (time - t0) / (t - t0) : 1;
-            return prev->value(field, fallback) + (k.value(field, fallback) - prev->value(field, fallback)) * u;
+            return prev->value(field, fallback) +
+                   (k.value(field, fallback) - prev->value(field, fallback)) * u;
         }
         prev = &k;
     }
@@ -83,16 +85,20 @@ void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& s, const Atlas& atlas, 
     for (const auto& b : s["bones"]) {
         const std::string name = b["name"];
         const auto& tl = boneTl.value(name, nlohmann::json::object());
-        const double rot = b.value("rotation", 0.0) + Sample(tl.value("rotate", nlohmann::json()), time, "value", 0.0);
+        const double rot =
+            b.value("rotation", 0.0) + Sample(tl.value("rotate", nlohmann::json()), time, "value", 0.0);
         const double bx = b.value("x", 0.0) + Sample(tl.value("translate", nlohmann::json()), time, "x", 0.0);
         const double by = b.value("y", 0.0) + Sample(tl.value("translate", nlohmann::json()), time, "y", 0.0);
-        const double sx = b.value("scaleX", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "x", 1.0);
-        const double sy = b.value("scaleY", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "y", 1.0);
+        const double sx =
+            b.value("scaleX", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "x", 1.0);
+        const double sy =
+            b.value("scaleY", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "y", 1.0);
         const double r = rot * M_PI / 180;
         M local{std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, bx, by};
         M p = b.contains("parent") ? world[b["parent"].get<std::string>()] : M{};
-        world[name] = {p.a * local.a + p.c * local.b, p.b * local.a + p.d * local.b, p.a * local.c + p.c * local.d,
-                       p.b * local.c + p.d * local.d, p.a * local.x + p.c * local.y + p.x, p.b * local.x + p.d * local.y + p.y};
+        world[name] = {p.a * local.a + p.c * local.b,       p.b * local.a + p.d * local.b,
+                       p.a * local.c + p.c * local.d,       p.b * local.c + p.d * local.d,
+                       p.a * local.x + p.c * local.y + p.x, p.b * local.x + p.d * local.y + p.y};
     }
     const auto& atts = s["skins"][0]["attachments"];
     const auto& slotTl = anim.value("slots", nlohmann::json::object());
@@ -102,10 +108,12 @@ void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& s, const Atlas& atlas, 
         double alpha = 1;
         if (slotTl.contains(slot)) {
             for (const auto& k : slotTl[slot].value("attachment", nlohmann::json::array()))
-                if (k.value("time", 0.0) <= time) att = k["name"].is_string() ? k["name"].get<std::string>() : "";
+                if (k.value("time", 0.0) <= time)
+                    att = k["name"].is_string() ? k["name"].get<std::string>() : "";
             const auto& rgba = slotTl[slot].value("rgba", nlohmann::json::array());
             for (const auto& k : rgba)
-                if (k.value("time", 0.0) <= time) alpha = std::stoul(k["color"].get<std::string>().substr(6), nullptr, 16) / 255.0;
+                if (k.value("time", 0.0) <= time)
+                    alpha = std::stoul(k["color"].get<std::string>().substr(6), nullptr, 16) / 255.0;
         }
         if (att.empty() || !atts.contains(slot) || !atts[slot].contains(att)) continue;
         const auto& a = atts[slot][att];

@@ -30,7 +30,8 @@ private:
     std::map<fs::path, cairo_surface_t*> surfaces_;
 };
 // Draws a skeleton posed at `time` of `animation` with its feet at (x, y) of the target.
-void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& skeleton, const Atlas& atlas, const fs::path& atlasDir,
-                      PageCache& pages, const std::string& animation, double time, double x, double y, double scale);
+void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& skeleton, const Atlas& atlas,
+                      const fs::path& atlasDir, PageCache& pages, const std::string& animation, double time,
+                      double x, double y, double scale);
 
 }  // namespace Vesk::datacheck

@@ -65,7 +65,8 @@ struct ToolRun {
 // Runs the real program; stdout is kept, warnings on stderr are dropped.
 ToolRun RunTool(const std::string& args) {
     ToolRun run;
-    const std::string command = std::string("'") + FENNOK_BIN_DIR + "/fennok-datacheck' " + args + " 2>/dev/null";
+    const std::string command =
+        std::string("'") + FENNOK_BIN_DIR + "/fennok-datacheck' " + args + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -76,7 +77,9 @@ ToolRun RunTool(const std::string& args) {
     return run;
 }
 
-std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 TEST(ShippedData, PassesTheWholeCheck) {
     CheckOptions options;
@@ -93,7 +96,8 @@ TEST(ShippedData, PassesTheWholeCheck) {
     EXPECT_GE(report.Count("translation keys"), 28 + 5 + 12);
     EXPECT_GE(report.Count("cells"), 28 * 2);
     // The only things missing are the parts of the menus that are not built yet.
-    for (const auto& w : report.warnings) EXPECT_NE(w.what.find("not yet built"), std::string::npos) << w.Line();
+    for (const auto& w : report.warnings)
+        EXPECT_NE(w.what.find("not yet built"), std::string::npos) << w.Line();
 }
 
 TEST(ShippedData, TheProgramPassesOnIt) {
@@ -122,7 +126,8 @@ TEST(DataCopies, TheProgramNamesEachPlantedFault) {
     const std::vector<ToolCase> cases = {
         {"dangling identifier",
          [](const fs::path& dir) {
-             Replace(dir / "worlds.xml", "<all m1=\"medal_Beach_Track2_win\"/>", "<all m1=\"medal_Beach_Track7_win\"/>");
+             Replace(dir / "worlds.xml", "<all m1=\"medal_Beach_Track2_win\"/>",
+                     "<all m1=\"medal_Beach_Track7_win\"/>");
          },
          {"worlds.xml", "Beach_Track3", "medal_Beach_Track7_win"}},
         {"missing animation",
@@ -136,7 +141,9 @@ TEST(DataCopies, TheProgramNamesEachPlantedFault) {
         {"missing translation",
          [](const fs::path& dir) {
              Replace(dir / "translations/ja.xml",
-                     "<guid_wczlz1>\n    <translation type=\"string\">しおだまり</translation>\n  </guid_wczlz1>\n", "");
+                     "<guid_wczlz1>\n    <translation type=\"string\">しおだまり</translation>\n  "
+                     "</guid_wczlz1>\n",
+                     "");
          },
          {"worlds.xml", "Beach/Track3", "wczlz1", "translations/ja.xml"}},
     };
@@ -151,7 +158,8 @@ TEST(DataCopies, TheProgramNamesEachPlantedFault) {
         const ToolRun run = RunTool("'" + copy.dir.string() + "'");
         EXPECT_EQ(run.status, 1) << run.out;
         EXPECT_EQ(LineCount(run.out), 1u) << run.out;
-        for (const auto& n : c.named) EXPECT_NE(run.out.find(n), std::string::npos) << n << " not in: " << run.out;
+        for (const auto& n : c.named)
+            EXPECT_NE(run.out.find(n), std::string::npos) << n << " not in: " << run.out;
     }
 }
 
@@ -173,7 +181,9 @@ struct Case {
 TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
     const std::vector<Case> cases = {
         {"world unlock names no identifier",
-         [](const fs::path& d) { Replace(d / "worlds.xml", "guidId=\"world_ZappelsIsland\"", "guidId=\"world_Zappels\""); },
+         [](const fs::path& d) {
+             Replace(d / "worlds.xml", "guidId=\"world_ZappelsIsland\"", "guidId=\"world_Zappels\"");
+         },
          {"worlds.xml", "ZappelsIsland", "world_Zappels"}},
         {"character guidName names no identifier",
          [](const fs::path& d) {
@@ -187,12 +197,14 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          {"character-data.xml", "ruska", "guidName"}},
         {"character skeleton missing",
          [](const fs::path& d) {
-             Replace(d / "res/menuItems/character-data.xml", "data/game/res/kipuna.json", "data/game/res/kipunaa.json");
+             Replace(d / "res/menuItems/character-data.xml", "data/game/res/kipuna.json",
+                     "data/game/res/kipunaa.json");
          },
          {"character-data.xml", "kipuna", "kipunaa.json"}},
         {"character atlas missing",
          [](const fs::path& d) {
-             Replace(d / "res/menuItems/character-data.xml", "res/nuppu.json\" atlas=\"character-atlas.atlas\"",
+             Replace(d / "res/menuItems/character-data.xml",
+                     "res/nuppu.json\" atlas=\"character-atlas.atlas\"",
                      "res/nuppu.json\" atlas=\"characters.atlas\"");
          },
          {"character-data.xml", "nuppu", "characters.atlas"}},
@@ -207,11 +219,14 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          },
          {"sulo labelname", "etez0x", "translations/en.xml"}},
         {"map texture missing",
-         [](const fs::path& d) { Replace(d / "worlds.xml", "map/ZappelsIsland/piece4.png", "map/ZappelsIsland/piece7.png"); },
+         [](const fs::path& d) {
+             Replace(d / "worlds.xml", "map/ZappelsIsland/piece4.png", "map/ZappelsIsland/piece7.png");
+         },
          {"worlds.xml ZappelsIsland", "piece7.png", "not found"}},
         {"cell outside its sheet",
          [](const fs::path& d) {
-             Replace(d / "worlds.xml", "<Track4 uid=\"Track4\" index=\"19\" name=\"uriaiu\" rect=\"0.75 0 0.25 0.5\"",
+             Replace(d / "worlds.xml",
+                     "<Track4 uid=\"Track4\" index=\"19\" name=\"uriaiu\" rect=\"0.75 0 0.25 0.5\"",
                      "<Track4 uid=\"Track4\" index=\"19\" name=\"uriaiu\" rect=\"0.75 0.75 0.25 0.5\"");
          },
          {"ZappelsIsland/Track4", "tracks/ZappelsIsland/tracks.png", "outside"}},
@@ -240,7 +255,8 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          {"worlds.xml", "Pump_kin", "\"_\""}},
         {"world without an open track",
          [](const fs::path& d) {
-             Replace(d / "worlds.xml", "index=\"16\" name=\"hvslnb\" rect=\"0 0 0.25 0.5\" ballDifficulty=\"1\">",
+             Replace(d / "worlds.xml",
+                     "index=\"16\" name=\"hvslnb\" rect=\"0 0 0.25 0.5\" ballDifficulty=\"1\">",
                      "index=\"16\" name=\"hvslnb\" rect=\"0 0 0.25 0.5\" ballDifficulty=\"1\">"
                      "<requirements><all m1=\"medal_ZappelsIsland_Track6_win\"/></requirements>");
          },
@@ -265,12 +281,14 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          {"worlds.xml Verururezodu mapCharacters", "map-characters-verururezodu.xml", "not found"}},
         {"screen texture missing",
          [](const fs::path& d) {
-             Replace(d / "res/loading-interface/background-interface.xml", "file=\"splash.png\"", "file=\"splash2.png\"");
+             Replace(d / "res/loading-interface/background-interface.xml", "file=\"splash.png\"",
+                     "file=\"splash2.png\"");
          },
          {"background-interface.xml", "splash2.png"}},
         {"screen label key missing",
          [](const fs::path& d) {
-             Replace(d / "res/loading-interface/background-interface.xml", "text=\"ld7kq2\"", "text=\"ld7kq3\"");
+             Replace(d / "res/loading-interface/background-interface.xml", "text=\"ld7kq2\"",
+                     "text=\"ld7kq3\"");
          },
          {"background-interface.xml", "ld7kq3"}},
         {"screen the code builds is missing",
@@ -282,13 +300,15 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
         {"screen font missing",
          [](const fs::path& d) {
              Write(d / "res/menuItems/font-interface.xml",
-                   "<s><labels><a x=\"0\" y=\"0\" text=\"ld7kq2\" font=\"data/game/res/fonts/Nope.otf\"/></labels></s>");
+                   "<s><labels><a x=\"0\" y=\"0\" text=\"ld7kq2\" "
+                   "font=\"data/game/res/fonts/Nope.otf\"/></labels></s>");
          },
          {"font-interface.xml", "Nope.otf"}},
         {"a language lacks a key the others have",
          [](const fs::path& d) {
              Replace(d / "translations/en.xml", "</translations>",
-                     "  <guid_zz9zz9>\n    <translation type=\"string\">Extra</translation>\n  </guid_zz9zz9>\n</translations>");
+                     "  <guid_zz9zz9>\n    <translation type=\"string\">Extra</translation>\n  "
+                     "</guid_zz9zz9>\n</translations>");
          },
          {"translations/fi.xml", "zz9zz9", "translations/en.xml"}},
         {"guid with an underscore",
@@ -302,13 +322,12 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          {"most_jam"}},
         {"the template selects a character that does not exist",
          [](const fs::path& d) {
-             Replace(d / "templates/data.xml", ">fennoktroll</selectedCharacterId>", ">fennokbear</selectedCharacterId>");
+             Replace(d / "templates/data.xml", ">fennoktroll</selectedCharacterId>",
+                     ">fennokbear</selectedCharacterId>");
          },
          {"templates/data.xml", "fennokbear"}},
         {"hat prize renamed",
-         [](const fs::path& d) {
-             Replace(d / "worlds.xml", "name=\"ray0hg\"", "name=\"shqznz\"");
-         },
+         [](const fs::path& d) { Replace(d / "worlds.xml", "name=\"ray0hg\"", "name=\"shqznz\""); },
          {"ZappelsIslandHat/Hat2", "ray0hg"}},
     };
     for (const auto& c : cases) {
@@ -320,7 +339,8 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
         const Report report = CheckGameData(options);
         ASSERT_FALSE(report.Ok());
         const std::string first = report.problems.front().Line();
-        for (const auto& n : c.named) EXPECT_NE(first.find(n), std::string::npos) << n << " not in: " << first;
+        for (const auto& n : c.named)
+            EXPECT_NE(first.find(n), std::string::npos) << n << " not in: " << first;
     }
 }
 
@@ -347,7 +367,8 @@ TEST(DataCopies, WithoutGeneratedDataEveryGeneratedFileIsMissing) {
     options.generatedRoots = {empty.Path().string()};
     const Report report = CheckGameData(options);
     ASSERT_FALSE(report.Ok());
-    EXPECT_NE(Lines(report.problems).find("texture set missing"), std::string::npos) << Lines(report.problems);
+    EXPECT_NE(Lines(report.problems).find("texture set missing"), std::string::npos)
+        << Lines(report.problems);
     EXPECT_NE(Lines(report.problems).find("not found"), std::string::npos);
 }
 
