@@ -573,10 +573,8 @@ void Checker::CheckWorlds() {
         const std::string wwhere = file + " " + wkey;
         if (TablePtr unlock = world->GetTable("unlock")) {
             const std::string guidId = TextOf(unlock->Get("guidId"));
-            if (!guidId.empty() && guidId != "none") {
-                Identifier(guidId, wwhere + " unlock guidId");
-                Texture(TextOf(unlock->Get("image")), wwhere + " unlock image");
-            }
+            // The identifier itself is one of the rules above; the banner shows while it is locked.
+            if (!guidId.empty() && guidId != "none") Texture(TextOf(unlock->Get("image")), wwhere + " unlock image");
         }
         if (TablePtr pieces = world->GetTable("pieces"))
             for (const Value& piece : pieces->ListPart())
