@@ -237,6 +237,7 @@ bool Checker::SetUpRoots() {
     } else {
         // The tables name files as "data/game/...": give the folder that name below a root of its own.
         linkRoot_ = fs::temp_directory_path(ec) / ("fennok-datacheck-" + std::to_string(::getpid()));
+        fs::remove_all(linkRoot_, ec);  // left behind by an earlier run that was stopped
         fs::create_directories(linkRoot_ / "data", ec);
         fs::create_directory_symlink(dir_, linkRoot_ / "data" / "game", ec);
         if (ec) {
@@ -574,7 +575,8 @@ void Checker::CheckWorlds() {
         if (TablePtr unlock = world->GetTable("unlock")) {
             const std::string guidId = TextOf(unlock->Get("guidId"));
             // The identifier itself is one of the rules above; the banner shows while it is locked.
-            if (!guidId.empty() && guidId != "none") Texture(TextOf(unlock->Get("image")), wwhere + " unlock image");
+            if (!guidId.empty() && guidId != "none")
+                Texture(TextOf(unlock->Get("image")), wwhere + " unlock image");
         }
         if (TablePtr pieces = world->GetTable("pieces"))
             for (const Value& piece : pieces->ListPart())
