@@ -203,6 +203,7 @@ private:
     TablePtr worlds_;
     std::vector<std::pair<std::string, std::string>> trackOrder_;  // area, uid in document order
     std::set<std::string> mapCharacterFiles_;
+    std::set<std::string> placedOnMaps_;  // identifiers of the map characters placed
     std::vector<std::shared_ptr<CharacterData>> characters_;
 
     std::set<std::string> checkedKeys_, checkedTextures_, checkedFiles_;
@@ -623,6 +624,11 @@ void Checker::CheckWorlds() {
         }
     }
     Count("tracks", tracks);
+    // A map character that no map places can never be found, nor the characters won by finding it.
+    if (!mapCharacterFiles_.empty())
+        for (const auto& id : identifiers_)
+            if (id.rfind("map_", 0) == 0 && !placedOnMaps_.count(id))
+                Problem(kGuidsFile, "map character " + Quote(id) + " is placed on no world map");
 
     // Every world can be raced in as soon as it is entered: with a new player's save data one of
     // its tracks is open (the game's own lock test).
@@ -688,8 +694,8 @@ void Checker::CheckMapCharacters(const std::string& world, const std::string& ga
             const std::string guidName = TextOf(t->Get("guidName"));
             if (guidName.empty())
                 Problem(cwhere, "has no guidName");
-            else
-                Identifier(guidName, cwhere + " guidName");
+            else if (Identifier(guidName, cwhere + " guidName"))
+                placedOnMaps_.insert(guidName);
             for (const char* n : {"reward", "scale", "timeScale", "ax", "ay"})
                 if (!t->Get(n).IsNil() && !t->Get(n).IsNumber())
                     Problem(cwhere, std::string(n) + " is not a number");

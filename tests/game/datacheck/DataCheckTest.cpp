@@ -62,11 +62,11 @@ struct ToolRun {
     std::string out;
 };
 
-// Runs the real program; stdout is kept, warnings on stderr are dropped.
-ToolRun RunTool(const std::string& args) {
+// Runs the real program in a folder; stdout is kept, warnings on stderr are dropped.
+ToolRun RunTool(const std::string& args, const std::string& folder = ".") {
     ToolRun run;
-    const std::string command =
-        std::string("'") + FENNOK_BIN_DIR + "/fennok-datacheck' " + args + " 2>/dev/null";
+    const std::string command = "cd '" + folder + "' && '" + std::string(FENNOK_BIN_DIR) +
+                                "/fennok-datacheck' " + args + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -109,8 +109,8 @@ TEST(ShippedData, TheProgramPassesOnIt) {
 }
 
 TEST(ShippedData, TheProgramChecksTheDefaultFolder) {
-    // ctest runs the tests in the source folder, where data/game is the shipped data.
-    const ToolRun run = RunTool("");
+    // In the source folder data/game is the shipped data.
+    const ToolRun run = RunTool("", FENNOK_SOURCE_DIR);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.rfind("data/game: all references resolve", 0), 0u) << run.out;
 }
@@ -276,6 +276,13 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
              Write(d / "res/magrel.json", json.dump());
          },
          {"map-characters-", "magrel.json", "animationLoop"}},
+        {"map character on no map",
+         [](const fs::path& d) {
+             Replace(d / "res/menuItems/map-characters-verururezodu.xml",
+                     "<pond>\n        <frog x=\"0.36\" y=\"0.2\" guidName=\"map_frog\"",
+                     "<pond>\n        <frog x=\"0.36\" y=\"0.2\" guidName=\"map_owl\"");
+         },
+         {"guids.xml", "map_frog", "no world map"}},
         {"map-character description missing",
          [](const fs::path& d) { fs::remove(d / "res/menuItems/map-characters-verururezodu.xml"); },
          {"worlds.xml Verururezodu mapCharacters", "map-characters-verururezodu.xml", "not found"}},
