@@ -22,6 +22,7 @@
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/tracks/TrackCatalogue.h"
+#include "game/tracks/TrackDescription.h"
 #include "game/ui/ButtonLibrary.h"
 #include "game/ui/Interface.h"
 #include "game/ui/Rect.h"
@@ -708,21 +709,33 @@ void Checker::CheckMapCharacters(const std::string& world, const std::string& ga
 }
 
 void Checker::CheckTrackFolders() {
-    // The track folders come with the tracks: once one exists, every track of the catalogue has its own.
+    // Tracks arrive one by one: a catalogue track without its folder is not built yet (a warning);
+    // a folder that exists must hold a track description the game reads, and every recording it
+    // names must exist unless the description marks it as still to be made.
     const fs::path tracksDir = dir_ / "tracks";
     std::error_code ec;
-    bool any = false;
-    if (fs::is_directory(tracksDir, ec))
-        for (const auto& area : fs::directory_iterator(tracksDir, ec))
-            if (area.is_directory())
-                for (const auto& track : fs::directory_iterator(area.path(), ec))
-                    if (track.is_directory()) any = true;
-    if (!any) return;
     for (const auto& [area, uid] : trackOrder_) {
+        const std::string where = std::string(kWorldsFile) + " " + area + "/" + uid;
+        const fs::path folder = tracksDir / area / uid;
+        if (!fs::is_directory(folder, ec)) {
+            Warning(where, "track folder tracks/" + area + "/" + uid + "/ not yet built");
+            continue;
+        }
         Count("track folders");
-        if (!fs::is_directory(tracksDir / area / uid, ec))
-            Problem(std::string(kWorldsFile) + " " + area + "/" + uid,
-                    "track folder tracks/" + area + "/" + uid + "/ is missing");
+        const std::string relative = "tracks/" + area + "/" + uid + "/track.xml";
+        std::string error;
+        auto description =
+            TrackDescription::Read((folder / "track.xml").string(), folder.string(), 1.0, &error);
+        if (!description) {
+            Problem(relative, error.empty() ? "track description refused" : error);
+            continue;
+        }
+        for (const auto& bot : description->GetBots()) {
+            if (bot.pending) continue;
+            if (!fs::is_regular_file(dir_.parent_path().parent_path() / bot.file, ec) &&
+                platform::FullPathForFilename(bot.file).empty())
+                Problem(relative, "recording " + bot.file + " is missing (and not marked pending)");
+        }
     }
 }
 

@@ -261,9 +261,16 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
                      "<requirements><all m1=\"medal_ZappelsIsland_Track6_win\"/></requirements>");
          },
          {"worlds.xml", "ZappelsIsland", "no track", "open"}},
-        {"track folders incomplete",
-         [](const fs::path& d) { fs::create_directories(d / "tracks/Beach/Track1"); },
-         {"worlds.xml", "tracks/Fennokhouse/Track1/", "missing"}},
+        {"track folder without its description",
+         [](const fs::path& d) { fs::create_directories(d / "tracks/Fennokhouse/Track1"); },
+         {"tracks/Fennokhouse/Track1/track.xml"}},
+        {"recording missing and not marked pending",
+         [](const fs::path& d) {
+             Replace(d / "tracks/Beach/Track1/track.xml",
+                     "file=\"bots/bot_01\" time=\"43917\" score=\"28\" difficulty=\"1\" pending=\"true\"",
+                     "file=\"bots/bot_01\" time=\"43917\" score=\"28\" difficulty=\"1\"");
+         },
+         {"tracks/Beach/Track1/track.xml", "bot_01", "missing"}},
         {"map character names no identifier",
          [](const fs::path& d) {
              Replace(d / "res/menuItems/map-characters-zappelsisland.xml", "map_parrot", "map_parot");
