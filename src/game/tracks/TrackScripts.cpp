@@ -1,0 +1,124 @@
+#include "game/tracks/TrackScripts.h"
+
+#include <map>
+
+#include "engine/core/Value.h"
+#include "game/Globals.h"
+#include "game/tracks/Beach/Track1/Track1Script.h"
+#include "game/tracks/Beach/Track2/Track2Script.h"
+#include "platform/Log.h"
+
+namespace Vesk {
+
+namespace {
+
+struct Module {
+    TrackScripts::Factory factory;
+    std::shared_ptr<TrackScript> instance;
+    int topLevelRuns = 0;
+};
+
+struct Registry {
+    std::map<std::string, Module> modules;
+    std::shared_ptr<TrackScript> current;
+    std::string currentName;
+};
+
+// The modules shipped with the game; each track folder with a script adds its line here.
+void RegisterBuiltIns(Registry& registry) {
+    registry.modules["tracks.Beach.Track1.script"].factory = &Track1Script::Make;
+    registry.modules["tracks.Beach.Track2.script"].factory = &Track2Script::Make;
+}
+
+Registry& TheRegistry() {
+    static Registry registry = [] {
+        Registry r;
+        RegisterBuiltIns(r);
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace
+
+std::string TrackScripts::ModuleName(const std::string& area, const std::string& track,
+                                     const std::string& script) {
+    return "tracks." + area + "." + track + "." + script;
+}
+
+bool TrackScripts::Register(const std::string& moduleName, Factory factory) {
+    Registry& r = TheRegistry();
+    if (!factory || moduleName.empty()) {
+        Log("TRACK SCRIPTS: refused an empty module: \"" + moduleName + "\"");
+        return false;
+    }
+    if (r.modules.count(moduleName)) {
+        Log("TRACK SCRIPTS: module already registered: " + moduleName);
+        return false;
+    }
+    r.modules[moduleName].factory = std::move(factory);
+    return true;
+}
+
+bool TrackScripts::IsRegistered(const std::string& moduleName) {
+    return TheRegistry().modules.count(moduleName) != 0;
+}
+
+std::shared_ptr<TrackScript> TrackScripts::Load(const std::string& moduleName) {
+    Registry& r = TheRegistry();
+    auto it = r.modules.find(moduleName);
+    if (it == r.modules.end()) {
+        Log("TRACK SCRIPTS: no compiled-in module named " + moduleName + "; the track runs without a script");
+        return nullptr;
+    }
+    Module& module = it->second;
+    if (!module.instance) {
+        module.instance = module.factory();
+        ++module.topLevelRuns;
+        if (!module.instance) Log("TRACK SCRIPTS: module " + moduleName + " made no script");
+    }
+    return module.instance;
+}
+
+std::shared_ptr<TrackScript> TrackScripts::Current() {
+    return TheRegistry().current;
+}
+
+const std::string& TrackScripts::CurrentName() {
+    return TheRegistry().currentName;
+}
+
+void TrackScripts::SetCurrent(const std::string& moduleName, std::shared_ptr<TrackScript> script) {
+    Registry& r = TheRegistry();
+    r.current = std::move(script);
+    r.currentName = r.current ? moduleName : std::string();
+    // The run-time table names the loaded module; the hooks themselves stay here.
+    if (G().global) {
+        if (r.current)
+            G().global->Set("trackScript", r.currentName);
+        else
+            G().global->Set("trackScript", Value());
+    }
+}
+
+int TrackScripts::TopLevelRuns(const std::string& moduleName) {
+    auto& modules = TheRegistry().modules;
+    auto it = modules.find(moduleName);
+    return it == modules.end() ? 0 : it->second.topLevelRuns;
+}
+
+std::vector<std::string> TrackScripts::Names() {
+    std::vector<std::string> names;
+    for (const auto& [name, module] : TheRegistry().modules) names.push_back(name);
+    return names;
+}
+
+void TrackScripts::Forget(const std::string& moduleName) {
+    Registry& r = TheRegistry();
+    auto it = r.modules.find(moduleName);
+    if (it == r.modules.end()) return;
+    if (r.current == it->second.instance) SetCurrent("", nullptr);
+    r.modules.erase(it);
+}
+
+}  // namespace Vesk
