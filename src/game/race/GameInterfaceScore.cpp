@@ -93,6 +93,7 @@ std::shared_ptr<GameInterfaceScore> GameInterfaceScore::Create(const ScoreCardPa
     ball->SetScale(0.6);
     ball->SetVisible(false);
     auto disconnected = card->GetLabelByName("disconnected-label");
+    disconnected->SetString(Translate(kDisconnectedKey));
     disconnected->SetTextColor({209, 57, 55, 255});
     disconnected->EnableOutline({0, 0, 0, 255}, 2);
     disconnected->SetVisible(false);

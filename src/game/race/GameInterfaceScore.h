@@ -39,6 +39,7 @@ class GameInterfaceScore : public Interface {
 public:
     static constexpr double kNoTime = 666000;
     static constexpr const char* kPlayerNameKey = "eupg9r";
+    static constexpr const char* kDisconnectedKey = "k3vd9q";
     static constexpr std::size_t kMaxNameBytes = 18;
     static constexpr std::size_t kCutNameBytes = 15;
 

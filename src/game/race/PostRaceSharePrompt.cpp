@@ -6,6 +6,7 @@
 #include "engine/tween/NodeAnimations.h"
 #include "engine/tween/Transition.h"
 #include "game/save/DataTable.h"
+#include "game/ui/SceneServices.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/files/FileUtils.h"
 
@@ -50,6 +51,10 @@ std::shared_ptr<PostRaceSharePrompt> PostRaceSharePrompt::Create(const ShareProm
         sender.UpdateButton(sender, phase);
         if (auto self = weak.lock(); self && phase == TouchPhase::Ended) self->OnShare();
     });
+    if (Services().translate) {
+        prompt->GetLabelByName("title")->SetString(Services().translate(kTitleKey));
+        prompt->GetLabelByName("reward")->SetString(Services().translate(kRewardKey));
+    }
     for (const auto& label : prompt->GetLabels()) label->SetRotation(-3);
     prompt->GetLabelByName("time")->SetTextColor({129, 174, 205, 255});
     return prompt;

@@ -24,6 +24,8 @@ public:
     static constexpr int kShareReward = 100;
     static constexpr const char* kShowTask = "showBigShareInterface";
     static constexpr const char* kHideTask = "hide big share";
+    static constexpr const char* kTitleKey = "n4rcrd";
+    static constexpr const char* kRewardKey = "s8hr1g";
 
     PostRaceSharePrompt();
     static std::shared_ptr<PostRaceSharePrompt> Create(const SharePromptParams& params);

@@ -8,6 +8,7 @@
 #include "engine/tween/Transition.h"
 #include "game/adverts/AdManager.h"
 #include "game/save/DataTable.h"
+#include "game/ui/SceneServices.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/files/FileUtils.h"
 
@@ -94,6 +95,7 @@ std::shared_ptr<PostRaceVideoOffer> PostRaceVideoOffer::Create(const VideoOfferP
     indicator->SetVisible(false);
     offer->GetLabelByName("noVideo")->SetVisible(false);
     for (const auto& label : offer->GetLabels()) label->SetRotation(-3);
+    if (Services().translate) offer->GetLabelByName("free")->SetString(Services().translate(kFreeKey));
     offer->GetLabelByName("free")->SetTextColor({129, 174, 205, 255});
     offer->GetLabelByName("amount")->SetString("+ " + std::to_string(offer->jamAmount_));
     offer->spinner_ = std::make_shared<SpriteSpinner>(indicator);

@@ -35,6 +35,7 @@ public:
     static constexpr const char* kHideTask = "hide-big-video";
     static constexpr const char* kRewardTask = "GameInterface.CreateHideBigVideoCoroutine";
     static constexpr const char* kVideoTask = "PostRaceVideo";
+    static constexpr const char* kFreeKey = "f7vjam";
 
     PostRaceVideoOffer();
     static std::shared_ptr<PostRaceVideoOffer> Create(const VideoOfferParams& params);

@@ -53,10 +53,12 @@ std::shared_ptr<TotalScoreInterface> TotalScoreInterface::Create(const TotalScor
         if (sprite == banner) continue;
         place(sprite);
         const std::string& id = sprite->GetId();
-        if (id != "ok" && id != "reward") sprite->SetVisible(false);
+        // The reward picture is a cell of the item sheet that only a ball prize chooses.
+        if (id != "ok") sprite->SetVisible(false);
         if (id == "ball" || id == "double") sprite->SetRotation(-15);
     }
     for (const auto& label : board->GetLabels()) place(label);
+    if (Services().translate) board->GetLabelByName("eg")->SetString(Services().translate(kTitleKey));
     board->GetLabelByName("overAll")->SetTextColor(kHighlight);
     board->GetLabelByName("eg")->SetTextColor(kHighlight);
 
@@ -97,6 +99,7 @@ void TotalScoreInterface::Fill(const RewardGrant& g) {
     GetLabelByName("win")->SetString(Plus(g.winBonus));
     if (g.ballPrize) {
         auto reward = GetSpriteByName("reward");
+        reward->SetVisible(true);
         reward->SetRect(Rect{RaceRewards::kPrizeCellX, g.jamPrize ? RaceRewards::kJamCellY : RaceRewards::kIngredientCellY,
                              RaceRewards::kPrizeCellWidth, RaceRewards::kPrizeCellHeight});
         GetLabelByName("ball")->SetString(Plus(g.jamPrize ? g.jam : g.ballIngredients));

@@ -24,6 +24,7 @@ class TotalScoreInterface : public Interface {
 public:
     static constexpr const char* kTaskName = "showing-total-score-interface";
     static constexpr const char* kToggleTask = "toggle-totalScore";
+    static constexpr const char* kTitleKey = "q2tscr";
     static constexpr platform::Color kHighlight{129, 174, 205, 255};
 
     TotalScoreInterface();

@@ -24,6 +24,7 @@ std::shared_ptr<UnlockBanner> UnlockBanner::Build(const std::string& description
     p.xml = banner->description_->document_element();
     banner->ApplyInterfaceParameters(p);
     auto isNew = banner->GetLabelByName("new");
+    if (Services().translate) isNew->SetString(Services().translate(kNewKey));
     isNew->SetRotation(-16);
     isNew->SetTextColor({209, 57, 55, 255});
     banner->GetLabelByName("info")->SetRotation(-15);
@@ -44,6 +45,7 @@ std::shared_ptr<UnlockBanner> UnlockBanner::AnimateBallModeUnlock(TaskTable& tas
         else
             WriteSaveData(params.data);
     }
+    if (Services().translate) banner->GetLabelByName("info")->SetString(Services().translate(kBallInfoKey));
     RotateObject(tasks, banner->GetSpriteByName("ball"), std::string("ballrotate"), Util::RandomInt(1, 4), -4, 4, 230);
     ScaleObject(tasks, banner->GetSpriteByName("halo"), std::string("scale-ball-mode-halo"), 1, 1.4, 1200);
     std::weak_ptr<UnlockBanner> weak = banner;

@@ -20,6 +20,8 @@ public:
     static constexpr const char* kTentDescription = "data/game/res/gameInterface/tent-unlock.xml";
     static constexpr double kBallShowMs = 5000, kTentShowMs = 3500, kSlideMs = 800;
     static constexpr int kTentParts = 6;
+    static constexpr const char* kNewKey = "w3nnew";
+    static constexpr const char* kBallInfoKey = "b9lmod";
 
     UnlockBanner();
 

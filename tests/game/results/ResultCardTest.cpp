@@ -162,6 +162,7 @@ TEST_F(ResultCardTest, GreyCardAndBallMedal) {
     EXPECT_TRUE(card->GetDisconnected());
     EXPECT_TRUE(card->IsBallInGoal());
     EXPECT_TRUE(card->GetLabelByName("disconnected-label")->IsVisible());
+    EXPECT_EQ(card->GetLabelByName("disconnected-label")->GetString(), "Left the race");
     EXPECT_TRUE(card->GetSpriteByName("ball-achievement")->IsVisible());
     card->SetCoefficient(1.545);
     EXPECT_DOUBLE_EQ(card->GetCoefficient(), 1.55);

@@ -60,6 +60,7 @@ TEST_F(TotalScoreTest, LabelsShowTheGrant) {
             EXPECT_EQ(Text(board, "overAll"), "40");
         }
         EXPECT_EQ(board->GetSpriteByName("ball")->IsVisible(), c.ball);
+        EXPECT_EQ(board->GetSpriteByName("reward")->IsVisible(), c.ball);
         if (c.ball) {
             EXPECT_DOUBLE_EQ(board->GetSpriteByName("ball")->GetScale(), 1);
             EXPECT_DOUBLE_EQ(board->GetSpriteByName("reward")->GetRect().y, RaceRewards::kJamCellY);
