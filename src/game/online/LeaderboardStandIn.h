@@ -42,7 +42,8 @@ public:
     virtual RecordsTable GetLeaderboardByTrackGuid(const std::string& guid, int rows = 5,
                                                    const std::string& kind = "social");
     // Asks for a reload; the stand-in only counts the request.
-    virtual void UpdateLeaderboardByTrackGuid(const std::string& guid, bool first = false, bool second = false);
+    virtual void UpdateLeaderboardByTrackGuid(const std::string& guid, bool first = false,
+                                              bool second = false);
     // Nothing: not updating (the stand-in never is).
     virtual std::optional<bool> IsLeaderboardUpdatingByTrackGuid(const std::string& guid);
     virtual void ShowLeaderboardByTrackGuid(const std::string& guid);

@@ -24,9 +24,8 @@ public:
 
     // One step of "<first>_<second>" (with a sub-key: counted under it). Answers the achievements
     // whose count is now reached, by guid; the stand-in knows none, so always an empty map.
-    virtual std::map<std::string, TablePtr> IncrementAchievementByStep(const std::string& first,
-                                                                       const std::string& second,
-                                                                       std::optional<std::string> subKey = {});
+    virtual std::map<std::string, TablePtr> IncrementAchievementByStep(
+        const std::string& first, const std::string& second, std::optional<std::string> subKey = {});
     // One step of the achievement with that identifier name; nothing: no such achievement.
     virtual std::optional<bool> IncrementAchievementByName(const std::string& name);
 

@@ -47,7 +47,8 @@ Task FallOutRespawn::Run(FallOutParams p, std::weak_ptr<FallOutRunner> weakRunne
     while (passed < kFadeInMs) {
         stop();
         if (auto label = p.label.lock()) {
-            if (label->GetOpacity() < 255) label->SetOpacity(std::min(255.0, label->GetOpacity() + Delta() / 2));
+            if (label->GetOpacity() < 255)
+                label->SetOpacity(std::min(255.0, label->GetOpacity() + Delta() / 2));
             if (label->GetScale() > 1) label->SetScale(std::max(1.0, label->GetScale() - Delta() / 100));
         }
         co_await Yield();

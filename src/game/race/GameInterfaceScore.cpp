@@ -117,8 +117,8 @@ std::string GameInterfaceScore::CoefficientText(double coefficient) {
     return FormatNumber(Util::RoundNumber(coefficient, 2)) + " x";
 }
 
-GameInterfaceScore::CountFrame GameInterfaceScore::CountAt(int score, long long finalScore, double coefficient,
-                                                           double elapsedMs) {
+GameInterfaceScore::CountFrame GameInterfaceScore::CountAt(int score, long long finalScore,
+                                                           double coefficient, double elapsedMs) {
     CountFrame frame;
     double value = std::ceil(static_cast<double>(finalScore - score) * elapsedMs / 2000.0 + score);
     if (value <= static_cast<double>(finalScore)) frame.score = static_cast<long long>(value);
@@ -260,8 +260,8 @@ std::string GameInterfaceScore::AddMedal(TaskTable& tasks, Medal medal) {
     std::string name = TaskName(suffix);
     if (!tasks.Has(name)) {
         auto self = std::static_pointer_cast<GameInterfaceScore>(shared_from_this());
-        tasks.Start(name, RunMedalAnimation(self, &tasks, name, GetSpriteByName(sprite), GetLabelByName(label),
-                                            MedalCell(cell)));
+        tasks.Start(name, RunMedalAnimation(self, &tasks, name, GetSpriteByName(sprite),
+                                            GetLabelByName(label), MedalCell(cell)));
     }
     return name;
 }

@@ -17,9 +17,10 @@ Task WaitGone(TaskTable* tasks, std::string name) {
 }
 }  // namespace
 
-std::shared_ptr<Button> ItemPopup::EnableItem(TaskTable& tasks, const NodePtr& parent, const ButtonLibrary& library,
-                                              const std::string& item, const std::string& amount,
-                                              std::optional<double> startX, std::optional<double> startY, Point end) {
+std::shared_ptr<Button> ItemPopup::EnableItem(TaskTable& tasks, const NodePtr& parent,
+                                              const ButtonLibrary& library, const std::string& item,
+                                              const std::string& amount, std::optional<double> startX,
+                                              std::optional<double> startY, Point end) {
     if (!library.ButtonElement(item) || !library.SpriteElement(item)) {
         Log("ItemPopup: no item " + item + " in the item buttons");
         return nullptr;
@@ -65,13 +66,14 @@ std::shared_ptr<Button> ItemPopup::EnableItem(TaskTable& tasks, const NodePtr& p
     return button;
 }
 
-void ItemPopup::AnimationCharacterEnabled(TaskTable& tasks, const std::shared_ptr<Button>& button, const std::string& k,
-                                          const std::shared_ptr<Label>& label) {
+void ItemPopup::AnimationCharacterEnabled(TaskTable& tasks, const std::shared_ptr<Button>& button,
+                                          const std::string& k, const std::shared_ptr<Label>& label) {
     if (tasks.Has(k)) return;
     tasks.Start(k, Entrance(button, label, &tasks, k));
 }
 
-Task ItemPopup::Entrance(std::weak_ptr<Button> weak, std::weak_ptr<Label> label, TaskTable* tasks, std::string k) {
+Task ItemPopup::Entrance(std::weak_ptr<Button> weak, std::weak_ptr<Label> label, TaskTable* tasks,
+                         std::string k) {
     if (Services().playSound) Services().playSound("data/game/sounds/achievement.mp3");
     const double top = Units::GetTop();
     if (auto b = weak.lock()) {
@@ -105,7 +107,8 @@ Task ItemPopup::Pulse(std::weak_ptr<Button> weak, std::string) {
 }
 
 void ItemPopup::AnimationRemoveCharacterEnabled(TaskTable& tasks, const std::shared_ptr<Button>& button,
-                                                const std::string& k, const std::shared_ptr<Label>& label, Point end) {
+                                                const std::string& k, const std::shared_ptr<Label>& label,
+                                                Point end) {
     tasks.Remove(k + "-animate");
     tasks.Start(k, Exit(button, label, &tasks, k, end.x.value_or(0.5), end.y.value_or(Units::GetTop() / 2)));
 }

@@ -3,9 +3,9 @@
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
+#include "engine/system/Util.h"
 #include "engine/tween/NodeAnimations.h"
 #include "engine/tween/Transition.h"
-#include "engine/system/Util.h"
 #include "game/ui/SceneServices.h"
 #include "platform/files/FileUtils.h"
 
@@ -52,7 +52,7 @@ void PostRaceExitScreen::InitGameButtons(const PostRaceActions& actions) {
         double rotation;
         std::function<void()> action;
     } looks[] = {
-        {"exit", -1, actions.exit},       {"rematch", 1, actions.rematch}, {"share", -2, actions.share},
+        {"exit", -1, actions.exit},      {"rematch", 1, actions.rematch}, {"share", -2, actions.share},
         {"records", 0, actions.records}, {"next", -1, actions.next},
     };
     for (const auto& look : looks) {
@@ -86,7 +86,8 @@ void PostRaceExitScreen::InitExitInterface(const std::string& areaNameKey, const
     for (int i = 1; i <= 5; ++i) {
         double d = 0.1 * (i - 1);
         std::string n = std::to_string(i);
-        for (auto [id, fx] : {std::pair{"record-holder", 0.1}, {"holder-time", 0.5}, {"holder-score", 0.75}}) {
+        for (auto [id, fx] :
+             {std::pair{"record-holder", 0.1}, {"holder-time", 0.5}, {"holder-score", 0.75}}) {
             auto label = GetLabelByName(id + n);
             at(label, fx, 0.69 - d);
             label->SetTextColor(kRowColor);
@@ -150,10 +151,11 @@ void PostRaceExitScreen::MoveExitBanners(TaskTable& tasks, bool noNextTrack) {
         const std::string& id = button->GetId();
         if (id == "share") {
             if (button->GetSprite())
-                RotateObject(tasks, button->GetSprite(), std::string("share"), Util::RandomInt(1, 4), -4, 4, 230);
+                RotateObject(tasks, button->GetSprite(), std::string("share"), Util::RandomInt(1, 4), -4, 4,
+                             230);
         } else if (id == "records") {
-            ScaleObject(tasks, GetSpriteByName("record-labels"), std::string("record-labels-scaling"), 0.98, 1.02,
-                        40000);
+            ScaleObject(tasks, GetSpriteByName("record-labels"), std::string("record-labels-scaling"), 0.98,
+                        1.02, 40000);
         } else {
             if (button->GetSprite()) ScaleObject(tasks, button->GetSprite(), id);
             if (id == "next" && noNextTrack) button->Deactivate();

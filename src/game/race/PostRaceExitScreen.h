@@ -23,7 +23,7 @@ struct ExitScreenParams : InterfaceParams {
     std::string description = "data/game/res/gameInterface/exit-interface.xml";  // read when `xml` is empty
     std::string gameType = "single";  // "friends" and "invited" games offer neither next nor rematch
     PostRaceActions actions;
-    std::string areaNameKey;   // translation keys of the selected area and track
+    std::string areaNameKey;  // translation keys of the selected area and track
     std::string trackNameKey;
 };
 

@@ -17,7 +17,8 @@ std::string Translate(const std::string& key) {
 }
 
 void Screen(const TablePtr& data, const std::string& name) {
-    platform::GetAnalytics().ScreenNameWithDimension(name, 1, data ? data->GetText("selectedCharacterId") : "");
+    platform::GetAnalytics().ScreenNameWithDimension(name, 1,
+                                                     data ? data->GetText("selectedCharacterId") : "");
 }
 
 bool NoTime(const std::string& t) {
@@ -33,7 +34,8 @@ PostRaceRecordsBoard::PostRaceRecordsBoard(RecordsBoardParams params)
               Translate(LeaderboardStandIn::kNoTableKey)};
 }
 
-void PostRaceRecordsBoard::UpdatePublicRecords(TaskTable& tasks, const std::string& playerTime, bool shareAllowed) {
+void PostRaceRecordsBoard::UpdatePublicRecords(TaskTable& tasks, const std::string& playerTime,
+                                               bool shareAllowed) {
     if (tasks.Has(kTaskName)) return;
     tasks.Start(kTaskName, Refresh(params_, texts_, &tasks, playerTime, shareAllowed));
 }
@@ -148,7 +150,8 @@ Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, T
         set("record-holder" + n, has ? Translate(n + ". " + t.rows[i - 1].name) : "");
         set("holder-time" + n, has ? t.rows[i - 1].time : "");
         set("holder-score" + n, has ? t.rows[i - 1].score : "");
-        platform::Color color = has && i == t.currentRank ? PostRaceExitScreen::kHighlight : PostRaceExitScreen::kRowColor;
+        platform::Color color =
+            has && i == t.currentRank ? PostRaceExitScreen::kHighlight : PostRaceExitScreen::kRowColor;
         for (const char* id : {"record-holder", "holder-time", "holder-score"})
             if (auto l = label(id + n)) l->SetTextColor(color);
     }

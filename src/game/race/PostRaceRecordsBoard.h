@@ -24,10 +24,10 @@ struct RecordsBoardParams {
     std::string savingTaskName = "SavedRun:SaveRun";
     // The local record of the track: time text and score ("" and "" when there is none).
     std::function<std::pair<std::string, std::string>()> localRecord;
-    std::function<bool()> videoLoaded;                            // a rewarded video is ready
-    std::function<void()> showVideoOffer;                         // bring in the video offer
-    std::function<void(const std::string&)> showSharePrompt;      // bring in the share prompt with a record
-    std::function<bool(const TablePtr&)> writeSaveData;           // empty: the save file
+    std::function<bool()> videoLoaded;                        // a rewarded video is ready
+    std::function<void()> showVideoOffer;                     // bring in the video offer
+    std::function<void(const std::string&)> showSharePrompt;  // bring in the share prompt with a record
+    std::function<bool(const TablePtr&)> writeSaveData;       // empty: the save file
     // The service is given this long (frame time from the refresh's start) to sign in and load;
     // then the board stops waiting and shows the "no table" text.
     double timeoutMs = 15000;
@@ -53,8 +53,8 @@ private:
     struct Texts {
         std::string notSignedIn, signedInEmpty, you, noTable;
     };
-    static Task Refresh(std::shared_ptr<RecordsBoardParams> params, Texts texts, TaskTable* tasks, std::string p,
-                        bool shareAllowed);
+    static Task Refresh(std::shared_ptr<RecordsBoardParams> params, Texts texts, TaskTable* tasks,
+                        std::string p, bool shareAllowed);
 
     std::shared_ptr<RecordsBoardParams> params_;
     Texts texts_;

@@ -59,7 +59,8 @@ Task PostRaceSequence::Run(std::shared_ptr<State> s, TaskTable* tasks) {
 
     if (p.hideRacetrack) p.hideRacetrack();
     TablePtr tutorials = p.data ? p.data->Ensure("player")->Ensure("tutorials") : nullptr;
-    if (p.setSkipButtonVisible && !(tutorials && tutorials->Get("firstScore").Truthy())) p.setSkipButtonVisible(true);
+    if (p.setSkipButtonVisible && !(tutorials && tutorials->Get("firstScore").Truthy()))
+        p.setSkipButtonVisible(true);
     co_await WaitMore(&p, 1500, true);
 
     if (cards.empty()) {

@@ -25,8 +25,8 @@ struct PostRaceSequenceParams {
     std::function<bool()> skip;               // the race interface's skip flag
     std::function<void()> clearSkip;
     std::function<void(bool)> setSkipButtonVisible;
-    std::function<void()> hideRacetrack;      // the progress strip leaves the screen
-    std::function<void()> setWinnerFound;     // lets the race state save the player's run
+    std::function<void()> hideRacetrack;   // the progress strip leaves the screen
+    std::function<void()> setWinnerFound;  // lets the race state save the player's run
     std::string savingTaskName = "SavedRun:SaveRun";
     // Moves the runners onto the podium (ranking as card indices, winner first; skip flag) and
     // answers the name of its task.
@@ -41,7 +41,7 @@ struct PostRaceSequenceParams {
     RewardInput rewardBase;
     std::function<void()> clearDoubleScore;  // `doubleScoreAfterTrack` of global is used up
     bool noNextTrack = false;                // no other unlocked track follows: next is deactivated
-    TablePtr data;  // `player.tutorials.firstScore`, `selectedCharacterId`
+    TablePtr data;                           // `player.tutorials.firstScore`, `selectedCharacterId`
     std::function<bool(const TablePtr&)> writeSaveData;  // empty: the save file
 };
 

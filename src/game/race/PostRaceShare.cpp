@@ -18,7 +18,8 @@ std::string Translate(const std::string& key) {
 }
 }  // namespace
 
-PostRaceShare::PostRaceShare(ShareParams params) : params_(std::make_shared<ShareParams>(std::move(params))) {}
+PostRaceShare::PostRaceShare(ShareParams params)
+    : params_(std::make_shared<ShareParams>(std::move(params))) {}
 
 std::array<std::string, 3> PostRaceShare::Texts(const std::string& shopLink) {
     return {Translate("0pvyje"), Translate("t4foul") + " " + shopLink, Translate("vttmym")};
@@ -54,8 +55,8 @@ void PostRaceShare::ShareScreenShot(TaskTable& tasks) {
 
 Task PostRaceShare::Run(std::shared_ptr<ShareParams> p, TaskTable* tasks) {
     auto screen = [&p](const std::string& name) {
-        platform::GetAnalytics().ScreenNameWithDimension(name, 1,
-                                                         p->data ? p->data->GetText("selectedCharacterId") : "");
+        platform::GetAnalytics().ScreenNameWithDimension(
+            name, 1, p->data ? p->data->GetText("selectedCharacterId") : "");
     };
     if (p->setBadge) p->setBadge(true);
     co_await WaitMs(50);

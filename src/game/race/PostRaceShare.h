@@ -14,13 +14,13 @@ namespace Vesk {
 class AchievementManagerStandIn;
 
 struct ShareParams {
-    std::function<void(bool)> setBadge;                   // the exit screen's store badge on or off
-    std::function<bool(platform::Image&)> capture;        // a picture of the screen; empty: the renderer's
-    AchievementManagerStandIn* achievements = nullptr;    // null: the manager is not in place yet
-    TablePtr data;                                        // for the analytics dimension
+    std::function<void(bool)> setBadge;                 // the exit screen's store badge on or off
+    std::function<bool(platform::Image&)> capture;      // a picture of the screen; empty: the renderer's
+    AchievementManagerStandIn* achievements = nullptr;  // null: the manager is not in place yet
+    TablePtr data;                                      // for the analytics dimension
     std::string areaUid, trackUid;
     std::string shopLink = "https://shop.fennok.example/mobile";
-    std::string folder;                                   // where the desktop share writes; "" : the writable folder
+    std::string folder;  // where the desktop share writes; "" : the writable folder
 };
 
 // Shares a picture of the screen with three texts. On the desktop the share sheet is two files in

@@ -47,10 +47,11 @@ std::shared_ptr<PostRaceSharePrompt> PostRaceSharePrompt::Create(const ShareProm
     };
     background->SetTouchHandler(close);
     prompt->GetButtonByName("exit")->SetTouchHandler(close);
-    prompt->GetButtonByName("share")->SetTouchHandler([weak](Button& sender, TouchPhase phase, const TouchEvent&) {
-        sender.UpdateButton(sender, phase);
-        if (auto self = weak.lock(); self && phase == TouchPhase::Ended) self->OnShare();
-    });
+    prompt->GetButtonByName("share")->SetTouchHandler(
+        [weak](Button& sender, TouchPhase phase, const TouchEvent&) {
+            sender.UpdateButton(sender, phase);
+            if (auto self = weak.lock(); self && phase == TouchPhase::Ended) self->OnShare();
+        });
     if (Services().translate) {
         prompt->GetLabelByName("title")->SetString(Services().translate(kTitleKey));
         prompt->GetLabelByName("reward")->SetString(Services().translate(kRewardKey));
@@ -61,7 +62,8 @@ std::shared_ptr<PostRaceSharePrompt> PostRaceSharePrompt::Create(const ShareProm
 }
 
 void PostRaceSharePrompt::Screen(const std::string& name) const {
-    platform::GetAnalytics().ScreenNameWithDimension(name, 1, data_ ? data_->GetText("selectedCharacterId") : "");
+    platform::GetAnalytics().ScreenNameWithDimension(name, 1,
+                                                     data_ ? data_->GetText("selectedCharacterId") : "");
 }
 
 void PostRaceSharePrompt::ShowBigShareInterface(TaskTable& tasks, std::function<bool()> boardClosed,

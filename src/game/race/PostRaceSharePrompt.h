@@ -12,8 +12,8 @@ namespace Vesk {
 
 struct SharePromptParams : InterfaceParams {
     std::string description = "data/game/res/gameInterface/big-share.xml";  // read when `xml` is empty
-    TablePtr data;                                   // the save data: the share's 100 ingredients
-    std::function<void()> share;                     // opens the share sheet (PostRaceShare)
+    TablePtr data;                                       // the save data: the share's 100 ingredients
+    std::function<void()> share;                         // opens the share sheet (PostRaceShare)
     std::function<bool(const TablePtr&)> writeSaveData;  // empty: the save file
     std::string areaUid, trackUid;
 };
@@ -32,7 +32,8 @@ public:
 
     // Shows the record time and brings the prompt in once `boardClosed` answers true (the player
     // has closed the total-score board).
-    void ShowBigShareInterface(TaskTable& tasks, std::function<bool()> boardClosed, const std::string& recordTime);
+    void ShowBigShareInterface(TaskTable& tasks, std::function<bool()> boardClosed,
+                               const std::string& recordTime);
     // The share button's reward; the exit and background buttons only close the prompt.
     void OnShare();
     void Hide(TaskTable& tasks);
@@ -40,7 +41,8 @@ public:
     bool HasPaid() const { return paid_; }
 
 private:
-    static Task ShowTask(std::weak_ptr<PostRaceSharePrompt> self, TaskTable* tasks, std::function<bool()> closed);
+    static Task ShowTask(std::weak_ptr<PostRaceSharePrompt> self, TaskTable* tasks,
+                         std::function<bool()> closed);
     static Task HideTask(std::weak_ptr<PostRaceSharePrompt> self, TaskTable* tasks);
     void Screen(const std::string& name) const;
 

@@ -102,19 +102,24 @@ std::shared_ptr<PostRaceVideoOffer> PostRaceVideoOffer::Create(const VideoOfferP
     offer->failure_ = std::make_shared<LabelText>(offer->GetLabelByName("noVideo"));
 
     std::weak_ptr<PostRaceVideoOffer> weak = offer;
-    offer->GetButtonByName("exit")->SetTouchHandler([weak](Button& sender, TouchPhase phase, const TouchEvent&) {
-        sender.UpdateButton(sender, phase);
-        if (auto self = weak.lock(); self && phase == TouchPhase::Ended && self->tasks_) self->Hide(*self->tasks_);
-    });
-    offer->GetButtonByName("video")->SetTouchHandler([weak](Button& sender, TouchPhase phase, const TouchEvent&) {
-        sender.UpdateButton(sender, phase);
-        if (auto self = weak.lock(); self && phase == TouchPhase::Ended && self->tasks_) self->OnVideo(*self->tasks_);
-    });
+    offer->GetButtonByName("exit")->SetTouchHandler(
+        [weak](Button& sender, TouchPhase phase, const TouchEvent&) {
+            sender.UpdateButton(sender, phase);
+            if (auto self = weak.lock(); self && phase == TouchPhase::Ended && self->tasks_)
+                self->Hide(*self->tasks_);
+        });
+    offer->GetButtonByName("video")->SetTouchHandler(
+        [weak](Button& sender, TouchPhase phase, const TouchEvent&) {
+            sender.UpdateButton(sender, phase);
+            if (auto self = weak.lock(); self && phase == TouchPhase::Ended && self->tasks_)
+                self->OnVideo(*self->tasks_);
+        });
     return offer;
 }
 
 void PostRaceVideoOffer::Screen(const std::string& name) const {
-    platform::GetAnalytics().ScreenNameWithDimension(name, 1, data_ ? data_->GetText("selectedCharacterId") : "");
+    platform::GetAnalytics().ScreenNameWithDimension(name, 1,
+                                                     data_ ? data_->GetText("selectedCharacterId") : "");
 }
 
 void PostRaceVideoOffer::Write() const {
@@ -139,9 +144,10 @@ Task PostRaceVideoOffer::ShowTask(std::weak_ptr<PostRaceVideoOffer> weak, TaskTa
         self->GetButtonByName("background")->SetVisible(true);
         if (auto picture = self->GetButtonByName("video")->GetSprite())
             RotateObject(*tasks, picture, std::string("videorotate"), Util::RandomInt(1, 4), -4, 4, 230);
-        RotateObject(*tasks, self->GetSpriteByName("jam"), std::string("jam-rotate"), Util::RandomInt(1, 4), -4, 4,
-                     230);
-        ScaleObject(*tasks, self->GetSpriteByName("halo"), std::string("scale-Video-mode-halo"), 1, 1.4, 1200);
+        RotateObject(*tasks, self->GetSpriteByName("jam"), std::string("jam-rotate"), Util::RandomInt(1, 4),
+                     -4, 4, 230);
+        ScaleObject(*tasks, self->GetSpriteByName("halo"), std::string("scale-Video-mode-halo"), 1, 1.4,
+                    1200);
         Transition::EaseInOutQuad(*tasks, "move-big-video", self, "y", 0, 300);
         self->Screen("Track" + self->areaUid_ + self->trackUid_ + "PostRaceBigShare");
         if (self->data_) {

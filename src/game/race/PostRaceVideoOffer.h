@@ -16,8 +16,8 @@ class VideoAdLabel;
 
 struct VideoOfferParams : InterfaceParams {
     std::string description = "data/game/res/gameInterface/video-interface.xml";  // read when `xml` is empty
-    TablePtr data;                  // the save data: jam
-    AdManager* ads = nullptr;       // required
+    TablePtr data;                                                                // the save data: jam
+    AdManager* ads = nullptr;                                                     // required
     // Shows the jam pop-up with the amount (the race interface's item pop-up); the offer then
     // waits while the task of that name runs.
     std::function<void(int)> showJamPopup;
@@ -52,7 +52,8 @@ public:
     int GetPaidJam() const { return paidJam_; }
 
 private:
-    static Task ShowTask(std::weak_ptr<PostRaceVideoOffer> self, TaskTable* tasks, std::function<bool()> closed);
+    static Task ShowTask(std::weak_ptr<PostRaceVideoOffer> self, TaskTable* tasks,
+                         std::function<bool()> closed);
     static Task HideTask(std::weak_ptr<PostRaceVideoOffer> self, TaskTable* tasks);
     static Task RewardTask(std::weak_ptr<PostRaceVideoOffer> self, TaskTable* tasks);
     void Screen(const std::string& name) const;

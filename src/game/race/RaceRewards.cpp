@@ -22,13 +22,17 @@ RewardInput RewardInput::FromOutcome(const RaceOutcome& outcome) {
 
 RaceRewards::RaceRewards(TablePtr data, TablePtr guids, AchievementManagerStandIn* achievements,
                          std::function<int(int, int)> random)
-    : data_(std::move(data)), guids_(std::move(guids)), achievements_(achievements), random_(std::move(random)) {}
+    : data_(std::move(data)),
+      guids_(std::move(guids)),
+      achievements_(achievements),
+      random_(std::move(random)) {}
 
 int RaceRewards::Random(int lo, int hi) const {
     return random_ ? random_(lo, hi) : Util::RandomInt(lo, hi);
 }
 
-void RaceRewards::Step(const std::string& first, const std::string& second, std::optional<std::string> subKey) {
+void RaceRewards::Step(const std::string& first, const std::string& second,
+                       std::optional<std::string> subKey) {
     if (achievements_) achievements_->IncrementAchievementByStep(first, second, std::move(subKey));
 }
 
@@ -100,7 +104,8 @@ RewardGrant RaceRewards::Grant(const RewardInput& in) {
             g.jamPrize = true;
             g.jam = g.firstBallPrize ? d : Random(1, d);
             g.ballIngredients = 0;
-            for (const char* k : {"jam", "boughtJam", "totalJam"}) player->Set(k, player->GetNumber(k, 0) + g.jam);
+            for (const char* k : {"jam", "boughtJam", "totalJam"})
+                player->Set(k, player->GetNumber(k, 0) + g.jam);
         }
     }
 
@@ -115,7 +120,8 @@ RewardGrant RaceRewards::Grant(const RewardInput& in) {
     g.ingredientsAfter = g.ingredientsBefore + gained;
     player->Set("ingredients", g.ingredientsAfter);
     if (player->Has("totalIngredients"))
-        player->Set("totalIngredients", player->GetNumber("totalIngredients", 0) + static_cast<double>(gained));
+        player->Set("totalIngredients",
+                    player->GetNumber("totalIngredients", 0) + static_cast<double>(gained));
     else
         player->Set("totalIngredients", g.ingredientsAfter);
 

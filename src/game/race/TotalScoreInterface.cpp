@@ -100,7 +100,8 @@ void TotalScoreInterface::Fill(const RewardGrant& g) {
     if (g.ballPrize) {
         auto reward = GetSpriteByName("reward");
         reward->SetVisible(true);
-        reward->SetRect(Rect{RaceRewards::kPrizeCellX, g.jamPrize ? RaceRewards::kJamCellY : RaceRewards::kIngredientCellY,
+        reward->SetRect(Rect{RaceRewards::kPrizeCellX,
+                             g.jamPrize ? RaceRewards::kJamCellY : RaceRewards::kIngredientCellY,
                              RaceRewards::kPrizeCellWidth, RaceRewards::kPrizeCellHeight});
         GetLabelByName("ball")->SetString(Plus(g.jamPrize ? g.jam : g.ballIngredients));
         auto ball = GetSpriteByName("ball");
@@ -124,14 +125,15 @@ std::string TotalScoreInterface::ShowTotalScoreInterface(TaskTable& tasks, const
 Task TotalScoreInterface::Show(std::weak_ptr<TotalScoreInterface> weak, TaskTable* tasks, RewardGrant g) {
     if (auto self = weak.lock()) {
         self->GetButtonByName("background")->SetVisible(true);
-        Transition::EaseInOutQuad(*tasks, kToggleTask, self->GetSpriteByName("banner"), "y", Units::GetTop(), 1000);
+        Transition::EaseInOutQuad(*tasks, kToggleTask, self->GetSpriteByName("banner"), "y", Units::GetTop(),
+                                  1000);
     }
     co_await WaitGone(tasks, kToggleTask);
     if (g.ballPrize) {
         if (auto self = weak.lock()) {
             Play("data/game/sounds/add-medal.mp3");
-            Transition::EaseInOutQuad(*tasks, "zoom-ball-bonus-totalScore", self->GetSpriteByName("ball"), "scale", 1,
-                                      500);
+            Transition::EaseInOutQuad(*tasks, "zoom-ball-bonus-totalScore", self->GetSpriteByName("ball"),
+                                      "scale", 1, 500);
         }
         co_await WaitGone(tasks, "zoom-ball-bonus-totalScore");
     }
@@ -153,7 +155,8 @@ Task TotalScoreInterface::Show(std::weak_ptr<TotalScoreInterface> weak, TaskTabl
             if (!self) break;
             while (step < 3 && passed >= 100.0 * (step + 1)) {
                 if (step == 0)
-                    self->GetLabelByName("race")->SetString(Plus(g.race) + " + (" + std::to_string(g.race) + ")");
+                    self->GetLabelByName("race")->SetString(Plus(g.race) + " + (" + std::to_string(g.race) +
+                                                            ")");
                 else if (step == 1)
                     self->GetLabelByName("overAll")->SetString(std::to_string(2 * g.race + g.bonus));
                 else

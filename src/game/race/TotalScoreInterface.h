@@ -13,8 +13,9 @@
 namespace Vesk {
 
 struct TotalScoreParams : InterfaceParams {
-    std::string description = "data/game/res/gameInterface/total-score-interface.xml";  // read when `xml` is empty
-    TablePtr data;  // for the analytics dimension
+    std::string description =
+        "data/game/res/gameInterface/total-score-interface.xml";  // read when `xml` is empty
+    TablePtr data;                                                // for the analytics dimension
     std::string areaUid, trackUid;
 };
 

@@ -32,7 +32,8 @@ std::shared_ptr<UnlockBanner> UnlockBanner::Build(const std::string& description
     return banner;
 }
 
-std::shared_ptr<UnlockBanner> UnlockBanner::AnimateBallModeUnlock(TaskTable& tasks, const BallParams& params) {
+std::shared_ptr<UnlockBanner> UnlockBanner::AnimateBallModeUnlock(TaskTable& tasks,
+                                                                  const BallParams& params) {
     auto banner = Build(params.description, params.parent);
     TablePtr entry = params.guids ? params.guids->GetTable("unlock_ball") : nullptr;
     std::string guid = entry ? entry->GetText("guid") : "";
@@ -46,7 +47,8 @@ std::shared_ptr<UnlockBanner> UnlockBanner::AnimateBallModeUnlock(TaskTable& tas
             WriteSaveData(params.data);
     }
     if (Services().translate) banner->GetLabelByName("info")->SetString(Services().translate(kBallInfoKey));
-    RotateObject(tasks, banner->GetSpriteByName("ball"), std::string("ballrotate"), Util::RandomInt(1, 4), -4, 4, 230);
+    RotateObject(tasks, banner->GetSpriteByName("ball"), std::string("ballrotate"), Util::RandomInt(1, 4), -4,
+                 4, 230);
     ScaleObject(tasks, banner->GetSpriteByName("halo"), std::string("scale-ball-mode-halo"), 1, 1.4, 1200);
     std::weak_ptr<UnlockBanner> weak = banner;
     banner->GetButtonByName("banner")->SetTouchHandler([weak](Button&, TouchPhase phase, const TouchEvent&) {
@@ -60,14 +62,14 @@ std::shared_ptr<UnlockBanner> UnlockBanner::AnimateTentUnlock(TaskTable& tasks, 
     auto banner = Build(params.description, params.parent);
     banner->GetSpriteByName("banner")->SetScale(0.8);
     banner->GetSpriteByName("tent")->SetRect(params.tentRect);
-    banner->GetLabelByName("info")->SetString(params.infoText + ": " + std::to_string(params.tentCount) + " / " +
-                                              std::to_string(kTentParts));
+    banner->GetLabelByName("info")->SetString(params.infoText + ": " + std::to_string(params.tentCount) +
+                                              " / " + std::to_string(kTentParts));
     tasks.Start(kTentTask, Show(banner, &tasks, kTentTask, "show-tent-mode-y", kTentShowMs, false, false));
     return banner;
 }
 
-Task UnlockBanner::Show(std::weak_ptr<UnlockBanner> weak, TaskTable* tasks, std::string name, std::string slide,
-                        double showMs, bool sound, bool dismissible) {
+Task UnlockBanner::Show(std::weak_ptr<UnlockBanner> weak, TaskTable* tasks, std::string name,
+                        std::string slide, double showMs, bool sound, bool dismissible) {
     if (sound && Services().playSound) Services().playSound("data/game/sounds/achievement.mp3");
     if (auto self = weak.lock()) Transition::EaseInOutQuad(*tasks, slide, self, "y", 0, kSlideMs);
     double passed = 0;
@@ -78,7 +80,8 @@ Task UnlockBanner::Show(std::weak_ptr<UnlockBanner> weak, TaskTable* tasks, std:
         self.reset();
         co_await Yield();
     }
-    if (auto self = weak.lock()) Transition::EaseInOutQuad(*tasks, slide, self, "y", Units::GetTop(), kSlideMs);
+    if (auto self = weak.lock())
+        Transition::EaseInOutQuad(*tasks, slide, self, "y", Units::GetTop(), kSlideMs);
     tasks->Remove(name);
 }
 

@@ -38,9 +38,9 @@ public:
 
     struct TentParams {
         NodePtr parent;
-        Rect tentRect;        // the part's picture in the sheet
-        int tentCount = 0;    // parts collected so far
-        std::string infoText; // the text of "xfxm0s"
+        Rect tentRect;         // the part's picture in the sheet
+        int tentCount = 0;     // parts collected so far
+        std::string infoText;  // the text of "xfxm0s"
         std::string description = kTentDescription;
     };
     static std::shared_ptr<UnlockBanner> AnimateTentUnlock(TaskTable& tasks, const TentParams& params);

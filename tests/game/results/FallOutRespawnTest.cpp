@@ -43,8 +43,13 @@ TEST_F(FallOutRespawnTest, RespawnPointRewindsThreeSeconds) {
         std::size_t framesLeft;
     } cases[] = {
         {"early fall: the take-off point itself", 0.75, {1.5, 0.3, 2000}, {0, 1000, 2000}, 1.5, 0.3, 3},
-        {"jump at 10 s: back to the newest frame at or before 7 s", 0.75, {9.0, 0.4, 10000},
-         {5000, 6500, 7000, 7500, 9000, 10000}, 7.0, 0.2, 2},
+        {"jump at 10 s: back to the newest frame at or before 7 s",
+         0.75,
+         {9.0, 0.4, 10000},
+         {5000, 6500, 7000, 7500, 9000, 10000},
+         7.0,
+         0.2,
+         2},
         {"between frames", 1, {9.0, 0.4, 10000}, {5000, 6900, 7100}, 6.9, 0.2, 1},
         {"recording emptied: the take-off point", 1, {9.0, 0.4, 10000}, {8000, 9000}, 9.0, 0.4, 0},
         {"exactly 3 s: the take-off point", 1, {2.0, 0.5, 3000}, {0, 1000}, 2.0, 0.5, 2},

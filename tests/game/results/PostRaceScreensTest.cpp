@@ -87,7 +87,8 @@ TEST_F(PostRaceScreensTest, ShareWritesThePictureAndTheTexts) {
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "share.txt"));
     tasks.ResumeAll();
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "share.png"));
-    EXPECT_EQ(ReadAll(folder.Path() / "share.txt"), "I raced in Fennok!\nShop: https://shop.example/mobile\n#fennok\n");
+    EXPECT_EQ(ReadAll(folder.Path() / "share.txt"),
+              "I raced in Fennok!\nShop: https://shop.example/mobile\n#fennok\n");
     EXPECT_EQ(Screens(), (std::vector<std::string>{"ShareScreenShot", "TrackBeachTrack1PostRace"}));
     // A second share restarts the task: the achievement step comes once, after the last one.
     share.ShareScreenShot(tasks);
@@ -102,7 +103,8 @@ TEST_F(PostRaceScreensTest, ShareWithoutAFolderOrPictureIsRefusedWithALine) {
     EXPECT_FALSE(PostRaceShare::ShareWithAny("", PostRaceShare::Texts("x"), platform::Image{}));
     EXPECT_TRUE(log.Contains("Share: no writable folder to share into"));
     TempDir folder;
-    EXPECT_TRUE(PostRaceShare::ShareWithAny(folder.Path().string(), PostRaceShare::Texts("x"), platform::Image{}));
+    EXPECT_TRUE(
+        PostRaceShare::ShareWithAny(folder.Path().string(), PostRaceShare::Texts("x"), platform::Image{}));
     EXPECT_TRUE(log.Contains("Share: no picture of the screen to share"));
     EXPECT_FALSE(PostRaceShare::ShareWithAny((folder.Path() / "missing" / "deeper").string(),
                                              PostRaceShare::Texts("x"), platform::Image{}));
@@ -123,7 +125,8 @@ TEST_F(PostRaceScreensTest, SharePromptWaitsForTheBoardAndPaysOnce) {
     EXPECT_DOUBLE_EQ(prompt->GetLabelByName("title")->GetRotation(), -3);
     TaskTable tasks;
     bool closed = false;
-    prompt->ShowBigShareInterface(tasks, [&closed] { return closed; }, "0:45:00");
+    prompt->ShowBigShareInterface(
+        tasks, [&closed] { return closed; }, "0:45:00");
     EXPECT_EQ(prompt->GetLabelByName("time")->GetString(), "0:45:00");
     for (int f = 0; f < 50; ++f) tasks.ResumeAll();
     EXPECT_FALSE(prompt->IsVisible());  // the player has not closed the total-score board
@@ -220,7 +223,9 @@ TEST_F(VideoOfferTest, OnlyAWatchedVideoPays) {
         EXPECT_EQ(data_->GetTable("player")->GetNumber("noJamBonusRuns"), 0);
         offer->OnVideo(tasks_);
         EXPECT_FALSE(offer->GetButtonByName("video")->IsVisible());
-        for (int f = 0; f < 400 && (tasks_.Has(PostRaceVideoOffer::kVideoTask) || tasks_.Has(PostRaceVideoOffer::kHideTask)); ++f)
+        for (int f = 0; f < 400 && (tasks_.Has(PostRaceVideoOffer::kVideoTask) ||
+                                    tasks_.Has(PostRaceVideoOffer::kHideTask));
+             ++f)
             Frame();
         EXPECT_FALSE(tasks_.Has(PostRaceVideoOffer::kVideoTask));
         EXPECT_FALSE(offer->IsVisible());  // slid out either way
@@ -233,7 +238,8 @@ TEST_F(VideoOfferTest, OnlyAWatchedVideoPays) {
         EXPECT_EQ(writes_, c.paid ? 2 : 1);  // the show resets the run count; a watched video pays
         bool watchEvent = false;
         for (const auto& r : recorder_->RecordsOf("event"))
-            watchEvent |= r.name == "VideoAd" && r.action == "Watch" && r.label == "TrackBeachTrack1PostRaceVideo";
+            watchEvent |=
+                r.name == "VideoAd" && r.action == "Watch" && r.label == "TrackBeachTrack1PostRaceVideo";
         EXPECT_TRUE(watchEvent);
     }
 }

@@ -25,9 +25,11 @@ protected:
             return t;
         };
         Services().translate = [](const std::string& key) {
-            static const std::map<std::string, std::string> en = {
-                {"Beach", "Beach"}, {"Track1", "Sandy run"}, {"q2tscr", "Total score"},
-                {"n4rcrd", "New record!"}, {"s8hr1g", "Share for 100 ingredients"}};
+            static const std::map<std::string, std::string> en = {{"Beach", "Beach"},
+                                                                  {"Track1", "Sandy run"},
+                                                                  {"q2tscr", "Total score"},
+                                                                  {"n4rcrd", "New record!"},
+                                                                  {"s8hr1g", "Share for 100 ingredients"}};
             auto it = en.find(key);
             return it == en.end() ? key : it->second;
         };

@@ -21,7 +21,8 @@ protected:
                               {"medal_Beach_Track1_time", Table::Make({{"guid", "mT"}})},
                               {"medal_Beach_Track1_ingredients", Table::Make({{"guid", "mI"}})},
                               {"medal_Beach_Track1_win", Table::Make({{"guid", "mW"}})}});
-        rewards_ = std::make_unique<RaceRewards>(data_, guids_, &achievements_, [](int lo, int) { return lo; });
+        rewards_ =
+            std::make_unique<RaceRewards>(data_, guids_, &achievements_, [](int lo, int) { return lo; });
         // Slowest first, as the finish handling keeps them: a bot, then the player.
         bot_ = std::make_shared<CardRunner>("bot_fox");
         player_ = std::make_shared<CardRunner>("Player");
@@ -96,7 +97,10 @@ TEST_F(PostRaceSequenceTest, WholeSequenceGrantsBeforeThePodium) {
     EXPECT_EQ(savedAtPodium_, 100 + 31 + 15 + 15 + 20);
     // First results of this save: no skip button; afterwards firstScore is off for good.
     EXPECT_EQ(events_, (std::vector<std::string>{"winner found", "double cleared", "podium", "skip off"}));
-    EXPECT_FALSE(DataTable::Create(":data.xml")->GetTable("player")->GetTable("tutorials")->GetBool("firstScore", true));
+    EXPECT_FALSE(DataTable::Create(":data.xml")
+                     ->GetTable("player")
+                     ->GetTable("tutorials")
+                     ->GetBool("firstScore", true));
     EXPECT_TRUE(board_->IsShown());
     RunUntilGone(tasks_, PostRaceExitScreen::kSlideTask, 1000);  // the exit screen's slide is not waited for
     EXPECT_NEAR(exit_->GetY(), 0, 1e-12);

@@ -10,7 +10,9 @@ namespace {
 
 TablePtr Guids() {
     auto guids = MakeTable();
-    auto add = [&](const std::string& name, const std::string& guid) { guids->Set(name, Table::Make({{"guid", guid}})); };
+    auto add = [&](const std::string& name, const std::string& guid) {
+        guids->Set(name, Table::Make({{"guid", guid}}));
+    };
     add("Beach_Track1", "trackBeachTrack1");
     add("medal_Beach_Track1_time", "mT");
     add("medal_Beach_Track1_ingredients", "mI");
@@ -44,8 +46,8 @@ struct Case {
     std::vector<std::string> steps;  // "first/second"
 };
 
-RewardInput In(long long s, bool t, bool i, bool w, bool locked = false, bool isLong = false, bool ball = false,
-               int d = 2, bool doubled = false) {
+RewardInput In(long long s, bool t, bool i, bool w, bool locked = false, bool isLong = false,
+               bool ball = false, int d = 2, bool doubled = false) {
     RewardInput in;
     in.score = s;
     in.timeMedal = t;
@@ -66,24 +68,152 @@ class RaceRewardsTest : public ResultsTest {};
 TEST_F(RaceRewardsTest, GrantsAndWritesAtOnce) {
     const std::vector<Case> cases = {
         {"nothing held", In(12, false, false, false), {}, 0, 0, 0, 0, 0, 0, 52, 62, 0, 0, 0, 0, {}},
-        {"all three on a short track", In(30, true, true, true), {}, 0, 15, 15, 20, 0, 0, 120, 130, 1, 1, 1, 0,
-         {"gotMedal/time", "gotMedal/ingredients", "gotMedal/victory", "winRun/all", "winRun/track", "gotMedal/all"}},
-        {"all three on a long track", In(30, true, true, true, false, true), {}, 0, 30, 30, 40, 0, 0, 170, 180, 1, 1, 1,
-         0, {"gotMedal/time", "gotMedal/ingredients", "gotMedal/victory", "winRun/all", "winRun/track", "gotMedal/all"}},
-        {"winner with nothing else", In(10, false, false, true), {}, 0, 0, 0, 20, 0, 0, 70, 80, 0, 0, 1, 0,
+        {"all three on a short track",
+         In(30, true, true, true),
+         {},
+         0,
+         15,
+         15,
+         20,
+         0,
+         0,
+         120,
+         130,
+         1,
+         1,
+         1,
+         0,
+         {"gotMedal/time", "gotMedal/ingredients", "gotMedal/victory", "winRun/all", "winRun/track",
+          "gotMedal/all"}},
+        {"all three on a long track",
+         In(30, true, true, true, false, true),
+         {},
+         0,
+         30,
+         30,
+         40,
+         0,
+         0,
+         170,
+         180,
+         1,
+         1,
+         1,
+         0,
+         {"gotMedal/time", "gotMedal/ingredients", "gotMedal/victory", "winRun/all", "winRun/track",
+          "gotMedal/all"}},
+        {"winner with nothing else",
+         In(10, false, false, true),
+         {},
+         0,
+         0,
+         0,
+         20,
+         0,
+         0,
+         70,
+         80,
+         0,
+         0,
+         1,
+         0,
          {"gotMedal/victory", "winRun/all", "winRun/track", "worst/winner"}},
-        {"locked track: bonuses but no medals counted", In(10, true, true, true, true), {}, 0, 15, 15, 20, 0, 0, 100,
-         110, 0, 0, 0, 0, {"gotMedal/victory", "winRun/all", "winRun/track", "gotMedal/all"}},
-        {"first ball prize is D jam", In(10, false, false, false, false, false, true, 3), {1}, 0, 0, 0, 0, 0, 3, 50, 60,
-         0, 0, 0, 1, {"ballmedal/all"}},
-        {"later ball prize of ingredients", In(10, false, false, false, false, false, true, 2), {2}, 1, 0, 0, 0, 200, 0,
-         250, 260, 0, 0, 0, 2, {}},
-        {"later ball prize of jam", In(10, false, false, false, false, false, true, 4), {4, 3}, 2, 0, 0, 0, 0, 3, 50, 60,
-         0, 0, 0, 3, {}},
-        {"ball counted on a locked track", In(10, false, false, false, true, false, true, 1), {5, 1}, 1, 0, 0, 0, 0, 1,
-         50, 60, 0, 0, 0, 2, {}},
-        {"doubled score gives S twice", In(25, true, false, false, false, false, false, 2, true), {}, 0, 15, 0, 0, 0, 0,
-         105, 115, 1, 0, 0, 0, {"gotMedal/time"}},
+        {"locked track: bonuses but no medals counted",
+         In(10, true, true, true, true),
+         {},
+         0,
+         15,
+         15,
+         20,
+         0,
+         0,
+         100,
+         110,
+         0,
+         0,
+         0,
+         0,
+         {"gotMedal/victory", "winRun/all", "winRun/track", "gotMedal/all"}},
+        {"first ball prize is D jam",
+         In(10, false, false, false, false, false, true, 3),
+         {1},
+         0,
+         0,
+         0,
+         0,
+         0,
+         3,
+         50,
+         60,
+         0,
+         0,
+         0,
+         1,
+         {"ballmedal/all"}},
+        {"later ball prize of ingredients",
+         In(10, false, false, false, false, false, true, 2),
+         {2},
+         1,
+         0,
+         0,
+         0,
+         200,
+         0,
+         250,
+         260,
+         0,
+         0,
+         0,
+         2,
+         {}},
+        {"later ball prize of jam",
+         In(10, false, false, false, false, false, true, 4),
+         {4, 3},
+         2,
+         0,
+         0,
+         0,
+         0,
+         3,
+         50,
+         60,
+         0,
+         0,
+         0,
+         3,
+         {}},
+        {"ball counted on a locked track",
+         In(10, false, false, false, true, false, true, 1),
+         {5, 1},
+         1,
+         0,
+         0,
+         0,
+         0,
+         1,
+         50,
+         60,
+         0,
+         0,
+         0,
+         2,
+         {}},
+        {"doubled score gives S twice",
+         In(25, true, false, false, false, false, false, 2, true),
+         {},
+         0,
+         15,
+         0,
+         0,
+         0,
+         0,
+         105,
+         115,
+         1,
+         0,
+         0,
+         0,
+         {"gotMedal/time"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,13 +291,15 @@ TEST_F(RaceRewardsTest, UnknownTrackGrantsIngredientsAndLogs) {
     RewardInput in = In(10, true, false, false);
     RewardGrant g = rewards.Grant(in);
     EXPECT_EQ(g.ingredientsAfter, 40 + 10 + 15);
-    EXPECT_TRUE(log.Contains("RaceRewards: no identifier medal_Beach_Track1_time, its medals counter is not kept"));
+    EXPECT_TRUE(
+        log.Contains("RaceRewards: no identifier medal_Beach_Track1_time, its medals counter is not kept"));
     EXPECT_TRUE(log.Contains("RaceRewards: no identifier Beach_Track1, its finished counter is not kept"));
 }
 
 TEST(RewardInputTest, MedalsFollowThePlayersRunnerNotItsName) {
     // Two runners of the same name: only the one marked as the local player counts.
-    std::vector<RunnerResult> runners = {{50000, 20, false, false}, {60000, 10, false, true}, {55000, 25, false, false}};
+    std::vector<RunnerResult> runners = {
+        {50000, 20, false, false}, {60000, 10, false, true}, {55000, 25, false, false}};
     RaceOutcome outcome = Scoring::Calculate(runners);
     RewardInput in = RewardInput::FromOutcome(outcome);
     EXPECT_FALSE(in.timeMedal);

@@ -40,7 +40,9 @@ protected:
         p.areaUid = "Beach";
         p.trackUid = "Track1";
         p.guid = "trackBeachTrack1";
-        p.localRecord = [record] { return std::pair<std::string, std::string>{record, record.empty() ? "" : "31"}; };
+        p.localRecord = [record] {
+            return std::pair<std::string, std::string>{record, record.empty() ? "" : "31"};
+        };
         p.videoLoaded = [this] { return videoLoaded_; };
         p.showVideoOffer = [this] { ++videoOffers_; };
         p.showSharePrompt = [this](const std::string& r) { sharePrompts_.push_back(r); };
@@ -57,7 +59,8 @@ protected:
 };
 
 TEST_F(RecordsBoardTest, SignedOutShowsTheEmptyTableAfterTwoReloads) {
-    LeaderboardStandIn service([](const std::string& k) { return translations.count(k) ? translations.at(k) : k; });
+    LeaderboardStandIn service(
+        [](const std::string& k) { return translations.count(k) ? translations.at(k) : k; });
     PostRaceRecordsBoard board(Params(service));
     TaskTable tasks;
     board.UpdatePublicRecords(tasks, "0:45:00");
@@ -103,7 +106,8 @@ TEST_F(RecordsBoardTest, GivesUpAfterTheTimeOut) {
         p.timeoutMs = 2000;
         PostRaceRecordsBoard board(p);
         TaskTable tasks;
-        if (c.saving) tasks.Start("SavedRun:SaveRun", [](TaskTable*) -> Task {
+        if (c.saving)
+            tasks.Start("SavedRun:SaveRun", [](TaskTable*) -> Task {
                 for (;;) co_await Yield();
             }(&tasks));
         board.UpdatePublicRecords(tasks, "0:50:00");
@@ -173,7 +177,8 @@ TEST_F(RecordsBoardTest, VideoOfferOrSharePrompt) {
         int prompts;
         double runsAfter;
     } cases[] = {
-        {"third refresh with a video brings the offer, not the share", 2, false, true, "0:45:00", true, 1, 0, 3},
+        {"third refresh with a video brings the offer, not the share", 2, false, true, "0:45:00", true, 1, 0,
+         3},
         {"no video: the share prompt for a record", 2, false, false, "0:45:00", true, 0, 1, 3},
         {"kitchen tutorial still on", 5, true, true, "0:45:00", true, 0, 1, 6},
         {"too early for an offer", 0, Value(), true, "0:50:00", true, 0, 0, 1},

@@ -37,7 +37,8 @@ TEST(CoefficientTextTest, TwoDecimalsWithoutTrailingZeros) {
     struct Case {
         double c;
         const char* text;
-    } cases[] = {{1, "1 x"}, {3, "3 x"}, {1.54, "1.54 x"}, {1.5, "1.5 x"}, {1.125, "1.13 x"}, {2.994, "2.99 x"}};
+    } cases[] = {{1, "1 x"},     {3, "3 x"},        {1.54, "1.54 x"},
+                 {1.5, "1.5 x"}, {1.125, "1.13 x"}, {2.994, "2.99 x"}};
     for (const auto& c : cases) EXPECT_EQ(Card::CoefficientText(c.c), c.text) << c.c;
 }
 
@@ -49,9 +50,12 @@ TEST(CountAtTest, ScoreRisesWhileCoefficientFalls) {
         std::optional<long long> shown;
         std::string coefficientText;
     } cases[] = {
-        {20, 31, 1.54, 0, 20, "1.54 x"},     {20, 31, 1.54, 1000, 26, "1.27 x"},
-        {20, 31, 1.54, 2000, 31, "1 x"},     {20, 31, 1.54, 20, 21, "1.53 x"},
-        {10, 10, 1, 1000, 10, "1 x"},        {10, 30, 3, 500, 15, "2.5 x"},
+        {20, 31, 1.54, 0, 20, "1.54 x"},
+        {20, 31, 1.54, 1000, 26, "1.27 x"},
+        {20, 31, 1.54, 2000, 31, "1 x"},
+        {20, 31, 1.54, 20, 21, "1.53 x"},
+        {10, 10, 1, 1000, 10, "1 x"},
+        {10, 30, 3, 500, 15, "2.5 x"},
         // Past the end the value would pass the final score: the label keeps what it shows.
         {10, 30, 3, 2040, std::nullopt, "0.96 x"},
     };
@@ -74,7 +78,8 @@ TEST_F(ResultCardTest, BuiltHiddenWithItsLabels) {
     EXPECT_FALSE(card->GetSpriteByName("ball-achievement")->IsVisible());
     for (const char* shown : {"name-label", "time-label", "bonus-label", "plus-label"})
         EXPECT_TRUE(card->GetLabelByName(shown)->IsVisible()) << shown;
-    for (const char* hidden : {"ing-label", "score-label", "coefficient-label", "ani-time-label", "disconnected-label"})
+    for (const char* hidden :
+         {"ing-label", "score-label", "coefficient-label", "ani-time-label", "disconnected-label"})
         EXPECT_FALSE(card->GetLabelByName(hidden)->IsVisible()) << hidden;
     EXPECT_EQ(card->GetLabelByName("name-label")->GetStyle().color.r, 165);
 }
@@ -312,20 +317,61 @@ TEST_F(ResultCardTest, ScoringToCards) {
         long long playerFinal;
     };
     const std::vector<Case> cases = {
-        {"faster runner multiplies its ingredients", {{"Player", 50000, 20}, {"bot_fox", 60000, 10}}, 0, {1.54, 1},
-         {31, 10}, 0, 0, 0, 31},
+        {"faster runner multiplies its ingredients",
+         {{"Player", 50000, 20}, {"bot_fox", 60000, 10}},
+         0,
+         {1.54, 1},
+         {31, 10},
+         0,
+         0,
+         0,
+         31},
         {"player alone takes everything", {{"Player", 43210, 7}}, 0, {1}, {7}, 0, 0, 0, 7},
-        {"equal final scores: the faster wins", {{"Player", 60000, 19}, {"bot_fox", 50000, 12}}, 0, {1, 1.54},
-         {19, 19}, 1, 0, 1, 19},
-        {"equal ingredients: the faster takes the medal", {{"bot_fox", 60000, 10}, {"Player", 55000, 10}}, 1,
-         {1, 1.25}, {10, 13}, 1, 1, 1, 13},
-        {"coefficient 3 at the cap", {{"Player", 30000, 10}, {"bot_fox", 60000, 10}}, 0, {3, 1}, {30, 10}, 0, 0, 0,
+        {"equal final scores: the faster wins",
+         {{"Player", 60000, 19}, {"bot_fox", 50000, 12}},
+         0,
+         {1, 1.54},
+         {19, 19},
+         1,
+         0,
+         1,
+         19},
+        {"equal ingredients: the faster takes the medal",
+         {{"bot_fox", 60000, 10}, {"Player", 55000, 10}},
+         1,
+         {1, 1.25},
+         {10, 13},
+         1,
+         1,
+         1,
+         13},
+        {"coefficient 3 at the cap",
+         {{"Player", 30000, 10}, {"bot_fox", 60000, 10}},
+         0,
+         {3, 1},
+         {30, 10},
+         0,
+         0,
+         0,
          30},
         {"a dropped player neither sets the slowest time nor scores",
-         {{"Player", 50000, 20}, {"bot_fox", 60000, 10}, {"Remote", 666000, 0, true}}, 0, {1.54, 1, 1}, {31, 10, 0},
-         0, 0, 0, 31},
+         {{"Player", 50000, 20}, {"bot_fox", 60000, 10}, {"Remote", 666000, 0, true}},
+         0,
+         {1.54, 1, 1},
+         {31, 10, 0},
+         0,
+         0,
+         0,
+         31},
         {"two runners named Player: the card of the player's runner counts",
-         {{"Player", 60000, 10}, {"Player", 50000, 20}}, 0, {1, 1.54}, {10, 31}, 1, 1, 1, 10},
+         {{"Player", 60000, 10}, {"Player", 50000, 20}},
+         0,
+         {1, 1.54},
+         {10, 31},
+         1,
+         1,
+         1,
+         10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,9 @@ protected:
         Units::Set(1920, 0.5625, 1);
         ResetServices();
         auto& s = Services();
-        s.translate = [](const std::string& key) { return translations.count(key) ? translations.at(key) : key; };
+        s.translate = [](const std::string& key) {
+            return translations.count(key) ? translations.at(key) : key;
+        };
         s.playSound = [this](const std::string& file) { sounds.push_back(file); };
         platform::SetWritablePath(saves_.Path().string());
         SetDelta(kDelta);
@@ -55,7 +57,8 @@ protected:
         SetDelta(0);
     }
 
-    std::shared_ptr<PostRaceExitScreen> ExitScreen(PostRaceActions actions = {}, const std::string& gameType = "single") {
+    std::shared_ptr<PostRaceExitScreen> ExitScreen(PostRaceActions actions = {},
+                                                   const std::string& gameType = "single") {
         ExitScreenParams p;
         p.description = SourcePath("data/game/res/gameInterface/exit-interface.xml");
         p.actions = std::move(actions);
@@ -90,8 +93,8 @@ protected:
 
     static constexpr double kDelta = 20;
     static inline std::map<std::string, std::string> translations = {
-        {"eupg9r", "You"},        {"k3vd9q", "Left the race"}, {"bot_fox", "Fox"},
-        {"mpnfjh", "No table"},  {"2lscmy", "Sign in"},      {"rjsbts", "No records yet"},
+        {"eupg9r", "You"},       {"k3vd9q", "Left the race"}, {"bot_fox", "Fox"},
+        {"mpnfjh", "No table"},  {"2lscmy", "Sign in"},       {"rjsbts", "No records yet"},
         {"xk87ea", "Your best"}, {"Beach", "Beach"},          {"Track1", "Sandy run"}};
     std::vector<std::string> sounds;
     TempDir saves_;

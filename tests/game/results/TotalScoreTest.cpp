@@ -31,9 +31,11 @@ TEST_F(TotalScoreTest, LabelsShowTheGrant) {
     RewardGrant doubled;
     doubled.race = 20, doubled.doubled = true, doubled.ingredientsBefore = 5, doubled.ingredientsAfter = 45;
     RewardGrant jamBall;
-    jamBall.race = 8, jamBall.ballPrize = true, jamBall.jamPrize = true, jamBall.jam = 2, jamBall.ingredientsAfter = 8;
+    jamBall.race = 8, jamBall.ballPrize = true, jamBall.jamPrize = true, jamBall.jam = 2,
+    jamBall.ingredientsAfter = 8;
     const Case cases[] = {
-        {"all three on a long track", allThree, "+30", "+30", "+40", "+31", "131", "141", "141", "+31", false},
+        {"all three on a long track", allThree, "+30", "+30", "+40", "+31", "131", "141", "141", "+31",
+         false},
         {"doubled score", doubled, "+0", "+0", "+0", "+20", "20", "25", "45", "+20 + (20)", false},
         {"ball prize of jam", jamBall, "+0", "+0", "+0", "+8", "8", "8", "8", "+8", true},
     };
