@@ -320,10 +320,11 @@ Task GameInterfaceScore::RunCount(std::weak_ptr<GameInterfaceScore> weak, TaskTa
     const long long finalScore = card->finalScore_.value_or(s);
     const double height = BackgroundHeight(*card);
     const double width = BackgroundWidth(*card);
+    const double timeMs = card->time_;
     card.reset();  // the tweens and the labels keep what they need; the card may go meanwhile
 
     coefficient->SetString(CoefficientText(c));
-    aniTime->SetString(Util::SecondsToTimeString(weak.lock() ? weak.lock()->time_ / 1000.0 : 0));
+    aniTime->SetString(Util::SecondsToTimeString(timeMs / 1000.0));
     score->SetString(FormatNumber(s));
     Play("data/game/sounds/map-character-selection.mp3");
     score->SetVisible(true);

@@ -269,6 +269,7 @@ TEST_F(ResultCardTest, CountUpValuesAtExactFrameTimes) {
     EXPECT_TRUE(tasks.Has(name));
     tasks.ResumeAll();
     EXPECT_FALSE(tasks.Has(name));
+    EXPECT_EQ(card->GetLabelByName("ani-time-label")->GetString(), "0:50:00");
     // One tick every 60 ms of the 2000: the accumulator passes 60 on every third frame.
     EXPECT_EQ(CountOf("data/game/sounds/count-score-game.mp3"), 33);
 }
