@@ -27,7 +27,7 @@ std::optional<bool> LeaderboardStandIn::IsLeaderboardUpdatingByTrackGuid(const s
 }
 
 void LeaderboardStandIn::ShowLeaderboardByTrackGuid(const std::string& guid) {
-    Log("GameSharingService:ShowLeaderboardByTrackGuid not signed in: " + guid);
+    Log("GameSharingService:ShowLeaderboardByTrackGuid no leaderboard for: " + guid);
 }
 
 bool LeaderboardStandIn::SubmitScoreByTrackGuid(const std::string& guid, double, const std::string&) {

@@ -1,6 +1,7 @@
 #include "ResultsTestSupport.h"
 #include "game/race/PostRaceRecordsBoard.h"
 #include "game/save/DataTable.h"
+#include "platform/analytics/Analytics.h"
 
 namespace Vesk::testing {
 namespace {
@@ -211,6 +212,25 @@ TEST_F(RecordsBoardTest, RecordsButtonSignsInAndRefreshesWithoutSharing) {
     EXPECT_TRUE(tasks.Has(PostRaceRecordsBoard::kTaskName));
     RunUntilGone(tasks, PostRaceRecordsBoard::kTaskName, 1000);
     EXPECT_TRUE(sharePrompts_.empty());
+}
+
+TEST_F(RecordsBoardTest, RecordsButtonSignedInOpensTheServicesBoard) {
+    auto recorder = std::make_shared<platform::AnalyticsRecorder>();
+    platform::SetAnalytics(recorder);
+    ScriptedLeaderboard service;
+    service.signedIn = true;
+    PostRaceRecordsBoard board(Params(service));
+    TaskTable tasks;
+    LogCapture log;
+    board.OnRecordsPressed(tasks, "0:45:00");
+    EXPECT_EQ(service.SignIns(), 0);
+    EXPECT_FALSE(tasks.Has(PostRaceRecordsBoard::kTaskName));
+    EXPECT_TRUE(
+        log.Contains("GameSharingService:ShowLeaderboardByTrackGuid no leaderboard for: trackBeachTrack1"));
+    std::vector<std::string> screens;
+    for (const auto& r : recorder->RecordsOf("screen")) screens.push_back(r.name);
+    EXPECT_EQ(screens, (std::vector<std::string>{"GoogleUiLeaderboards", "TrackBeachTrack1PostRace"}));
+    platform::SetAnalytics(nullptr);
 }
 
 }  // namespace
