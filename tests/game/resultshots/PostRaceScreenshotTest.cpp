@@ -4,13 +4,6 @@
 #include "game/race/TotalScoreInterface.h"
 #include "game/screens/ScreenTestSupport.h"
 
-// This program opens a GL context: Mesa's software drivers leave allocations at exit that no
-// stack can be named for, so the address sanitizer's leak check is off here (its other checks stay
-// on). The logic of these screens is leak-checked in the results tests.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 namespace Vesk::testing {
 namespace {
 
