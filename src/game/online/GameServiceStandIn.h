@@ -60,19 +60,44 @@ private:
     bool disconnected_ = false;
 };
 
-// The game service until the real one is joined: signed out, not in any room, nothing leaves the
-// machine. It keeps the race data the player hands over on the participant records, so races and
-// tests can look at what would have been streamed.
+// The game service until the real one is joined: a signed-out player who is never in a room, and
+// nothing leaves the machine. A quick game asked of it goes to "creating" and, at the next poll, to
+// "failed", so that whoever waits for a match falls back to bots instead of waiting for ever. It
+// keeps the race data the player hands over on the participant records, so races and tests can
+// look at what would have been streamed.
 class GameServiceStandIn {
 public:
+    enum class Phase { NotRace, CreatingRace, FailedCreatingRace, PreRace, InRace, PostRace, LeavingRace };
+
     // `networkTimeMs` gives the cached network time in ms (0 until the first answer); the set-data
     // timer starts at its value.
     explicit GameServiceStandIn(std::function<double()> networkTimeMs = nullptr);
+    virtual ~GameServiceStandIn() = default;
 
-    bool IsSignedIn() const { return false; }
-    bool IsAuthorizing() const { return false; }
-    // No room: the race is never online through the stand-in, whatever is asked.
-    bool IsNotRace() const { return true; }
+    virtual bool Authorizing() const { return false; }
+    virtual bool SignedIn() const { return false; }
+
+    // The race phase flags: reading asks for the phase; setting one moves there.
+    bool NotRace() const { return phase_ == Phase::NotRace; }
+    bool CreatingRace() const { return phase_ == Phase::CreatingRace; }
+    bool FailedCreatingRace() const { return phase_ == Phase::FailedCreatingRace; }
+    bool PreRace() const { return phase_ == Phase::PreRace; }
+    bool InRace() const { return phase_ == Phase::InRace; }
+    bool PostRace() const { return phase_ == Phase::PostRace; }
+    bool LeavingRace() const { return phase_ == Phase::LeavingRace; }
+    void SetPhase(Phase phase) { phase_ = phase; }
+    Phase GetPhase() const { return phase_; }
+    // "unknown", "host_disconnected" or "not_enough_players".
+    const std::string& LastError() const { return lastError_; }
+
+    // Starts automatic matching; a variant above 2147483647 raises
+    // "GameSharingService:QuickGame variant(<variant>) is bigger than max of int(2147483647).".
+    virtual void QuickGame(int maximumPlayers = 2, double variant = 1);
+    // Once per frame: a signed-out service cannot match, so a match being made fails.
+    virtual void Update();
+    virtual void LeaveRoom();
+    int MaximumPlayers() const { return maximumPlayers_; }
+    double Variant() const { return variant_; }
 
     // The own participant record (none outside a room) and the room's records by id.
     std::shared_ptr<RealTimeParticipant> ownRealTimeParticipant;
@@ -92,6 +117,10 @@ public:
     double GetTimeNowCacheMilliseconds() const { return networkTimeMs_ ? networkTimeMs_() : 0; }
 
 private:
+    Phase phase_ = Phase::NotRace;
+    std::string lastError_ = "unknown";
+    int maximumPlayers_ = 0;
+    double variant_ = 0;
     std::function<double()> networkTimeMs_;
     double setDataTimer_ = 0;
     int updates_ = 0;

@@ -60,6 +60,9 @@ platform::PhysicsWorldDef Physics::RaceWorldDef() {
     platform::PhysicsWorldDef def;
     def.gravityX = 0;
     def.gravityY = Units::ToPixels(-26.0 / Units::GetAspectCoefficient());
+    // A third of the screen width per metre keeps a runner about 10 cm across and a jump within
+    // Box2D's speed limit per step at every texture set.
+    def.pixelsPerMetre = Units::ToPixels(1) / 3;
     return def;
 }
 
@@ -243,7 +246,10 @@ void Physics::FollowBodies(Node& root) {
             for (const Node* n = parent.get(); n; n = n->GetParent().get()) above += n->GetRotation();
         }
         root.SetPixelPosition(at.x, at.y);
-        root.SetRotation(body->GetRotation() - above);
+        // A fixed-rotation body (the runner) keeps its spin as a drive: Box2D still integrates its
+        // angle, which the node must not show.
+        auto worldBody = std::dynamic_pointer_cast<platform::PhysicsWorldBody>(body);
+        if (!worldBody || !worldBody->IsFixedRotation()) root.SetRotation(body->GetRotation() - above);
     }
     for (const auto& child : root.GetChildren()) FollowBodies(*child);
 }

@@ -9,7 +9,7 @@
 #include "engine/meta/Units.h"
 #include "engine/tween/NodeAnimations.h"
 #include "game/adverts/AdManager.h"
-#include "game/race/GameServiceStandIn.h"
+#include "game/online/GameServiceStandIn.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"

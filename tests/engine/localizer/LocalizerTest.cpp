@@ -250,7 +250,12 @@ TEST(ShippedTranslations, AllLanguagesHaveEveryKey) {
             ASSERT_TRUE(other.IsTable()) << code << " lacks " << key.ToString();
             std::string text = other.AsTable()->GetText("translation");
             EXPECT_FALSE(text.empty() || text == " ") << code << " " << key.ToString();
-            EXPECT_NE(text, entry.AsTable()->GetText("translation")) << code << " " << key.ToString();
+            // Names and unit words may read the same in every language; a sentence left in
+            // English is a missed translation.
+            const std::string english = entry.AsTable()->GetText("translation");
+            if (english.find(' ') != std::string::npos) {
+                EXPECT_NE(text, english) << code << " " << key.ToString();
+            }
         }
     }
     EXPECT_GE(tables["en"]->Count(), 5u);

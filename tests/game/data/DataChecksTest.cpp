@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "DataChecks.h"
+#include "game/datacheck/DataChecks.h"
 #include "support/TestSupport.h"
 
 namespace Vesk::datacheck {

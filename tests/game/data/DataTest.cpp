@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "DataChecks.h"
+#include "DataPictures.h"
 #include "support/TestSupport.h"
 
 namespace Vesk::datacheck {

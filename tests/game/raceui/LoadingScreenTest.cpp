@@ -6,7 +6,7 @@
 #include "RaceTestSupport.h"
 #include "engine/core/Error.h"
 #include "game/adverts/AdManager.h"
-#include "game/race/GameServiceStandIn.h"
+#include "game/online/GameServiceStandIn.h"
 #include "game/race/LoadingScreen.h"
 #include "game/ui/SceneTestSupport.h"
 #include "platform/analytics/Analytics.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Error.h"
-#include "game/race/GameServiceStandIn.h"
+#include "game/online/GameServiceStandIn.h"
 #include "game/race/PlayerEntry.h"
 
 namespace Vesk {

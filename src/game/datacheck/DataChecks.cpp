@@ -1,4 +1,4 @@
-#include "DataChecks.h"
+#include "game/datacheck/DataChecks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,7 +49,8 @@ bool ToInt(const std::string& s, int& out) {
 }
 
 bool IsHexColor(const std::string& s) {
-    return s.size() == 8 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return s.size() == 8 && std::all_of(s.begin(), s.end(),
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
 }  // namespace
@@ -61,8 +62,9 @@ bool ReadsAsNumber(const std::string& text) {
     if (t[i] == '-' || t[i] == '+') ++i;
     if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
         const std::string digits = t.substr(i + 2);
-        return !digits.empty() &&
-               std::all_of(digits.begin(), digits.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+        return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c));
+        });
     }
     // Decimal: digits, an optional fraction and exponent, nothing else (no "inf" or "nan").
     bool digits = false;
@@ -87,7 +89,8 @@ std::optional<PngSize> ReadPngSize(const fs::path& path) {
     unsigned char h[24];
     if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return std::nullopt;
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (!std::equal(sig, sig + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR") return std::nullopt;
+    if (!std::equal(sig, sig + 8, h) || std::string(reinterpret_cast<char*>(h + 12), 4) != "IHDR")
+        return std::nullopt;
     auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
     PngSize s{be(16), be(20)};
     if (s.width <= 0 || s.height <= 0) return std::nullopt;
@@ -104,7 +107,8 @@ Problems CheckTextureSets(const fs::path& texturesDir) {
             problems.push_back("texture set missing: " + dir.string());
             continue;
         }
-        if (!fs::is_regular_file(dir / "_")) problems.push_back("texture set without its marker \"_\": " + dir.string());
+        if (!fs::is_regular_file(dir / "_"))
+            problems.push_back("texture set without its marker \"_\": " + dir.string());
         for (const auto& e : fs::recursive_directory_iterator(dir))
             if (e.is_regular_file() && e.path().filename() != "_")
                 files[name].insert(fs::relative(e.path(), dir).generic_string());
@@ -117,14 +121,17 @@ Problems CheckTextureSets(const fs::path& texturesDir) {
             bool ok = false;
             std::string error;
             if (auto atlas = ParseAtlas(ReadText(texturesDir / name / f, ok), error))
-                for (const auto& page : atlas->pages) pages.insert((fs::path(f).parent_path() / page.file).generic_string());
+                for (const auto& page : atlas->pages)
+                    pages.insert((fs::path(f).parent_path() / page.file).generic_string());
         }
     for (auto [name, scale] : sets) {
         if (files[name] != files["1080"]) {
             for (const auto& f : files["1080"])
-                if (!files[name].count(f)) problems.push_back(std::string("texture set ") + name + " lacks " + f);
+                if (!files[name].count(f))
+                    problems.push_back(std::string("texture set ") + name + " lacks " + f);
             for (const auto& f : files[name])
-                if (!files["1080"].count(f)) problems.push_back(std::string("texture set ") + name + " has extra " + f);
+                if (!files["1080"].count(f))
+                    problems.push_back(std::string("texture set ") + name + " has extra " + f);
         }
         for (const auto& f : files[name]) {
             if (fs::path(f).extension() != ".png") continue;
@@ -135,12 +142,13 @@ Problems CheckTextureSets(const fs::path& texturesDir) {
                 continue;
             }
             if (!big) continue;
-            if (pages.count(f)) continue;  // atlas pages are packed per set; their atlases are checked instead
+            if (pages.count(f))
+                continue;  // atlas pages are packed per set; their atlases are checked instead
             const long ew = std::lround(big->width * scale), eh = std::lround(big->height * scale);
             if (std::abs(small->width - ew) > 1 || std::abs(small->height - eh) > 1)
-                problems.push_back(std::string("texture ") + name + "/" + f + " is " + std::to_string(small->width) + "x" +
-                                   std::to_string(small->height) + ", expected " + std::to_string(ew) + "x" +
-                                   std::to_string(eh));
+                problems.push_back(std::string("texture ") + name + "/" + f + " is " +
+                                   std::to_string(small->width) + "x" + std::to_string(small->height) +
+                                   ", expected " + std::to_string(ew) + "x" + std::to_string(eh));
         }
     }
     return problems;
@@ -193,8 +201,8 @@ std::optional<Atlas> ParseAtlas(const std::string& text, std::string& error) {
             }
         } else if (!inPage && !current.empty() && key == "bounds") {
             AtlasRegion& r = atlas.regions[current];
-            if (values.size() != 4 || !ToInt(values[0], r.x) || !ToInt(values[1], r.y) || !ToInt(values[2], r.width) ||
-                !ToInt(values[3], r.height)) {
+            if (values.size() != 4 || !ToInt(values[0], r.x) || !ToInt(values[1], r.y) ||
+                !ToInt(values[2], r.width) || !ToInt(values[3], r.height)) {
                 error = "line " + std::to_string(lineNo) + ": bad bounds of " + current;
                 return std::nullopt;
             }
@@ -239,8 +247,8 @@ Problems CheckAtlasFile(const fs::path& atlasPath, Atlas* parsed) {
 }
 
 namespace {
-Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, const std::vector<std::string>& animations,
-                                const std::string& label) {
+Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas,
+                                const std::vector<std::string>& animations, const std::string& label) {
     Problems problems;
     auto fail = [&](const std::string& what) { problems.push_back(label + ": " + what); };
     if (!s.is_object()) return {label + ": not a JSON object"};
@@ -248,7 +256,8 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
     if (!head.is_object() || !head.contains("spine") || !head["spine"].is_string() ||
         head["spine"].get<std::string>().rfind("4.", 0) != 0)
         fail("\"skeleton\" lacks a spine version 4.x");
-    else if (!head.value("width", nlohmann::json()).is_number() || !head.value("height", nlohmann::json()).is_number())
+    else if (!head.value("width", nlohmann::json()).is_number() ||
+             !head.value("height", nlohmann::json()).is_number())
         fail("\"skeleton\" lacks width and height");
     std::set<std::string> bones, slots;
     std::map<std::string, std::string> slotAttachment;
@@ -262,7 +271,8 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
         }
         const std::string name = b["name"];
         if (i == 0 && b.contains("parent")) fail("the first bone " + name + " has a parent");
-        if (i > 0 && (!b.contains("parent") || !b["parent"].is_string() || !bones.count(b["parent"].get<std::string>())))
+        if (i > 0 && (!b.contains("parent") || !b["parent"].is_string() ||
+                      !bones.count(b["parent"].get<std::string>())))
             fail("bone " + name + " has no earlier parent");
         for (const char* k : {"x", "y", "rotation", "scaleX", "scaleY", "length"})
             if (b.contains(k) && !b[k].is_number()) fail("bone " + name + " field " + k + " is not a number");
@@ -279,7 +289,8 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
         if (!sl.contains("bone") || !sl["bone"].is_string() || !bones.count(sl["bone"].get<std::string>()))
             fail("slot " + name + " names no bone of the skeleton");
         if (!slots.insert(name).second) fail("slot named twice: " + name);
-        if (sl.contains("attachment") && sl["attachment"].is_string()) slotAttachment[name] = sl["attachment"];
+        if (sl.contains("attachment") && sl["attachment"].is_string())
+            slotAttachment[name] = sl["attachment"];
     }
     std::map<std::string, std::set<std::string>> skinAttachments;
     const auto& skins = s.value("skins", nlohmann::json());
@@ -300,21 +311,26 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
                     const std::string type = a.value("type", std::string("region"));
                     if (type != "region") continue;
                     const std::string region = a.value("path", name);
-                    if (!atlas.regions.count(region)) fail("attachment " + slot + "/" + name + " uses region " + region + " missing from the atlas");
-                    if (!a.value("width", nlohmann::json()).is_number() || !a.value("height", nlohmann::json()).is_number() ||
-                        a.value("width", 0.0) <= 0 || a.value("height", 0.0) <= 0)
+                    if (!atlas.regions.count(region))
+                        fail("attachment " + slot + "/" + name + " uses region " + region +
+                             " missing from the atlas");
+                    if (!a.value("width", nlohmann::json()).is_number() ||
+                        !a.value("height", nlohmann::json()).is_number() || a.value("width", 0.0) <= 0 ||
+                        a.value("height", 0.0) <= 0)
                         fail("attachment " + slot + "/" + name + " has no size");
                 }
             }
         }
     }
     for (const auto& [slot, att] : slotAttachment)
-        if (!skinAttachments[slot].count(att)) fail("slot " + slot + " shows attachment " + att + " that no skin holds");
+        if (!skinAttachments[slot].count(att))
+            fail("slot " + slot + " shows attachment " + att + " that no skin holds");
     const auto& anims = s.value("animations", nlohmann::json());
     if (!anims.is_object()) return problems.empty() ? Problems{label + ": no animations"} : problems;
     for (const auto& want : animations)
         if (!anims.contains(want)) fail("animation missing: " + want);
-    auto checkKeys = [&](const nlohmann::json& keys, const std::string& where, const std::vector<const char*>& fields) {
+    auto checkKeys = [&](const nlohmann::json& keys, const std::string& where,
+                         const std::vector<const char*>& fields) {
         if (!keys.is_array() || keys.empty()) {
             fail(where + " has no keys");
             return;
@@ -327,7 +343,8 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
             last = t;
             for (const char* f : fields)
                 if (k.contains(f) && !k[f].is_number()) fail(where + " field " + f + " is not a number");
-            if (k.contains("curve") && !(k["curve"].is_string() ? k["curve"] == "stepped" : k["curve"].is_array()))
+            if (k.contains("curve") &&
+                !(k["curve"].is_string() ? k["curve"] == "stepped" : k["curve"].is_array()))
                 fail(where + " has a curve that is neither \"stepped\" nor a bezier");
         }
     };
@@ -354,13 +371,14 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
                     for (const auto& k : keys.is_array() ? keys : nlohmann::json::array()) {
                         const auto& n = k.value("name", nlohmann::json());
                         if (n.is_string() && !skinAttachments[slot].count(n.get<std::string>()))
-                            fail(where + " shows attachment " + n.get<std::string>() + " that slot " + slot + " lacks");
+                            fail(where + " shows attachment " + n.get<std::string>() + " that slot " + slot +
+                                 " lacks");
                     }
                 } else if (kind == "rgba" || kind == "rgb") {
                     checkKeys(keys, where + " " + slot + " " + kind, {});
                     for (const auto& k : keys.is_array() ? keys : nlohmann::json::array()) {
                         const auto& c = k.value("color", nlohmann::json());
-                        if (!c.is_string() || !IsHexColor(c.get<std::string>()) )
+                        if (!c.is_string() || !IsHexColor(c.get<std::string>()))
                             if (!(kind == "rgb" && c.is_string() && c.get<std::string>().size() == 6))
                                 fail(where + " " + slot + " has a bad colour");
                     }
@@ -375,8 +393,8 @@ Problems CheckSkeletonUnguarded(const nlohmann::json& s, const Atlas& atlas, con
 
 }  // namespace
 
-Problems CheckSkeleton(const nlohmann::json& s, const Atlas& atlas, const std::vector<std::string>& animations,
-                       const std::string& label) {
+Problems CheckSkeleton(const nlohmann::json& s, const Atlas& atlas,
+                       const std::vector<std::string>& animations, const std::string& label) {
     // A value of the wrong kind deep inside (a key that is not an object) ends the check with a
     // clear line instead of an exception.
     try {
@@ -406,7 +424,8 @@ Problems CheckMp3(const fs::path& path) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[i]); };
     std::size_t pos = 0;
     if (data.size() >= 10 && data.compare(0, 3, "ID3") == 0) {
-        const std::size_t tag = (byte(6) & 0x7f) << 21 | (byte(7) & 0x7f) << 14 | (byte(8) & 0x7f) << 7 | (byte(9) & 0x7f);
+        const std::size_t tag =
+            (byte(6) & 0x7f) << 21 | (byte(7) & 0x7f) << 14 | (byte(8) & 0x7f) << 7 | (byte(9) & 0x7f);
         pos = 10 + tag;
     }
     // Returns the frame length, or 0 when no valid MPEG-1/2/2.5 layer III header starts at `at`.
@@ -414,7 +433,8 @@ Problems CheckMp3(const fs::path& path) {
         if (at + 4 > data.size()) return 0;
         if (byte(at) != 0xff || (byte(at + 1) & 0xe0) != 0xe0) return 0;
         const int version = (byte(at + 1) >> 3) & 3, layer = (byte(at + 1) >> 1) & 3;
-        const int rate = byte(at + 2) >> 4, srIndex = (byte(at + 2) >> 2) & 3, padding = (byte(at + 2) >> 1) & 1;
+        const int rate = byte(at + 2) >> 4, srIndex = (byte(at + 2) >> 2) & 3,
+                  padding = (byte(at + 2) >> 1) & 1;
         if (version == 1 || layer != 1 || rate == 0 || rate == 15 || srIndex == 3) return 0;
         static const int v1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
         static const int v2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
@@ -427,7 +447,8 @@ Problems CheckMp3(const fs::path& path) {
     };
     const std::size_t first = frame(pos);
     if (first == 0) return {"sound " + path.string() + " does not start with an MP3 frame"};
-    if (frame(pos + first) == 0) return {"sound " + path.string() + " has no second MP3 frame after the first"};
+    if (frame(pos + first) == 0)
+        return {"sound " + path.string() + " has no second MP3 frame after the first"};
     return {};
 }
 
@@ -452,21 +473,26 @@ Problems CheckGuids(const pugi::xml_document& doc) {
             problems.push_back("guids: " + name + " has no guid");
         } else {
             const std::string g = guid.value();
-            if (g.empty() || g.find('_') != std::string::npos) problems.push_back("guids: guid of " + name + " is empty or holds \"_\"");
+            if (g.empty() || g.find('_') != std::string::npos)
+                problems.push_back("guids: guid of " + name + " is empty or holds \"_\"");
             if (ReadsAsNumber(g)) problems.push_back("guids: guid of " + name + " reads as a number");
-            if (!guids.insert(g).second) problems.push_back("guids: guid " + g + " of " + name + " is used twice");
+            if (!guids.insert(g).second)
+                problems.push_back("guids: guid " + g + " of " + name + " is used twice");
         }
         if (auto google = child.attribute("google")) {
             const std::string v = google.value();
             const bool hex = v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) {
                                  return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f');
                              });
-            if (!hex || std::strtoul(v.c_str(), nullptr, 16) > 0x7fffffffUL || std::strtoul(v.c_str(), nullptr, 16) == 0)
-                problems.push_back("guids: google of " + name + " is not eight lower-case hex digits from 1 to 7fffffff");
+            if (!hex || std::strtoul(v.c_str(), nullptr, 16) > 0x7fffffffUL ||
+                std::strtoul(v.c_str(), nullptr, 16) == 0)
+                problems.push_back("guids: google of " + name +
+                                   " is not eight lower-case hex digits from 1 to 7fffffff");
             else if (!googles.insert(v).second)
                 problems.push_back("guids: google " + v + " of " + name + " is used twice");
         }
-        if (child.first_child()) problems.push_back("guids: " + name + " has content; only attributes are read");
+        if (child.first_child())
+            problems.push_back("guids: " + name + " has content; only attributes are read");
     }
     return problems;
 }
@@ -501,16 +527,20 @@ bool IsRect(const std::string& v) {
     return count == 4;
 }
 
-void CheckKey(const std::string& key, const std::string& parentTag, const std::string& what, Problems& problems) {
-    if (key.find('_') != std::string::npos) problems.push_back("worlds: " + what + " key " + key + " holds \"_\"");
+void CheckKey(const std::string& key, const std::string& parentTag, const std::string& what,
+              Problems& problems) {
+    if (key.find('_') != std::string::npos)
+        problems.push_back("worlds: " + what + " key " + key + " holds \"_\"");
     if (ReadsAsNumber(key)) problems.push_back("worlds: " + what + " key " + key + " reads as a number");
     if (!parentTag.empty() && parentTag.back() == 's' && key == parentTag.substr(0, parentTag.size() - 1))
-        problems.push_back("worlds: " + what + " key " + key + " would be read as a list entry of " + parentTag);
+        problems.push_back("worlds: " + what + " key " + key + " would be read as a list entry of " +
+                           parentTag);
 }
 
 }  // namespace
 
-Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>& ids, std::vector<std::string>* textures) {
+Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>& ids,
+                     std::vector<std::string>* textures) {
     Problems problems;
     const auto root = doc.document_element();
     if (!root) return {"worlds: no root element"};
@@ -528,23 +558,31 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
         ++worldCount;
         const std::string wkey = world.name();
         CheckKey(wkey, root.name(), "world", problems);
-        if (Field(world, "uid") != wkey) problems.push_back("worlds: world " + wkey + " has a uid other than its key");
+        if (Field(world, "uid") != wkey)
+            problems.push_back("worlds: world " + wkey + " has a uid other than its key");
         const auto unlock = world.child("unlock");
         double num = 0;
         if (!unlock) {
             problems.push_back("worlds: world " + wkey + " has no unlock");
         } else {
             auto guidId = Field(unlock, "guidId");
-            if (!guidId) problems.push_back("worlds: world " + wkey + " unlock has no guidId");
-            else if (*guidId != "none" && !ids.count(*guidId)) problems.push_back("worlds: world " + wkey + " unlock names unknown identifier " + *guidId);
+            if (!guidId)
+                problems.push_back("worlds: world " + wkey + " unlock has no guidId");
+            else if (*guidId != "none" && !ids.count(*guidId))
+                problems.push_back("worlds: world " + wkey + " unlock names unknown identifier " + *guidId);
             if (!FieldNumber(unlock, "price", num) || !FieldNumber(unlock, "emerald", num))
                 problems.push_back("worlds: world " + wkey + " unlock lacks price or emerald");
-            if (guidId && *guidId != "none") texture(Field(unlock, "image"), "world " + wkey + " unlock image");
+            if (guidId && *guidId != "none")
+                texture(Field(unlock, "image"), "world " + wkey + " unlock image");
         }
         int pieces = 0;
-        for (auto piece : world.child("pieces").children("piece")) ++pieces, texture(Field(piece, "file"), "world " + wkey + " piece");
-        if (pieces < 1 || pieces > 9) problems.push_back("worlds: world " + wkey + " has " + std::to_string(pieces) + " map pieces (1 to 9)");
-        if (!Field(world.child("mapCharacters"), "path")) problems.push_back("worlds: world " + wkey + " has no mapCharacters path");
+        for (auto piece : world.child("pieces").children("piece"))
+            ++pieces, texture(Field(piece, "file"), "world " + wkey + " piece");
+        if (pieces < 1 || pieces > 9)
+            problems.push_back("worlds: world " + wkey + " has " + std::to_string(pieces) +
+                               " map pieces (1 to 9)");
+        if (!Field(world.child("mapCharacters"), "path"))
+            problems.push_back("worlds: world " + wkey + " has no mapCharacters path");
         texture(Field(world.child("ingredients"), "file"), "world " + wkey + " ingredients");
         const auto areas = world.child("areas");
         if (!areas) problems.push_back("worlds: world " + wkey + " has no areas");
@@ -557,66 +595,86 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
             if (!Field(area, "name")) problems.push_back("worlds: area " + akey + " has no name");
             const auto tracks = area.child("tracks");
             if (tracks && tracks.first_child()) {
-                if (!area.child("loading")) problems.push_back("worlds: area " + akey + " has tracks but no loading");
-                if (auto image = area.child("loading").child("image")) texture(Field(image, "file"), "area " + akey + " loading image");
+                if (!area.child("loading"))
+                    problems.push_back("worlds: area " + akey + " has tracks but no loading");
+                if (auto image = area.child("loading").child("image"))
+                    texture(Field(image, "file"), "area " + akey + " loading image");
             }
             for (auto track : tracks.children()) {
                 if (track.type() != pugi::node_element) continue;
                 const std::string uid = track.name(), where = "track " + akey + "_" + uid;
                 CheckKey(uid, "tracks", "track", problems);
-                if (Field(track, "uid") != uid) problems.push_back("worlds: " + where + " has a uid other than its key");
+                if (Field(track, "uid") != uid)
+                    problems.push_back("worlds: " + where + " has a uid other than its key");
                 double index = 0;
                 if (!FieldNumber(track, "index", index) || index != std::floor(index) || index < 1)
                     problems.push_back("worlds: " + where + " has no whole index");
                 else {
                     const int i = static_cast<int>(index);
-                    if (allIndices.count(i)) problems.push_back("worlds: " + where + " repeats index " + std::to_string(i) + " of " + allIndices[i]);
+                    if (allIndices.count(i))
+                        problems.push_back("worlds: " + where + " repeats index " + std::to_string(i) +
+                                           " of " + allIndices[i]);
                     allIndices[i] = akey + "_" + uid;
                     indices.push_back(i);
                 }
                 if (!Field(track, "name")) problems.push_back("worlds: " + where + " has no name");
                 auto rect = Field(track, "rect");
-                if (!rect || !IsRect(*rect)) problems.push_back("worlds: " + where + " has no rect of four numbers");
-                else if (textures) textures->push_back("tracks/" + akey + "/tracks.png");
+                if (!rect || !IsRect(*rect))
+                    problems.push_back("worlds: " + where + " has no rect of four numbers");
+                else if (textures)
+                    textures->push_back("tracks/" + akey + "/tracks.png");
                 if (auto bd = Field(track, "ballDifficulty")) {
                     double d = 0;
-                    if (!ReadsAsNumber(*bd) || (d = std::strtod(bd->c_str(), nullptr)) < 1 || d > 4 || d != std::floor(d))
+                    if (!ReadsAsNumber(*bd) || (d = std::strtod(bd->c_str(), nullptr)) < 1 || d > 4 ||
+                        d != std::floor(d))
                         problems.push_back("worlds: " + where + " ballDifficulty is not 1 to 4");
                 }
                 const auto map = track.child("map");
                 double x = 0, y = 0;
-                if (!FieldNumber(map.child("position"), "x", x) || !FieldNumber(map.child("position"), "y", y) || x < 0 || x > 1 || y < 0 || y > 1)
+                if (!FieldNumber(map.child("position"), "x", x) ||
+                    !FieldNumber(map.child("position"), "y", y) || x < 0 || x > 1 || y < 0 || y > 1)
                     problems.push_back("worlds: " + where + " map position is not a fraction of the map");
-                if (!FieldNumber(map.child("transition"), "x", x) || !FieldNumber(map.child("transition"), "y", y) || x < 0 || x > 100 || y < 0 || y > 100)
+                if (!FieldNumber(map.child("transition"), "x", x) ||
+                    !FieldNumber(map.child("transition"), "y", y) || x < 0 || x > 100 || y < 0 || y > 100)
                     problems.push_back("worlds: " + where + " map transition is not in percent");
                 texture(Field(map.child("image"), "file"), where + " map image");
                 auto mrect = Field(map.child("image"), "rect");
-                if (!mrect || !IsRect(*mrect)) problems.push_back("worlds: " + where + " map image has no rect");
-                for (const std::string& id : {akey + "_" + uid, "medal_" + akey + "_" + uid + "_time", "medal_" + akey + "_" + uid + "_ingredients",
-                                              "medal_" + akey + "_" + uid + "_win", "medal_" + akey + "_" + uid + "_ball", akey + "_" + uid + "_ballUnlock"})
+                if (!mrect || !IsRect(*mrect))
+                    problems.push_back("worlds: " + where + " map image has no rect");
+                for (const std::string& id :
+                     {akey + "_" + uid, "medal_" + akey + "_" + uid + "_time",
+                      "medal_" + akey + "_" + uid + "_ingredients", "medal_" + akey + "_" + uid + "_win",
+                      "medal_" + akey + "_" + uid + "_ball", akey + "_" + uid + "_ballUnlock"})
                     if (!ids.count(id)) problems.push_back("worlds: " + where + " lacks identifier " + id);
                 const auto req = track.child("requirements");
                 bool locked = false;
                 for (auto a : req.child("all").attributes()) {
                     locked = true;
-                    if (!ids.count(a.value())) problems.push_back("worlds: " + where + " requires unknown identifier " + a.value());
+                    if (!ids.count(a.value()))
+                        problems.push_back("worlds: " + where + " requires unknown identifier " + a.value());
                 }
                 for (auto c : req.child("all").children()) {
                     locked = true;
-                    if (!ids.count(c.text().get())) problems.push_back("worlds: " + where + " requires unknown identifier " + c.text().get());
+                    if (!ids.count(c.text().get()))
+                        problems.push_back("worlds: " + where + " requires unknown identifier " +
+                                           c.text().get());
                 }
                 for (auto a : req.child("any").attributes())
-                    if (!ids.count(a.name())) problems.push_back("worlds: " + where + " lists unknown identifier " + a.name());
+                    if (!ids.count(a.name()))
+                        problems.push_back("worlds: " + where + " lists unknown identifier " + a.name());
                 for (auto c : req.child("any").children())
-                    if (!ids.count(c.name())) problems.push_back("worlds: " + where + " lists unknown identifier " + c.name());
+                    if (!ids.count(c.name()))
+                        problems.push_back("worlds: " + where + " lists unknown identifier " + c.name());
                 if (!locked) open = true;
             }
         }
         std::sort(indices.begin(), indices.end());
         for (std::size_t i = 1; i < indices.size(); ++i)
             if (indices[i] != indices[i - 1] + 1)
-                problems.push_back("worlds: world " + wkey + " indices break between " + std::to_string(indices[i - 1]) + " and " + std::to_string(indices[i]));
-        if (!indices.empty() && !open) problems.push_back("worlds: world " + wkey + " has no track open when it is entered");
+                problems.push_back("worlds: world " + wkey + " indices break between " +
+                                   std::to_string(indices[i - 1]) + " and " + std::to_string(indices[i]));
+        if (!indices.empty() && !open)
+            problems.push_back("worlds: world " + wkey + " has no track open when it is entered");
     }
     if (worldCount == 0) problems.push_back("worlds: no world");
     if (!allIndices.count(1)) problems.push_back("worlds: no track has index 1");
@@ -634,17 +692,22 @@ Problems CheckCharacters(const pugi::xml_document& doc, const std::set<std::stri
         const std::string id = c.name();
         if (!seen.insert(id).second) problems.push_back("characters: " + id + " appears twice");
         const std::string guidName = c.attribute("guidName").value();
-        if (guidName.empty()) problems.push_back("characters: " + id + " has no guidName");
-        else if (!ids.count(guidName)) problems.push_back("characters: " + id + " names unknown identifier " + guidName);
+        if (guidName.empty())
+            problems.push_back("characters: " + id + " has no guidName");
+        else if (!ids.count(guidName))
+            problems.push_back("characters: " + id + " names unknown identifier " + guidName);
         if (!ids.count("pc_" + id)) problems.push_back("characters: " + id + " lacks identifier pc_" + id);
         const std::string json = c.attribute("json").value(), atlas = c.attribute("atlas").value();
-        if (json.empty() || atlas.empty()) problems.push_back("characters: " + id + " lacks json or atlas");
-        else if (skeletons) skeletons->emplace_back(json, atlas);
+        if (json.empty() || atlas.empty())
+            problems.push_back("characters: " + id + " lacks json or atlas");
+        else if (skeletons)
+            skeletons->emplace_back(json, atlas);
         if (auto u = c.attribute("unlock")) {
             const std::string method = u.value(), price = c.attribute("price").value();
             if (method == "jam") {
                 int n = 0;
-                if (!ToInt(price, n) || n <= 0) problems.push_back("characters: " + id + " costs no whole number of jam");
+                if (!ToInt(price, n) || n <= 0)
+                    problems.push_back("characters: " + id + " costs no whole number of jam");
             } else if (method == "hat") {
                 if (price.empty()) problems.push_back("characters: " + id + " has no rarity");
             } else if (method == "achievement" || method == "found") {
@@ -662,133 +725,6 @@ Problems CheckCharacters(const pugi::xml_document& doc, const std::set<std::stri
     }
     if (!seen.count("fennoktroll")) problems.push_back("characters: fennoktroll is missing");
     return problems;
-}
-
-bool SaveContactSheet(const std::vector<fs::path>& pictures, const fs::path& out, int cell) {
-    const int columns = 8, rows = static_cast<int>((pictures.size() + columns - 1) / columns);
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell, std::max(1, rows) * cell);
-    cairo_t* cr = cairo_create(sheet);
-    cairo_set_source_rgb(cr, 0.82, 0.86, 0.9);
-    cairo_paint(cr);
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
-        const int cx = static_cast<int>(i % columns) * cell, cy = static_cast<int>(i / columns) * cell;
-        // Checkerboard behind each picture shows its transparency.
-        for (int y = 0; y < cell; y += 16)
-            for (int x = 0; x < cell; x += 16) {
-                const double v = ((x + y) / 16) % 2 ? 0.93 : 0.86;
-                cairo_set_source_rgb(cr, v, v, v);
-                cairo_rectangle(cr, cx + x, cy + y, 16, 16);
-                cairo_fill(cr);
-            }
-        cairo_surface_t* pic = cairo_image_surface_create_from_png(pictures[i].c_str());
-        if (cairo_surface_status(pic) == CAIRO_STATUS_SUCCESS) {
-            const double w = cairo_image_surface_get_width(pic), h = cairo_image_surface_get_height(pic);
-            const double k = std::min(1.0, std::min((cell - 8) / w, (cell - 8) / h));
-            cairo_save(cr);
-            cairo_translate(cr, cx + (cell - w * k) / 2, cy + (cell - h * k) / 2);
-            cairo_scale(cr, k, k);
-            cairo_set_source_surface(cr, pic, 0, 0);
-            cairo_paint(cr);
-            cairo_restore(cr);
-        }
-        cairo_surface_destroy(pic);
-    }
-    cairo_destroy(cr);
-    fs::create_directories(out.parent_path());
-    const bool ok = cairo_surface_write_to_png(sheet, out.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(sheet);
-    return ok;
-}
-
-namespace {
-
-double Sample(const nlohmann::json& keys, double time, const char* field, double fallback) {
-    if (!keys.is_array() || keys.empty()) return fallback;
-    const nlohmann::json* prev = nullptr;
-    for (const auto& k : keys) {
-        const double t = k.value("time", 0.0);
-        if (t > time) {
-            if (!prev) return k.value(field, fallback);
-            const double t0 = prev->value("time", 0.0);
-            const double u = t > t0 ? (time - t0) / (t - t0) : 1;
-            return prev->value(field, fallback) + (k.value(field, fallback) - prev->value(field, fallback)) * u;
-        }
-        prev = &k;
-    }
-    return prev->value(field, fallback);
-}
-
-}  // namespace
-
-PageCache::~PageCache() {
-    for (auto& [path, surface] : surfaces_) cairo_surface_destroy(surface);
-}
-
-cairo_surface_t* PageCache::Get(const fs::path& file) {
-    auto it = surfaces_.find(file);
-    if (it != surfaces_.end()) return it->second;
-    return surfaces_[file] = cairo_image_surface_create_from_png(file.c_str());
-}
-
-void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& s, const Atlas& atlas, const fs::path& atlasDir,
-                      PageCache& pageCache, const std::string& animation, double time, double x, double y,
-                      double scale) {
-    struct M {
-        double a = 1, b = 0, c = 0, d = 1, x = 0, y = 0;
-    };
-    const auto& anim = s["animations"].value(animation, nlohmann::json::object());
-    const auto& boneTl = anim.value("bones", nlohmann::json::object());
-    std::map<std::string, M> world;
-    for (const auto& b : s["bones"]) {
-        const std::string name = b["name"];
-        const auto& tl = boneTl.value(name, nlohmann::json::object());
-        const double rot = b.value("rotation", 0.0) + Sample(tl.value("rotate", nlohmann::json()), time, "value", 0.0);
-        const double bx = b.value("x", 0.0) + Sample(tl.value("translate", nlohmann::json()), time, "x", 0.0);
-        const double by = b.value("y", 0.0) + Sample(tl.value("translate", nlohmann::json()), time, "y", 0.0);
-        const double sx = b.value("scaleX", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "x", 1.0);
-        const double sy = b.value("scaleY", 1.0) * Sample(tl.value("scale", nlohmann::json()), time, "y", 1.0);
-        const double r = rot * M_PI / 180;
-        M local{std::cos(r) * sx, std::sin(r) * sx, -std::sin(r) * sy, std::cos(r) * sy, bx, by};
-        M p = b.contains("parent") ? world[b["parent"].get<std::string>()] : M{};
-        world[name] = {p.a * local.a + p.c * local.b, p.b * local.a + p.d * local.b, p.a * local.c + p.c * local.d,
-                       p.b * local.c + p.d * local.d, p.a * local.x + p.c * local.y + p.x, p.b * local.x + p.d * local.y + p.y};
-    }
-    const auto& atts = s["skins"][0]["attachments"];
-    const auto& slotTl = anim.value("slots", nlohmann::json::object());
-    for (const auto& sl : s["slots"]) {
-        const std::string slot = sl["name"];
-        std::string att = sl.value("attachment", std::string());
-        double alpha = 1;
-        if (slotTl.contains(slot)) {
-            for (const auto& k : slotTl[slot].value("attachment", nlohmann::json::array()))
-                if (k.value("time", 0.0) <= time) att = k["name"].is_string() ? k["name"].get<std::string>() : "";
-            const auto& rgba = slotTl[slot].value("rgba", nlohmann::json::array());
-            for (const auto& k : rgba)
-                if (k.value("time", 0.0) <= time) alpha = std::stoul(k["color"].get<std::string>().substr(6), nullptr, 16) / 255.0;
-        }
-        if (att.empty() || !atts.contains(slot) || !atts[slot].contains(att)) continue;
-        const auto& a = atts[slot][att];
-        const auto it = atlas.regions.find(a.value("path", att));
-        if (it == atlas.regions.end()) continue;
-        const AtlasRegion& r = it->second;
-        cairo_surface_t* page = pageCache.Get(atlasDir / atlas.pages[r.page].file);
-        const M& m = world[sl["bone"].get<std::string>()];
-        cairo_save(cr);
-        cairo_translate(cr, x, y);
-        cairo_scale(cr, scale, -scale);
-        cairo_matrix_t bone{m.a, m.b, m.c, m.d, m.x, m.y};
-        cairo_transform(cr, &bone);
-        cairo_translate(cr, a.value("x", 0.0), a.value("y", 0.0));
-        cairo_rotate(cr, a.value("rotation", 0.0) * M_PI / 180);
-        const double w = a.value("width", 1.0), h = a.value("height", 1.0);
-        cairo_translate(cr, -w / 2, h / 2);
-        cairo_scale(cr, w / r.width, -h / r.height);
-        cairo_rectangle(cr, 0, 0, r.width, r.height);
-        cairo_clip(cr);
-        cairo_set_source_surface(cr, page, -r.x, -r.y);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-    }
 }
 
 }  // namespace Vesk::datacheck

@@ -1,9 +1,7 @@
 #pragma once
 
-// Checks of the game's data files, written to be reused by the command-line data check: each
+// Checks of the game's data files, shared by the command-line data check and the tests: each
 // check returns the problems it found, in file order, each naming the file and the reference.
-
-#include <cairo/cairo.h>
 
 #include <filesystem>
 #include <map>
@@ -51,8 +49,8 @@ Problems CheckAtlasFile(const fs::path& atlasPath, Atlas* parsed = nullptr);
 
 // Structure of a skeleton in the JSON skeleton format 4.x: bones, slots, skins and animations
 // refer to each other and every attachment's region is in the atlas; `animations` must exist.
-Problems CheckSkeleton(const nlohmann::json& skeleton, const Atlas& atlas, const std::vector<std::string>& animations,
-                       const std::string& label);
+Problems CheckSkeleton(const nlohmann::json& skeleton, const Atlas& atlas,
+                       const std::vector<std::string>& animations, const std::string& label);
 Problems CheckSkeletonFile(const fs::path& jsonPath, const fs::path& atlasPath,
                            const std::vector<std::string>& animations);
 
@@ -74,23 +72,5 @@ Problems CheckWorlds(const pugi::xml_document& worlds, const std::set<std::strin
 // indicator coordinates and identifiers. `skeletons` receives (json, atlas) of every character.
 Problems CheckCharacters(const pugi::xml_document& characters, const std::set<std::string>& identifiers,
                          std::vector<std::pair<std::string, std::string>>* skeletons = nullptr);
-
-// Pictures for people to look at.
-bool SaveContactSheet(const std::vector<fs::path>& pictures, const fs::path& out, int cell = 200);
-// Atlas pages loaded once for many drawings.
-class PageCache {
-public:
-    PageCache() = default;
-    PageCache(const PageCache&) = delete;
-    PageCache& operator=(const PageCache&) = delete;
-    ~PageCache();
-    cairo_surface_t* Get(const fs::path& file);
-
-private:
-    std::map<fs::path, cairo_surface_t*> surfaces_;
-};
-// Draws a skeleton posed at `time` of `animation` with its feet at (x, y) of the target.
-void DrawSkeletonPose(cairo_t* cr, const nlohmann::json& skeleton, const Atlas& atlas, const fs::path& atlasDir,
-                      PageCache& pages, const std::string& animation, double time, double x, double y, double scale);
 
 }  // namespace Vesk::datacheck

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/core/Task.h"
+#include "engine/core/TaskTable.h"
+#include "engine/core/Value.h"
+#include "platform/render/Renderer.h"
+
+namespace Vesk {
+
+class AchievementManagerStandIn;
+
+struct ShareParams {
+    std::function<void(bool)> setBadge;                 // the exit screen's store badge on or off
+    std::function<bool(platform::Image&)> capture;      // a picture of the screen; empty: the renderer's
+    AchievementManagerStandIn* achievements = nullptr;  // null: the manager is not in place yet
+    TablePtr data;                                      // for the analytics dimension
+    std::string areaUid, trackUid;
+    std::string shopLink = "https://shop.fennok.example/mobile";
+    std::string folder;  // where the desktop share writes; "" : the writable folder
+};
+
+// Shares a picture of the screen with three texts. On the desktop the share sheet is two files in
+// the writable folder: the picture ("share.png") and the texts, one a line ("share.txt").
+class PostRaceShare {
+public:
+    static constexpr const char* kTaskName = "IncrementShareAchievement";
+    static constexpr const char* kPictureFile = "share.png";
+    static constexpr const char* kTextFile = "share.txt";
+
+    explicit PostRaceShare(ShareParams params);
+
+    // Badge on, the share sheet 50 ms later, badge off after 50 ms more, and the share step of the
+    // achievements 4000 ms after that. A second call restarts it.
+    void ShareScreenShot(TaskTable& tasks);
+
+    // The three texts in their order.
+    static std::array<std::string, 3> Texts(const std::string& shopLink);
+    // The desktop share sheet; false with a logged line when a file cannot be written.
+    static bool ShareWithAny(const std::string& folder, const std::array<std::string, 3>& texts,
+                             const platform::Image& picture);
+
+private:
+    static Task Run(std::shared_ptr<ShareParams> params, TaskTable* tasks);
+    std::shared_ptr<ShareParams> params_;
+};
+
+}  // namespace Vesk
