@@ -35,6 +35,18 @@ private:
     std::filesystem::path path_;
 };
 
+// What a program run through the shell printed and how it ended.
+struct ProgramRun {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string output;
+    // The output split into lines (without their line ends).
+    std::vector<std::string> Lines() const;
+    bool HasLine(const std::string& line) const;
+};
+
+// Runs a shell command line and keeps its standard output (add "2>&1" to keep errors too).
+ProgramRun RunCommand(const std::string& commandLine);
+
 // Absolute path of a file under ../shared/testdata.
 std::string SharedTestData(const std::string& relative);
 // Absolute path under the project's source folder.

@@ -64,17 +64,9 @@ struct ToolRun {
 
 // Runs the real program in a folder; stdout is kept, warnings on stderr are dropped.
 ToolRun RunTool(const std::string& args, const std::string& folder = ".") {
-    ToolRun run;
-    const std::string command = "cd '" + folder + "' && '" + std::string(FENNOK_BIN_DIR) +
-                                "/fennok-datacheck' " + args + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    auto run = Vesk::testing::RunCommand("cd '" + folder + "' && '" + std::string(FENNOK_BIN_DIR) +
+                                         "/fennok-datacheck' " + args + " 2>/dev/null");
+    return {run.status, run.output};
 }
 
 std::size_t LineCount(const std::string& text) {

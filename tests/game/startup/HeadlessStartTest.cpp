@@ -13,48 +13,25 @@
 namespace Vesk {
 namespace {
 
-struct ProcessRun {
-    int status = -1;
-    std::vector<std::string> lines;
-    bool Has(const std::string& line) const {
-        for (const auto& l : lines)
-            if (l == line) return true;
-        return false;
-    }
-};
-
 // Runs the headless game as its own process with the save folder inside `home`.
-ProcessRun RunHeadless(const std::filesystem::path& home, const std::string& args) {
-    std::string command = "cd '" FENNOK_SOURCE_DIR "' && env -u HOME XDG_DATA_HOME='" + home.string() +
-                          "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" FENNOK_BIN_DIR
-                          "/fennok-headless' " + args + " 2>&1";
-    ProcessRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::string current;
-    for (int c; (c = std::fgetc(pipe)) != EOF;) {
-        if (c == '\n') {
-            run.lines.push_back(current);
-            current.clear();
-        } else {
-            current += static_cast<char>(c);
-        }
-    }
-    if (!current.empty()) run.lines.push_back(current);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+testing::ProgramRun RunHeadless(const std::filesystem::path& home, const std::string& args) {
+    return testing::RunCommand("cd '" FENNOK_SOURCE_DIR "' && env -u HOME XDG_DATA_HOME='" + home.string() +
+                               "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" FENNOK_BIN_DIR
+                               "/fennok-headless' " +
+                               args + " 2>&1");
 }
 
-std::filesystem::path SaveFolder(const std::filesystem::path& home) { return home / "VantorGames" / "Fennok"; }
+std::filesystem::path SaveFolder(const std::filesystem::path& home) {
+    return home / "VantorGames" / "Fennok";
+}
 
 TEST(HeadlessStart, FreshInstallStartsFromTemplateAndWritesVersion) {
     testing::TempDir home;
-    ProcessRun run = RunHeadless(home.Path(), "--frames 60");
+    auto run = RunHeadless(home.Path(), "--frames 60");
     ASSERT_EQ(run.status, 0);
     for (const char* line : {"Loading the game...", "Reading from backup.", "Trying to fix data.xml",
                              "Reading from template.", "Version: 2.0.3 (20003)"})
-        EXPECT_TRUE(run.Has(line)) << line;
+        EXPECT_TRUE(run.HasLine(line)) << line;
 
     std::string file = (SaveFolder(home.Path()) / "data.xml").string();
     TablePtr saved = ReadTableFromXml(file);
@@ -76,9 +53,9 @@ TEST(HeadlessStart, SecondStartReadsTheMainFileAndKeepsProgress) {
     saved->GetTable("player")->Set("jam", 77);
     ASSERT_TRUE(WriteTableToXml(file, saved, "data"));
 
-    ProcessRun again = RunHeadless(home.Path(), "--frames 2");
+    auto again = RunHeadless(home.Path(), "--frames 2");
     ASSERT_EQ(again.status, 0);
-    EXPECT_FALSE(again.Has("Reading from backup."));
+    EXPECT_FALSE(again.HasLine("Reading from backup."));
     TablePtr after = ReadTableFromXml(file);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->GetTable("player")->GetNumber("jam"), 77);
@@ -87,15 +64,16 @@ TEST(HeadlessStart, SecondStartReadsTheMainFileAndKeepsProgress) {
 TEST(HeadlessStart, EscapeOnTheStartScreenClosesTheGame) {
     testing::TempDir home;
     std::ofstream(home.Path() / "keys.txt") << "# frame key\n5 escape\n";
-    ProcessRun run = RunHeadless(home.Path(), "--frames 1000 --keys '" + (home.Path() / "keys.txt").string() + "'");
+    auto run = RunHeadless(home.Path(), "--frames 1000 --keys '" + (home.Path() / "keys.txt").string() + "'");
     ASSERT_EQ(run.status, 0);
-    EXPECT_TRUE(run.Has("ESCAPE"));
-    EXPECT_TRUE(run.Has("EXIT GAME! (level 1)"));
+    EXPECT_TRUE(run.HasLine("ESCAPE"));
+    EXPECT_TRUE(run.HasLine("EXIT GAME! (level 1)"));
 }
 
 TEST(HeadlessStart, BadArgumentsAreRefused) {
     testing::TempDir home;
-    for (const char* args : {"--frames", "--frames -3", "--frames x", "--delta 0", "--bogus", "--keys /no/such/file"})
+    for (const char* args :
+         {"--frames", "--frames -3", "--frames x", "--delta 0", "--bogus", "--keys /no/such/file"})
         EXPECT_NE(RunHeadless(home.Path(), args).status, 0) << args;
 }
 

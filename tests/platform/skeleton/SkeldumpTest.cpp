@@ -18,16 +18,9 @@ struct ToolRun {
 };
 
 ToolRun RunSkeldump(const std::string& arguments) {
-    ToolRun run;
-    const std::string command = std::string(FENNOK_BIN_DIR) + "/fennok-skeldump " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    auto run =
+        Vesk::testing::RunCommand(std::string(FENNOK_BIN_DIR) + "/fennok-skeldump " + arguments + " 2>&1");
+    return {run.status, run.output};
 }
 
 std::string Quoted(const std::string& path) {

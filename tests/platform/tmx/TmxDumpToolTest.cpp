@@ -17,16 +17,8 @@ struct Result {
 };
 
 Result RunDump(const std::string& map) {
-    const std::string command = std::string("'") + FENNOK_BIN_DIR + "/fennok-tmxdump' '" + map + "' 2>&1";
-    Result r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
+    auto run = testing::RunCommand(std::string("'") + FENNOK_BIN_DIR + "/fennok-tmxdump' '" + map + "' 2>&1");
+    return {run.status, run.output};
 }
 
 TEST(TmxDumpTool, PrintsEveryRsTiledMap) {
