@@ -1,5 +1,6 @@
 #include "game/physics/Physics.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/meta/Units.h"
@@ -18,6 +19,31 @@ using platform::PhysicsWorldBody;
 std::unordered_map<const platform::PhysicsBody*, std::weak_ptr<Node>>& BodyOwners() {
     static std::unordered_map<const platform::PhysicsBody*, std::weak_ptr<Node>> owners;
     return owners;
+}
+
+// The shapes of static node bodies as they were drawn, in the node's own pixels.
+std::unordered_map<const platform::PhysicsBody*, std::vector<PhysicsShapeDef>>& ShapeDefs() {
+    static std::unordered_map<const platform::PhysicsBody*, std::vector<PhysicsShapeDef>> defs;
+    return defs;
+}
+
+// A shape drawn in a node's own pixels, in scene pixels around the node's origin.
+PhysicsShapeDef Scaled(const PhysicsShapeDef& def, const Affine& t) {
+    const double scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    auto linear = [&](double x, double y) { return Vec2{t.a * x + t.c * y, t.b * x + t.d * y}; };
+    PhysicsShapeDef out = def;
+    const Vec2 centre = linear(def.centerX, def.centerY);
+    out.centerX = centre.x;
+    out.centerY = centre.y;
+    out.radius = def.radius * scale;
+    out.width = def.width * scale;
+    out.height = def.height * scale;
+    for (PhysicsPoint& p : out.points) {
+        const Vec2 q = linear(p.x, p.y);
+        p.x = q.x;
+        p.y = q.y;
+    }
+    return out;
 }
 
 // Forgets owners that are gone, so the table does not grow with every race.
@@ -137,7 +163,32 @@ std::shared_ptr<PhysicsWorldBody> Physics::EnsureBody(Node& node, bool dynamic) 
 
 std::shared_ptr<platform::PhysicsShape> Physics::AddShape(Node& node, const PhysicsShapeDef& def) {
     auto body = EnsureBody(node, false);
-    return body ? body->AddShape(def) : nullptr;
+    if (!body) return nullptr;
+    auto shape = body->AddShape(def);
+    if (shape && !body->IsDynamic()) ShapeDefs()[body.get()].push_back(def);
+    return shape;
+}
+
+void Physics::ScaleShapesWithNodes(Node& root) {
+    if (auto body = WorldBody(root); body && !body->IsDynamic() && !body->IsDestroyed()) {
+        auto& defs = ShapeDefs();
+        auto it = defs.find(body.get());
+        const Affine t = root.NodeToSceneTransform();
+        const double scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+        platform::PhysicsWorld* world = body->GetWorld();
+        if (it != defs.end() && world && std::fabs(scale - 1) > 1e-9) {
+            std::vector<PhysicsShapeDef> drawn = std::move(it->second);
+            defs.erase(it);
+            body->Destroy();
+            platform::PhysicsBodyDef bodyDef;
+            auto scaled = world->CreateBody(bodyDef);
+            for (const PhysicsShapeDef& def : drawn) scaled->AddShape(Scaled(def, t));
+            root.SetPhysicsBody(scaled);
+            BindNode(root);
+            PlaceBody(root);
+        }
+    }
+    for (const auto& child : root.GetChildren()) ScaleShapesWithNodes(*child);
 }
 
 std::shared_ptr<Sprite> Physics::CreateJamIngredient(bool dynamic, std::shared_ptr<Sprite> sprite,
@@ -255,7 +306,10 @@ void Physics::FollowBodies(Node& root) {
 }
 
 void Physics::DestroyBodies(Node& root) {
-    if (auto body = WorldBody(root)) body->Destroy();
+    if (auto body = WorldBody(root)) {
+        ShapeDefs().erase(body.get());
+        body->Destroy();
+    }
     for (const auto& child : root.GetChildren()) DestroyBodies(*child);
 }
 
