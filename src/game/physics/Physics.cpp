@@ -46,6 +46,16 @@ PhysicsShapeDef Scaled(const PhysicsShapeDef& def, const Affine& t) {
     return out;
 }
 
+double TwiceArea(const std::vector<PhysicsPoint>& points) {
+    double sum = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const PhysicsPoint& a = points[i];
+        const PhysicsPoint& b = points[(i + 1) % points.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
+}
+
 // Forgets owners that are gone, so the table does not grow with every race.
 void PruneOwners() {
     auto& owners = BodyOwners();
@@ -132,6 +142,12 @@ PhysicsShapeDef Physics::CreateShape(ShapeObject& o) {
         if (points.size() == 1) points.push_back({points[0].x + 1, points[0].y + 1});
         def.kind = points.size() == 2 ? PhysicsShapeKind::Segment : PhysicsShapeKind::Polygon;
         def.points = points;
+        // A straight line of three or more points closes into a polygon without area, which no
+        // world can hold: the line itself is kept, as a chain of segments.
+        if (def.kind == PhysicsShapeKind::Polygon && std::fabs(TwiceArea(points)) < 1e-9) {
+            def.kind = PhysicsShapeKind::Chain;
+            def.closed = false;
+        }
     } else if (o.rectangle && *o.rectangle != "false") {
         const double w = o.width.value_or(0), h = o.height.value_or(0);
         def.kind = PhysicsShapeKind::Polygon;
@@ -235,15 +251,20 @@ std::shared_ptr<Sprite> Physics::CreateBeachBall(std::shared_ptr<Sprite> sprite,
 void Physics::SetCharacterBody(Node& node) {
     const double a = Units::GetAspectCoefficient();
     const double r = Units::ToPixels(0.0234375 / a);
+    // The circles are as large as the runner is drawn (a runner on a track drawn at a distance is
+    // scaled with it); the offset keeps the body's foot at the node's feet.
+    const Affine t = node.NodeToSceneTransform();
+    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    const double scale = s > 0 ? s : 1;
     auto body = EnsureBody(node, true);
     if (!body) return;
-    auto solid = CircleDef(r, 0, 0);
+    auto solid = CircleDef(r * scale, 0, 0);
     Apply(solid, CharacterBodyKind());
     body->AddShape(solid);
     body->SetPositionOffset(0, 20 * r);
     body->SetFixedRotation(true);
     body->SetMass(120);
-    auto sensor = CircleDef(Units::ToPixels(0.055 / a), 0, Units::ToPixels(0.02));
+    auto sensor = CircleDef(Units::ToPixels(0.055 / a) * scale, 0, Units::ToPixels(0.02) * scale);
     Apply(sensor, CharacterSensorKind());
     sensor.sensor = true;
     sensor.keepBodyMass = true;

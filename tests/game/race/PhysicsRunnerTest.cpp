@@ -10,6 +10,7 @@
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
+#include "game/physics/ShapeObject.h"
 #include "game/states/PlayState.h"
 #include "game/ui/Node.h"
 #include "platform/files/FileUtils.h"
@@ -185,6 +186,27 @@ TEST(PhysicsRunnerTest, ShapesOfScaledNodesAreScaledToTheScene) {
     auto before = Physics::WorldBody(*plain);
     Physics::ScaleShapesWithNodes(*plain);
     EXPECT_EQ(Physics::WorldBody(*plain), before);
+
+    // A straight polyline of many points has no area as a polygon: it is kept as a line.
+    ShapeObject straight;
+    straight.x = 3000;
+    straight.polylinePoints = {{0, 0}, {100, 0}, {200, 0}, {300, 0}};
+    straight.type = "ground";
+    const platform::PhysicsShapeDef chain = Physics::CreateShape(straight);
+    EXPECT_EQ(chain.kind, platform::PhysicsShapeKind::Chain);
+    EXPECT_FALSE(chain.closed);
+    auto line2 = Node::Create();
+    ASSERT_NE(Physics::AddShape(*line2, chain), nullptr);
+    ballDef.x = 3150;
+    auto ball2 = world.CreateBody(ballDef);
+    ball2->AddShape(circle);
+    for (int i = 0; i < 120; ++i) world.Step(1.0 / 60);
+    EXPECT_NEAR(ball2->GetY(), 20, 5);
+    // A bent polyline still closes into a polygon.
+    ShapeObject bent;
+    bent.polylinePoints = {{0, 0}, {100, 0}, {200, -50}};
+    EXPECT_EQ(Physics::CreateShape(bent).kind, platform::PhysicsShapeKind::Polygon);
+    Physics::DestroyBodies(*line2);
     Physics::DestroyBodies(*map);
     Physics::DestroyBodies(*plain);
     Physics::ConnectWorld(nullptr);
