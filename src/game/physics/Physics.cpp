@@ -1,5 +1,6 @@
 #include "game/physics/Physics.h"
 
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/meta/Units.h"
@@ -18,6 +19,41 @@ using platform::PhysicsWorldBody;
 std::unordered_map<const platform::PhysicsBody*, std::weak_ptr<Node>>& BodyOwners() {
     static std::unordered_map<const platform::PhysicsBody*, std::weak_ptr<Node>> owners;
     return owners;
+}
+
+// The shapes of static node bodies as they were drawn, in the node's own pixels.
+std::unordered_map<const platform::PhysicsBody*, std::vector<PhysicsShapeDef>>& ShapeDefs() {
+    static std::unordered_map<const platform::PhysicsBody*, std::vector<PhysicsShapeDef>> defs;
+    return defs;
+}
+
+// A shape drawn in a node's own pixels, in scene pixels around the node's origin.
+PhysicsShapeDef Scaled(const PhysicsShapeDef& def, const Affine& t) {
+    const double scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    auto linear = [&](double x, double y) { return Vec2{t.a * x + t.c * y, t.b * x + t.d * y}; };
+    PhysicsShapeDef out = def;
+    const Vec2 centre = linear(def.centerX, def.centerY);
+    out.centerX = centre.x;
+    out.centerY = centre.y;
+    out.radius = def.radius * scale;
+    out.width = def.width * scale;
+    out.height = def.height * scale;
+    for (PhysicsPoint& p : out.points) {
+        const Vec2 q = linear(p.x, p.y);
+        p.x = q.x;
+        p.y = q.y;
+    }
+    return out;
+}
+
+double TwiceArea(const std::vector<PhysicsPoint>& points) {
+    double sum = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const PhysicsPoint& a = points[i];
+        const PhysicsPoint& b = points[(i + 1) % points.size()];
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum;
 }
 
 // Forgets owners that are gone, so the table does not grow with every race.
@@ -106,6 +142,12 @@ PhysicsShapeDef Physics::CreateShape(ShapeObject& o) {
         if (points.size() == 1) points.push_back({points[0].x + 1, points[0].y + 1});
         def.kind = points.size() == 2 ? PhysicsShapeKind::Segment : PhysicsShapeKind::Polygon;
         def.points = points;
+        // A straight line of three or more points closes into a polygon without area, which no
+        // world can hold: the line itself is kept, as a chain of segments.
+        if (def.kind == PhysicsShapeKind::Polygon && std::fabs(TwiceArea(points)) < 1e-9) {
+            def.kind = PhysicsShapeKind::Chain;
+            def.closed = false;
+        }
     } else if (o.rectangle && *o.rectangle != "false") {
         const double w = o.width.value_or(0), h = o.height.value_or(0);
         def.kind = PhysicsShapeKind::Polygon;
@@ -137,7 +179,32 @@ std::shared_ptr<PhysicsWorldBody> Physics::EnsureBody(Node& node, bool dynamic) 
 
 std::shared_ptr<platform::PhysicsShape> Physics::AddShape(Node& node, const PhysicsShapeDef& def) {
     auto body = EnsureBody(node, false);
-    return body ? body->AddShape(def) : nullptr;
+    if (!body) return nullptr;
+    auto shape = body->AddShape(def);
+    if (shape && !body->IsDynamic()) ShapeDefs()[body.get()].push_back(def);
+    return shape;
+}
+
+void Physics::ScaleShapesWithNodes(Node& root) {
+    if (auto body = WorldBody(root); body && !body->IsDynamic() && !body->IsDestroyed()) {
+        auto& defs = ShapeDefs();
+        auto it = defs.find(body.get());
+        const Affine t = root.NodeToSceneTransform();
+        const double scale = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+        platform::PhysicsWorld* world = body->GetWorld();
+        if (it != defs.end() && world && std::fabs(scale - 1) > 1e-9) {
+            std::vector<PhysicsShapeDef> drawn = std::move(it->second);
+            defs.erase(it);
+            body->Destroy();
+            platform::PhysicsBodyDef bodyDef;
+            auto scaled = world->CreateBody(bodyDef);
+            for (const PhysicsShapeDef& def : drawn) scaled->AddShape(Scaled(def, t));
+            root.SetPhysicsBody(scaled);
+            BindNode(root);
+            PlaceBody(root);
+        }
+    }
+    for (const auto& child : root.GetChildren()) ScaleShapesWithNodes(*child);
 }
 
 std::shared_ptr<Sprite> Physics::CreateJamIngredient(bool dynamic, std::shared_ptr<Sprite> sprite,
@@ -184,15 +251,20 @@ std::shared_ptr<Sprite> Physics::CreateBeachBall(std::shared_ptr<Sprite> sprite,
 void Physics::SetCharacterBody(Node& node) {
     const double a = Units::GetAspectCoefficient();
     const double r = Units::ToPixels(0.0234375 / a);
+    // The circles are as large as the runner is drawn (a runner on a track drawn at a distance is
+    // scaled with it); the offset keeps the body's foot at the node's feet.
+    const Affine t = node.NodeToSceneTransform();
+    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    const double scale = s > 0 ? s : 1;
     auto body = EnsureBody(node, true);
     if (!body) return;
-    auto solid = CircleDef(r, 0, 0);
+    auto solid = CircleDef(r * scale, 0, 0);
     Apply(solid, CharacterBodyKind());
     body->AddShape(solid);
     body->SetPositionOffset(0, 20 * r);
     body->SetFixedRotation(true);
     body->SetMass(120);
-    auto sensor = CircleDef(Units::ToPixels(0.055 / a), 0, Units::ToPixels(0.02));
+    auto sensor = CircleDef(Units::ToPixels(0.055 / a) * scale, 0, Units::ToPixels(0.02) * scale);
     Apply(sensor, CharacterSensorKind());
     sensor.sensor = true;
     sensor.keepBodyMass = true;
@@ -255,7 +327,10 @@ void Physics::FollowBodies(Node& root) {
 }
 
 void Physics::DestroyBodies(Node& root) {
-    if (auto body = WorldBody(root)) body->Destroy();
+    if (auto body = WorldBody(root)) {
+        ShapeDefs().erase(body.get());
+        body->Destroy();
+    }
     for (const auto& child : root.GetChildren()) DestroyBodies(*child);
 }
 

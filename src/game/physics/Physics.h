@@ -37,6 +37,10 @@ public:
     // Adds the shape to the node's body (made static when missing); null when it cannot be made.
     static std::shared_ptr<platform::PhysicsShape> AddShape(Node& node, const platform::PhysicsShapeDef& def);
 
+    // Remakes the static bodies below `root` (itself included) whose nodes are drawn scaled, with
+    // their shapes scaled to the scene: shapes are drawn in node pixels before the node is sized.
+    static void ScaleShapesWithNodes(Node& root);
+
     // Gives the sprite (by default a new "ingredient" sprite) an ingredient body: anchored at its
     // centre, shifted by half its size so it stays where its corner was.
     static std::shared_ptr<Sprite> CreateJamIngredient(bool dynamic = false,

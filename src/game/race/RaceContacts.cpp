@@ -112,7 +112,8 @@ bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
 
 void RaceContacts::PostSolve(const platform::PhysicsContact& contact) {
     if (contact.shapeA && contact.shapeB &&
-        IsStanding(contact.shapeA->GetCategory(), contact.shapeB->GetCategory(), contact.normalY))
+        IsStanding(contact.shapeA->GetCategory(), contact.shapeB->GetCategory(), contact.normalY) &&
+        !target_.PlayerRising())
         onGround_ = true;
     target_.ScriptContactPostSolve(contact);
 }

@@ -25,6 +25,9 @@ public:
 
     // The player's position in normalized units (the teleport target is taken from it).
     virtual Point PlayerPosition() const = 0;
+    // The player moves up: Box2D still solves the ground contact in the step in which a jump
+    // lifts it off, which must not count as standing.
+    virtual bool PlayerRising() const { return false; }
     // The player takes a hit; the target, when given, is where a stuck runner is put.
     virtual HitResult TakeAHit(const std::optional<Point>& teleport) = 0;
     virtual int AddScore(int points) = 0;

@@ -15,6 +15,7 @@
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
 #include "game/race/GameInterface.h"
+#include "game/race/Player.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/race/SavedRun.h"
 #include "game/states/RootNode.h"
@@ -266,6 +267,99 @@ private:
     std::string name_, character_;
 };
 
+// The local player with a physics body: the race world moves it, the race's contact handlers
+// tell it about the ground, and walking to a place slides its node (and body) there.
+class PhysicsRunner : public RaceRunner {
+public:
+    PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTable& tasks, std::string name,
+                  std::string character)
+        : player_(std::move(player)),
+          tasks_(tasks),
+          name_(std::move(name)),
+          character_(std::move(character)) {}
+
+    const std::string& GetName() const override { return name_; }
+    std::string GetCharacterId() const override { return character_; }
+    bool IsOpponent() const override { return false; }
+    void Update(const std::string& phase, double) override {
+        if (phase == "race" && !started_) {
+            started_ = true;
+            player_->StartRunning(tasks_);
+        }
+        if (walkMs_ > 0) {
+            walkDone_ = std::min(walkTotal_, walkDone_ + Vesk::Delta());
+            const double f = walkTotal_ > 0 ? walkDone_ / walkTotal_ : 1;
+            Place(walkFrom_ + (walkTo_ - walkFrom_) * f, player_->GetY());
+            if (walkDone_ >= walkTotal_) walkMs_ = 0;
+        }
+        player_->Update(phase, tasks_);
+    }
+    double GetX() const override { return player_->GetX(); }
+    double GetY() const override { return player_->GetY(); }
+    void SetY(double y) override { Place(player_->GetX(), y); }
+    void WalkTo(double x, double ms) override {
+        walkFrom_ = player_->GetX();
+        walkTo_ = x;
+        walkTotal_ = ms;
+        walkDone_ = 0;
+        walkMs_ = ms > 0 ? ms : 0;
+        if (ms <= 0) Place(x, player_->GetY());
+    }
+    bool IsWalking() const override { return walkMs_ > 0; }
+    void Jump() override { player_->Jump(); }
+    void ResetJumping() override { player_->ResetJumping(tasks_); }
+    void OnAir() override { player_->OnAir(tasks_); }
+    bool IsRising() const override {
+        const auto& body = player_->GetBody();
+        return body && body->GetVelocityY() > Vesk::Units::ToPixels(0.5);
+    }
+    bool Boost(int cost) override {
+        if (cost < 0 || player_->GetScore() < cost) return false;
+        const std::string task = player_->TaskName("-boost");
+        const bool before = tasks_.Has(task);
+        player_->BoostCharacter(tasks_, nullptr, cost);
+        return !before && tasks_.Has(task);
+    }
+    int GetScore() const override { return static_cast<int>(player_->GetScore()); }
+    int AddScore(int points) override { return static_cast<int>(player_->AddScore(points)); }
+    Vesk::RaceContactTarget::HitResult TakeAHit(
+        const std::optional<Vesk::RaceContactTarget::Point>& teleport) override {
+        std::optional<std::pair<double, double>> target;
+        if (teleport) target = std::make_pair(teleport->x, teleport->y);
+        const auto [lost, left] = player_->TakeAHit(tasks_, nullptr, target);
+        return {static_cast<int>(lost), static_cast<int>(left)};
+    }
+    bool HasFinished() const override { return finished_; }
+    double GetFinishTime() const override { return finishTime_; }
+    int GetFinishScore() const override { return finishScore_; }
+    void SetFinished(double timeMs, int score) override {
+        finished_ = true;
+        finishTime_ = timeMs;
+        finishScore_ = score;
+        player_->SetTime(timeMs);
+        player_->SetFinished();
+    }
+    const std::shared_ptr<Vesk::Player>& GetPlayer() const { return player_; }
+
+private:
+    // Moves the node and its body at rest.
+    void Place(double x, double y) {
+        player_->SetX(x);
+        player_->SetY(y);
+        Vesk::Physics::PlaceBody(*player_);
+        if (const auto& body = player_->GetBody()) body->SetVelocity(0, 0);
+    }
+
+    std::shared_ptr<Vesk::Player> player_;
+    Vesk::TaskTable& tasks_;
+    std::string name_, character_;
+    bool started_ = false;
+    double walkFrom_ = 0, walkTo_ = 0, walkTotal_ = 0, walkDone_ = 0, walkMs_ = 0;
+    bool finished_ = false;
+    double finishTime_ = 0;
+    int finishScore_ = 0;
+};
+
 }  // namespace
 
 namespace {
@@ -430,7 +524,30 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     p.groundY = startY_ - 0.2;
     p.course = course_;
     p.scale = 1 / Vesk::Units::GetAspectCoefficient();
-    player_ = MakeRunner(p);
+    if (def_.physicsPlayer && def_.world && !def_.makeRunner) {
+        // The player's body goes into the race's world, its node into the gameplay layer.
+        Vesk::Physics::ConnectWorld(def_.world.get());
+        // The track's bodies were made before its maps found their places along the track.
+        if (def_.track) {
+            Vesk::Physics::PlaceBodies(*def_.track);
+            Vesk::Physics::ScaleShapesWithNodes(*def_.track);
+        }
+        Vesk::PlayerParams pp;
+        pp.id = p.name;
+        pp.characterId = p.characterId;
+        pp.x = p.x;
+        pp.y = p.y;
+        pp.cameraMask = Vesk::Physics::kTrackCameraFlag;
+        auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
+        if (gameplay) pp.parent = Vesk::NodePtr(gameplay);
+        if (gameplay && def_.track->GetCharactersNode()) pp.scale = def_.track->GetCharactersScale();
+        pp.raceClock = [this] { return raceTimeMs_; };
+        auto player = Vesk::Player::Create(pp);
+        player->SetSaveRunToFile(false);
+        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId);
+    } else {
+        player_ = MakeRunner(p);
+    }
     if (auto* runner = dynamic_cast<TrackRunner*>(player_.get()))
         runner->onHit = [runner](const RaceCourse::Thing& o) {
             Log("RACE: hit obstacle at " + Vesk::FormatNumber(std::round(o.x * 10) / 10) + ", carrying " +
@@ -888,6 +1005,10 @@ void PlayState::FinalLineUp() {
 }
 
 // Contact target ---------------------------------------------------------------------------
+
+bool PlayState::PlayerRising() const {
+    return player_->IsRising();
+}
 
 Vesk::RaceContactTarget::Point PlayState::PlayerPosition() const {
     return {player_->GetX(), player_->GetY()};

@@ -52,6 +52,8 @@ public:
     virtual void Jump() {}
     virtual void ResetJumping() {}
     virtual void OnAir() {}
+    // Moving up (a jump that has just lifted it off still touches the ground in that step).
+    virtual bool IsRising() const { return false; }
     virtual bool Boost(int cost) { return cost < 0; }
     virtual int GetScore() const { return 0; }
     virtual int AddScore(int points) { return points; }
@@ -210,6 +212,9 @@ public:
         bool withInterface = false;
         // Makes a runner; null: the race's own TrackRunner.
         std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;
+        // The local player runs with a physics body in `world` instead of the TrackRunner (not
+        // with makeRunner, which decides itself).
+        bool physicsPlayer = false;
         // Told every finish, in order: the runner, its time in ms, its score.
         std::function<void(const RaceRunner&, double, int)> onFinish;
         // Runs a restart: builds and pushes the next race (after this one is deleted).
@@ -265,6 +270,7 @@ public:
 private:
     // RaceContactTarget
     Point PlayerPosition() const override;
+    bool PlayerRising() const override;
     HitResult TakeAHit(const std::optional<Point>& teleport) override;
     int AddScore(int points) override;
     void AnimateBasket(int score) override;

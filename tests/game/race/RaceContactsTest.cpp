@@ -25,8 +25,10 @@ struct FakeRace : RaceContactTarget {
     std::vector<std::string> calls;
     std::vector<std::optional<Point>> teleports;
     Point at{5, 2};
+    bool rising = false;
 
     Point PlayerPosition() const override { return at; }
+    bool PlayerRising() const override { return rising; }
     HitResult TakeAHit(const std::optional<Point>& teleport) override {
         teleports.push_back(teleport);
         const int lost = hurt ? 0 : std::min(5, carried);
@@ -245,6 +247,14 @@ TEST(RaceContactsTest, GroundFlagFollowsPostSolveAndSeparate) {
     EXPECT_FALSE(contacts.Separate(Contact(ground, body, 0.0, 1.0)));
     EXPECT_FALSE(contacts.OnGround());
     EXPECT_EQ(race.calls, (std::vector<std::string>{"script separate", "air", "script separate"}));
+
+    // The step in which a jump lifts the runner off still solves the ground contact: no standing.
+    race.rising = true;
+    contacts.PostSolve(Contact(ground, body, 0.0, 1.0));
+    EXPECT_FALSE(contacts.OnGround()) << "rising";
+    race.rising = false;
+    contacts.PostSolve(Contact(ground, body, 0.0, 1.0));
+    EXPECT_TRUE(contacts.OnGround());
 }
 
 TEST(RaceContactsTest, BallKicksLogAndPlay) {
