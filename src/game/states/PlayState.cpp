@@ -16,6 +16,7 @@
 #include "game/race/Enemy.h"
 #include "game/race/GameInterface.h"
 #include "game/race/Player.h"
+#include "game/race/RaceCamera.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/race/SavedRun.h"
 #include "game/states/RootNode.h"
@@ -547,6 +548,7 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId);
     } else {
         player_ = MakeRunner(p);
+        AttachFigure(player_);
     }
     if (auto* runner = dynamic_cast<TrackRunner*>(player_.get()))
         runner->onHit = [runner](const RaceCourse::Thing& o) {
@@ -639,6 +641,46 @@ PlayState::~PlayState() {
     def_.track.reset();
     def_.world.reset();
     Log("~~~~~~~~~PlayState.__destructor ~~~~~~~~~");
+}
+
+void PlayState::AttachFigure(const RaceRunnerPtr& runner) {
+    auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
+    if (!gameplay || !dynamic_cast<TrackRunner*>(runner.get())) return;
+    Vesk::SkeletonParams params;
+    params.id = runner->GetName() + "Figure";
+    params.parent = Vesk::NodePtr(gameplay);
+    params.json = "data/game/res/" + runner->GetCharacterId() + ".json";
+    params.atlas = "character-atlas.atlas";
+    params.x = runner->GetX();
+    params.y = runner->GetY();
+    params.cameraMask = Vesk::Physics::kTrackCameraFlag;
+    // The node scale counts twice (at load and when drawn): 5 stands the generated characters about
+    // a sixth of the screen tall on the gameplay layer.
+    params.scale = 5;
+    auto node = Vesk::SkeletonAnimation::Create(params);
+    node->SetAnimation(0, "idle", true);
+    figures_.push_back({runner, node, "idle"});
+}
+
+void PlayState::UpdateFigures() {
+    for (Figure& f : figures_) {
+        auto runner = f.runner.lock();
+        if (!runner) continue;
+        f.node->SetX(runner->GetX());
+        f.node->SetY(runner->GetY());
+        const auto* course = dynamic_cast<const TrackRunner*>(runner.get());
+        std::string animation = "idle";
+        if (runner->HasFinished())
+            animation = "victory";
+        else if (course && !course->IsOnGround())
+            animation = "jump";
+        else if (runner->IsWalking() || raceState_ == "race")
+            animation = "run";
+        if (animation != f.animation) {
+            f.node->SetAnimation(0, animation, animation != "jump");
+            f.animation = animation;
+        }
+    }
 }
 
 RaceRunnerPtr PlayState::MakeRunner(const TrackRunner::Def& def) {
@@ -779,6 +821,7 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
                                                  entry.characterId);
     } else {
         opponent = MakeRunner(p);
+        AttachFigure(opponent);
     }
     opponent->WalkTo(placeX, RaceEntrance::WalkInMs(skip_));
     opponents_.push_back(opponent);
@@ -940,6 +983,15 @@ void PlayState::Update() {
     for (const RaceRunnerPtr& o : opponents_) o->Update(raceState_, raceTimeMs_);
     // 8. The race interface.
     if (interface_) interface_->Update(player_->GetScore(), raceState_, kBoostMinus, startX_, finishX_);
+    UpdateFigures();
+    // 9. The camera: ahead of the player and at its height, until the finish takes it over.
+    if (def_.track && raceState_ != "postRace") {
+        if (const auto& camera = def_.track->GetRaceCamera()) {
+            auto gameplay = def_.track->GetLayer("Gameplay");
+            camera->SetX(camera->AheadOf(player_->GetX()));
+            camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
+        }
+    }
     // 10. The finish test.
     if (raceState_ == "race" && player_->GetX() > finishX_) Finish();
     // 11. Skip after a single-player finish: every opponent takes its recorded result.

@@ -14,6 +14,7 @@
 #include "game/race/RaceContacts.h"
 #include "game/race/RaceEntrance.h"
 #include "game/race/RunFile.h"
+#include "game/ui/SkeletonAnimation.h"
 
 namespace Vesk {
 class GameInterface;
@@ -296,6 +297,9 @@ private:
     // Reports the analytics screen "Track" + area + track + suffix with the selected character.
     void Screen(const std::string& suffix) const;
     RaceRunnerPtr MakeRunner(const TrackRunner::Def& def);
+    // The figure drawn for a runner that has no node of its own (the course runner).
+    void AttachFigure(const RaceRunnerPtr& runner);
+    void UpdateFigures();
     void MakeInputLayer();
     void MakeInterface();
     std::shared_ptr<Vesk::RaceRunnerView> ViewOf(const RaceRunnerPtr& runner, const std::string& colour);
@@ -316,6 +320,12 @@ private:
     std::vector<RunForBot> savedRuns_;
     RaceRunnerPtr player_;
     std::vector<RaceRunnerPtr> opponents_;
+    struct Figure {
+        std::weak_ptr<RaceRunner> runner;
+        std::shared_ptr<Vesk::SkeletonAnimation> node;
+        std::string animation;
+    };
+    std::vector<Figure> figures_;
     Vesk::FinishHandling finish_;
     Vesk::RaceContacts contacts_;
     std::mt19937 random_;
