@@ -654,9 +654,7 @@ void PlayState::AttachFigure(const RaceRunnerPtr& runner) {
     params.x = runner->GetX();
     params.y = runner->GetY();
     params.cameraMask = Vesk::Physics::kTrackCameraFlag;
-    // The node scale counts twice (at load and when drawn): 5 stands the generated characters about
-    // a sixth of the screen tall on the gameplay layer.
-    params.scale = 5;
+    params.scale = kFigureScale;
     auto node = Vesk::SkeletonAnimation::Create(params);
     node->SetAnimation(0, "idle", true);
     figures_.push_back({runner, node, "idle"});
@@ -816,7 +814,10 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         e.color = colours[opponents_.size() % 3];
         auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
         e.parent = gameplay ? Vesk::NodePtr(gameplay) : root_;
-        if (gameplay && def_.track->GetCharactersNode()) e.scale = def_.track->GetCharactersScale();
+        // Opponents are drawn as their character, at the course runners' figure scale.
+        e.json = "data/game/res/" + entry.characterId + ".json";
+        e.atlas = "character-atlas.atlas";
+        if (gameplay) e.scale = kFigureScale;
         opponent = std::make_shared<EnemyRunner>(Vesk::Enemy::Create(e), tasks_, finishX_, entry.name,
                                                  entry.characterId);
     } else {

@@ -267,6 +267,9 @@ public:
     // Opens the start gate (the "start-game" button of the loading screen).
     void PressStart() { startPressed_ = true; }
     static constexpr int kBoostMinus = 4;
+    // The node scale of a runner's figure on the gameplay layer. A skeleton's scale counts twice
+    // (at load and when drawn): 5 stands the generated characters about a sixth of the screen tall.
+    static constexpr double kFigureScale = 5;
 
 private:
     // RaceContactTarget
