@@ -5,7 +5,6 @@
 #include "engine/meta/Units.h"
 #include "game/ui/Rect.h"
 #include "game/ui/SceneServices.h"
-#include "platform/files/FileUtils.h"
 
 namespace Vesk {
 
@@ -82,12 +81,9 @@ void Label::Refresh() {
     textureDirty_ = true;
     auto* renderer = Services().textRenderer;
     if (renderer && !text_.empty()) {
-        // Font names are data paths ("data/game/res/fonts/..."); the fonts are generated into the
-        // build folder, so they are found through the data search roots, not the current folder.
-        platform::TextStyle style = style_;
-        if (std::string full = platform::FullPathForFilename(style.fontFile); !full.empty())
-            style.fontFile = full;
-        renderer->RenderText(text_, style, image_);
+        // Font names are data paths ("data/game/res/fonts/..."); the text renderer finds them
+        // through the data search roots.
+        renderer->RenderText(text_, style_, image_);
     }
     SetContentSize({static_cast<double>(image_.width), static_cast<double>(image_.height)});
 }

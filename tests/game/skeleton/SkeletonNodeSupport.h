@@ -13,18 +13,7 @@
 
 namespace Vesk::testing {
 
-class BlankTexture : public platform::Texture {
-public:
-    BlankTexture(std::string name, int width, int height)
-        : name_(std::move(name)), width_(width), height_(height) {}
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    const std::string& Name() const override { return name_; }
-
-private:
-    std::string name_;
-    int width_, height_;
-};
+using BlankTexture = FakeTexture;
 
 // Keeps the quads it is given and draws nothing.
 class RecordingRenderer : public platform::Renderer {

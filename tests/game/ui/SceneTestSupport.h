@@ -10,20 +10,9 @@
 #include "game/ui/SceneServices.h"
 #include "platform/render/Renderer.h"
 #include "platform/text/TextRenderer.h"
+#include "support/TestSupport.h"
 
 namespace Vesk::testing {
-
-class FakeTexture : public platform::Texture {
-public:
-    FakeTexture(std::string name, int w, int h) : name_(std::move(name)), w_(w), h_(h) {}
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    const std::string& Name() const override { return name_; }
-
-private:
-    std::string name_;
-    int w_, h_;
-};
 
 class FakeShader : public platform::ShaderProgram {
 public:

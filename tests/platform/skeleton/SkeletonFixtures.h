@@ -5,6 +5,7 @@
 
 #include "platform/render/Renderer.h"
 #include "platform/skeleton/SkeletonData.h"
+#include "support/TestSupport.h"
 
 namespace Vesk::platform::testing {
 
@@ -63,19 +64,7 @@ std::string SpeedyJsonPath();
 std::string SpeedyAtlasPath();
 std::shared_ptr<SkeletonData> LoadSpeedy(const PageLoader& loader = {});
 
-// Records what is drawn, draws nothing.
-class FakeTexture : public Texture {
-public:
-    FakeTexture(std::string name, int width, int height)
-        : name_(std::move(name)), width_(width), height_(height) {}
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-    const std::string& Name() const override { return name_; }
-
-private:
-    std::string name_;
-    int width_, height_;
-};
+using FakeTexture = Vesk::testing::FakeTexture;
 
 struct DrawnQuad {
     TexturePtr texture;
