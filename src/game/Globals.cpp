@@ -8,11 +8,9 @@
 #include "engine/state/Manager.h"
 #include "engine/system/FileConsole.h"
 #include "engine/view/View.h"
-#include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/net/NtpClient.h"
-#include "platform/video/RewardedVideo.h"
 
 namespace Vesk {
 
@@ -37,7 +35,6 @@ void ResetGlobals() {
     if (!instance) return;
     // The manager's states hold nodes and tasks that refer to the other globals: it goes first.
     instance->manager.reset();
-    instance->adManager.reset();
     instance->audio.reset();
     instance->shaders.reset();
     instance.reset();

@@ -15,7 +15,6 @@ class TimeCop;
 class FileConsole;
 class TimeModifier;
 class Audio;
-class AdManager;
 class EventDispatcher;
 class ShaderCache;
 namespace platform {
@@ -23,7 +22,6 @@ class Renderer;
 class Window;
 class NtpClient;
 class AudioEngine;
-class RewardedVideo;
 }  // namespace platform
 
 // The game's version text; a text containing "dev" marks a development version.
@@ -44,8 +42,6 @@ struct Globals {
     std::shared_ptr<TimeModifier> timeModifier;
     std::unique_ptr<platform::AudioEngine> audioEngine;
     std::unique_ptr<Audio> audio;
-    std::unique_ptr<platform::RewardedVideo> rewardedVideo;
-    std::unique_ptr<AdManager> adManager;
     std::unique_ptr<EventDispatcher> dispatcher;
     std::unique_ptr<platform::Renderer> renderer;
     std::unique_ptr<ShaderCache> shaders;
