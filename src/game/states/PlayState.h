@@ -14,6 +14,9 @@
 #include "game/race/RaceContacts.h"
 #include "game/race/RaceEntrance.h"
 #include "game/race/RunFile.h"
+#include "game/states/RaceCourse.h"
+#include "game/states/RaceRunner.h"
+#include "game/states/TrackRunner.h"
 #include "game/ui/SkeletonAnimation.h"
 
 namespace Vesk {
@@ -31,149 +34,7 @@ class PhysicsWorldBody;
 
 namespace states {
 
-// One runner as the race drives it: the local player or an opponent replaying a run. The race
-// tells runners apart by this object, never by name or character.
-class RaceRunner {
-public:
-    virtual ~RaceRunner() = default;
-
-    virtual const std::string& GetName() const = 0;
-    virtual std::string GetCharacterId() const = 0;
-    virtual bool IsOpponent() const = 0;
-    // One frame: the phase ("preRace", "race", "postRace") and the race clock in ms.
-    virtual void Update(const std::string& phase, double raceTimeMs) = 0;
-    virtual double GetX() const = 0;
-    virtual double GetY() const = 0;
-    virtual void SetY(double y) = 0;
-    // Walks to x over `ms` of frame time.
-    virtual void WalkTo(double x, double ms) = 0;
-    virtual bool IsWalking() const = 0;
-
-    // The player's side (opponents ignore these).
-    virtual void Jump() {}
-    virtual void ResetJumping() {}
-    virtual void OnAir() {}
-    // Moving up (a jump that has just lifted it off still touches the ground in that step).
-    virtual bool IsRising() const { return false; }
-    virtual bool Boost(int cost) { return cost < 0; }
-    virtual int GetScore() const { return 0; }
-    virtual int AddScore(int points) { return points; }
-    virtual Vesk::RaceContactTarget::HitResult TakeAHit(
-        const std::optional<Vesk::RaceContactTarget::Point>&) {
-        return {0, GetScore()};
-    }
-
-    // Finishing: an opponent knows when it is in; the player is marked by the race.
-    virtual bool HasFinished() const = 0;
-    virtual double GetFinishTime() const = 0;
-    virtual int GetFinishScore() const = 0;
-    virtual void SetFinished(double timeMs, int score) = 0;
-    // Takes the recorded result at once (skip after the player's finish).
-    virtual void SetFinishedBySaved() {}
-};
-using RaceRunnerPtr = std::shared_ptr<RaceRunner>;
 using Vesk::RaceEntrance;
-
-// What a runner meets along a track, in the units of the "Gameplay" layer: the ground height of
-// every one-unit column (none over a gap), the obstacles and the pick-ups.
-struct RaceCourse {
-    struct Thing {
-        double x = 0;  // left edge
-        double y = 0;  // bottom
-        double width = 1;
-        double height = 1;
-        bool basket = false;
-    };
-    double originX = 0;
-    double tileWidth = 1;
-    double tileHeight = 1;
-    std::vector<std::optional<double>> ground;  // one entry per tile column
-    std::vector<Thing> obstacles;               // sorted by x
-    std::vector<Thing> pickUps;                 // sorted by x
-
-    // The ground's height at x; none over a gap or off the course.
-    std::optional<double> GroundAt(double x) const;
-    // The first obstacle or gap whose left edge lies ahead of x (within `range`): its distance.
-    std::optional<double> NextDanger(double x, double range) const;
-    // Read from the track's "Gameplay" layer; empty without one.
-    static RaceCourse FromTrack(const Vesk::Track& track);
-};
-
-// The race's own simple runner: it runs along the track at running speed, jumps in arcs, boosts,
-// and records run frames; given frames, it replays them instead. Used until a runner with a body
-// of its own is plugged in through `PlayState::Def::makeRunner`.
-class TrackRunner : public RaceRunner {
-public:
-    struct Def {
-        std::string name;
-        std::string characterId;
-        bool opponent = false;
-        double x = 0;
-        double y = 0;
-        double groundY = 0;  // the height it runs at
-        double speed = 5;    // units per second
-        double scale = 1;    // lengths of a 16:9 display divided by the aspect coefficient
-        std::shared_ptr<const RaceCourse> course;       // null: flat ground at groundY
-        std::shared_ptr<const Vesk::RunFrames> replay;  // frames to replay (opponents)
-        double replayTime = 0;                          // the run's recorded time, ms
-        int replayScore = 0;
-    };
-    explicit TrackRunner(Def def);
-
-    const std::string& GetName() const override { return def_.name; }
-    std::string GetCharacterId() const override { return def_.characterId; }
-    bool IsOpponent() const override { return def_.opponent; }
-    void Update(const std::string& phase, double raceTimeMs) override;
-    double GetX() const override { return x_; }
-    double GetY() const override { return y_; }
-    void SetY(double y) override { y_ = y; }
-    void WalkTo(double x, double ms) override;
-    bool IsWalking() const override { return walkMs_ > 0; }
-    void Jump() override;
-    void ResetJumping() override { jumps_ = 0; }
-    void OnAir() override { onGround_ = false; }
-    bool Boost(int cost) override;
-    int GetScore() const override { return score_; }
-    int AddScore(int points) override { return score_ += points; }
-    Vesk::RaceContactTarget::HitResult TakeAHit(
-        const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
-    bool HasFinished() const override { return finished_; }
-    double GetFinishTime() const override { return finishTime_; }
-    int GetFinishScore() const override { return finishScore_; }
-    void SetFinished(double timeMs, int score) override;
-    void SetFinishedBySaved() override;
-
-    // Told every obstacle the runner runs into.
-    std::function<void(const RaceCourse::Thing&)> onHit;
-    bool IsOnGround() const { return onGround_; }
-    bool IsBoosting() const { return boostMs_ > 0; }
-    bool IsHurt() const { return hurtMs_ > 0; }
-    const Vesk::RunFrames& GetRecordedFrames() const { return recorded_; }
-    // Recorded finish x of the replayed run (where it ends).
-    double ReplayEndX() const;
-
-private:
-    void Replay(double raceTimeMs);
-    void Meet(double fromX);
-
-    Def def_;
-    double x_, y_;
-    double vy_ = 0;
-    double walkFromX_ = 0, walkToX_ = 0, walkMs_ = 0, walkTotalMs_ = 0;
-    int jumps_ = 0;
-    bool onGround_ = true;
-    double boostMs_ = 0, hurtMs_ = 0;
-    int score_ = 0;
-    bool finished_ = false;
-    double finishTime_ = 0;
-    int finishScore_ = 0;
-    double nextSampleMs_ = 0;
-    Vesk::RunFrames recorded_;
-    std::vector<bool> taken_;  // pick-ups of the course already collected
-    Vesk::RepeatHits hits_;
-    double fallX_ = 0;  // where it fell into a gap
-    bool falling_ = false;
-};
 
 // The race state: runs one race from the start gate to the last finisher. Phases only move
 // forward: "preRace", "race", "postRace". Leaving (exit, restart, error exit) always goes through

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/TaskTable.h"
+#include "game/race/Enemy.h"
+#include "game/states/RaceRunner.h"
+
+namespace states {
+
+// An opponent replaying a run through the game's own opponent class.
+class EnemyRunner : public RaceRunner {
+public:
+    EnemyRunner(std::shared_ptr<Vesk::Enemy> enemy, Vesk::TaskTable& tasks, double finishX, std::string name,
+                std::string character)
+        : enemy_(std::move(enemy)),
+          tasks_(tasks),
+          finishX_(finishX),
+          name_(std::move(name)),
+          character_(std::move(character)) {}
+
+    const std::string& GetName() const override { return name_; }
+    std::string GetCharacterId() const override { return character_; }
+    bool IsOpponent() const override { return true; }
+    void Update(const std::string& phase, double raceTimeMs) override {
+        enemy_->Update(phase, finishX_, raceTimeMs, nullptr, tasks_);
+    }
+    double GetX() const override { return enemy_->GetX(); }
+    double GetY() const override { return enemy_->GetY(); }
+    void SetY(double y) override { enemy_->SetY(y); }
+    void WalkTo(double x, double ms) override { enemy_->SetTransitionTo(tasks_, x, ms); }
+    bool IsWalking() const override { return enemy_->IsInTransition(); }
+    bool HasFinished() const override { return enemy_->IsFinished(); }
+    double GetFinishTime() const override { return enemy_->GetTime(); }
+    int GetFinishScore() const override { return static_cast<int>(enemy_->GetScore()); }
+    void SetFinished(double, int) override { enemy_->SetFinished(); }
+    void SetFinishedBySaved() override { enemy_->SetFinishedBySaved(true); }
+    const std::shared_ptr<Vesk::Enemy>& GetEnemy() const { return enemy_; }
+
+private:
+    std::shared_ptr<Vesk::Enemy> enemy_;
+    Vesk::TaskTable& tasks_;
+    double finishX_;
+    std::string name_, character_;
+};
+
+}  // namespace states
