@@ -20,7 +20,10 @@
 #include "engine/view/View.h"
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
+#include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/progression/AchievementManagerStandIn.h"
 #include "game/save/DataTable.h"
 #include "game/states/LoadingState.h"
 #include "game/states/RootNode.h"
@@ -30,6 +33,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/net/NtpClient.h"
 #include "platform/net/TimeServers.h"
+#include "platform/video/RewardedVideo.h"
 #include "platform/system/Device.h"
 
 namespace Vesk::Game {
@@ -136,6 +140,14 @@ void Load() {
         g.audioEngine = std::make_unique<platform::AudioEngine>();
         g.audio = std::make_unique<Audio>(*g.audioEngine, g.data, SaveData);
         if (g.data->GetBool("mute")) g.audio->Mute();
+        // The localizer is in place by now; the services translate through it.
+        auto Translate = [](const std::string& key) {
+            return G().localizer ? G().localizer->GetString(key) : key;
+        };
+        g.rewardedVideo = std::make_unique<platform::RewardedVideo>();
+        g.ads = std::make_unique<AdManager>(*g.rewardedVideo, *g.audio, Translate);
+        g.leaderboards = std::make_unique<LeaderboardStandIn>(Translate);
+        g.achievements = std::make_unique<AchievementManagerStandIn>();
 
         auto scene = RootNode::Make("ManagerScene");
         // Point (0, 0) of every state is the bottom-left corner of the visible screen.
@@ -195,6 +207,7 @@ void Update() {
         cop->Child("Update")->Start("coroutines");
     }
     if (g.ntpClient) g.ntpClient->Poll();
+    if (g.rewardedVideo) g.rewardedVideo->Update(Delta());
     g.updateCoroutines.ResumeAll();
     if (cop) {
         cop->Child("Update")->Stop("coroutines");

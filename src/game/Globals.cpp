@@ -1,5 +1,10 @@
 #include "game/Globals.h"
 
+#include "game/adverts/AdManager.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/progression/AchievementManagerStandIn.h"
+#include "platform/video/RewardedVideo.h"
+
 #include "engine/containers/TimeModifier.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/system/ShaderCache.h"
@@ -35,6 +40,7 @@ void ResetGlobals() {
     if (!instance) return;
     // The manager's states hold nodes and tasks that refer to the other globals: it goes first.
     instance->manager.reset();
+    instance->ads.reset();
     instance->audio.reset();
     instance->shaders.reset();
     instance.reset();

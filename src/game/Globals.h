@@ -17,11 +17,15 @@ class TimeModifier;
 class Audio;
 class EventDispatcher;
 class ShaderCache;
+class AdManager;
+class LeaderboardStandIn;
+class AchievementManagerStandIn;
 namespace platform {
 class Renderer;
 class Window;
 class NtpClient;
 class AudioEngine;
+class RewardedVideo;
 }  // namespace platform
 
 // The game's version text; a text containing "dev" marks a development version.
@@ -45,6 +49,12 @@ struct Globals {
     std::unique_ptr<EventDispatcher> dispatcher;
     std::unique_ptr<platform::Renderer> renderer;
     std::unique_ptr<ShaderCache> shaders;
+    // Stand-ins of the phone's services until the real ones are plugged in: rewarded videos with
+    // scripted outcomes, a signed-out leaderboard service, an achievement manager that records.
+    std::unique_ptr<platform::RewardedVideo> rewardedVideo;
+    std::unique_ptr<AdManager> ads;
+    std::unique_ptr<LeaderboardStandIn> leaderboards;
+    std::unique_ptr<AchievementManagerStandIn> achievements;
     // Hold `true` until the start-up state puts the real services in place.
     bool achievementManagerIsPlaceholder = true;
     bool gssServiceIsPlaceholder = true;

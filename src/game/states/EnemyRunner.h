@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "engine/core/TaskTable.h"
@@ -25,6 +27,7 @@ public:
     bool IsOpponent() const override { return true; }
     void Update(const std::string& phase, double raceTimeMs) override {
         enemy_->Update(phase, finishX_, raceTimeMs, nullptr, tasks_);
+        Settle();
     }
     double GetX() const override { return enemy_->GetX(); }
     double GetY() const override { return enemy_->GetY(); }
@@ -32,13 +35,28 @@ public:
     void WalkTo(double x, double ms) override { enemy_->SetTransitionTo(tasks_, x, ms); }
     bool IsWalking() const override { return enemy_->IsInTransition(); }
     bool HasFinished() const override { return enemy_->IsFinished(); }
-    double GetFinishTime() const override { return enemy_->GetTime(); }
-    int GetFinishScore() const override { return static_cast<int>(enemy_->GetScore()); }
-    void SetFinished(double, int) override { enemy_->SetFinished(); }
-    void SetFinishedBySaved() override { enemy_->SetFinishedBySaved(true); }
+    double GetFinishTime() const override { return finish_ ? finish_->first : enemy_->GetTime(); }
+    int GetFinishScore() const override {
+        return finish_ ? finish_->second : static_cast<int>(enemy_->GetScore());
+    }
+    void SetFinished(double, int) override {
+        enemy_->SetFinished();
+        Settle();
+    }
+    void SetFinishedBySaved() override {
+        enemy_->SetFinishedBySaved(true);
+        Settle();
+    }
     const std::shared_ptr<Vesk::Enemy>& GetEnemy() const { return enemy_; }
 
 private:
+    // The opponent's clock keeps counting after its finish: its result is the one of that frame.
+    void Settle() {
+        if (!finish_ && enemy_->IsFinished())
+            finish_ = std::make_pair(enemy_->GetTime(), static_cast<int>(enemy_->GetScore()));
+    }
+
+    std::optional<std::pair<double, int>> finish_;
     std::shared_ptr<Vesk::Enemy> enemy_;
     Vesk::TaskTable& tasks_;
     double finishX_;

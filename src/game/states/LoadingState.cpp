@@ -12,6 +12,7 @@
 #include "game/save/DataTable.h"
 #include "game/states/PlayState.h"
 #include "game/states/RootNode.h"
+#include "game/states/SingleRace.h"
 #include "game/tracks/Track.h"
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
@@ -38,24 +39,13 @@ Task StartSingleRace() {
     Globals& g = G();
     if (!g.manager || g.manager->IsGameStateLoaded("PlayState")) co_return;
     try {
-        auto world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
-        Physics::ConnectWorld(world.get());
-        TrackParams params;
-        params.areaUid = "Beach";
-        params.trackUid = "Track1";
-        states::PlayState::Def def;
-        def.track = Track::Create(params);
-        def.world = world;
-        std::string name = "Player";
-        if (auto player = g.data ? g.data->GetTable("player") : nullptr)
-            if (player->Get("name").IsText()) name = player->GetText("name");
-        std::string character = g.data ? g.data->GetText("selectedCharacterId") : "";
-        def.players = {{name, character.empty() ? "fennoktroll" : character, false}};
-        def.manager = g.manager.get();
-        def.autoStart = true;
-        def.withInterface = true;
-        // A rematch builds the next race the same way once this one is gone.
+        SingleRaceRequest request;
+        request.manager = g.manager.get();
+        states::PlayState::Def def = MakeSingleRace(request);
+        // A rematch builds the next race the same way once this one is gone; so does "next"
+        // until the track selection exists.
         def.onRestart = [] { G().updateCoroutines.Start("startSingleRace", StartSingleRace()); };
+        def.onNext = def.onRestart;
         auto race = std::make_shared<states::PlayState>(def);
         g.manager->LoadGameState("PlayState", race);
         g.manager->PushGameState("PlayState");

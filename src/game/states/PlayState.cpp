@@ -11,6 +11,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
+#include "engine/tween/Transition.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
@@ -78,7 +79,15 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         participantCount_ = static_cast<int>(def_.players.size());
     finish_ = Vesk::FinishHandling(participantCount_,
                                    {[] { Log("RACE: skip offered"); }, [] { Log("RACE: skip withdrawn"); },
-                                    [] { Log("RACE: results"); }, nullptr});
+                                    [this] {
+                                        Log("RACE: results");
+                                        StartResults();
+                                    },
+                                    [this](const Vesk::FinishCard& card) {
+                                        if (results_ && card.runner)
+                                            results_->ShowCard(*static_cast<const RaceRunner*>(card.runner),
+                                                               card.referenceTime);
+                                    }});
     if (def_.track) {
         startX_ = def_.track->GetStartLine().x;
         startY_ = def_.track->GetStartLine().y;
@@ -142,6 +151,7 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     if (def_.track) root_->AddChild(def_.track);
     MakeInputLayer();
     if (def_.withInterface) MakeInterface();
+    if (interface_) MakeResults();
     if (def_.world)
         def_.world->SetContactHandlers(
             {[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
@@ -200,12 +210,69 @@ void PlayState::MakeInterface() {
     interface_->AddParticipant(p.playerPointer);
 }
 
+void PlayState::MakeResults() {
+    Vesk::Globals& g = Vesk::G();
+    RaceResults::Def r;
+    r.gameType = def_.gameType;
+    if (def_.track) {
+        r.areaUid = def_.track->GetAreaUid();
+        r.trackUid = def_.track->GetTrackUid();
+        r.track = def_.track;
+        if (auto gameplay = def_.track->GetLayer("Gameplay")) r.cardLayer = Vesk::NodePtr(gameplay);
+    }
+    Vesk::NodeParams sp;
+    sp.id = "results";
+    sp.parent = root_;
+    sp.localZ = 12;
+    r.screens = Vesk::Node::Create(sp);
+    r.cardScale = kCardScale;
+    r.cardLift = kCardLift;
+    r.cardCameraMask = Vesk::Physics::kTrackCameraFlag;
+    r.data = g.data;
+    r.guids = g.GUIDS;
+    r.runStore = def_.runStore;
+    r.runSaveSettings = def_.runSaveSettings;
+    r.achievements = g.achievements.get();
+    r.leaderboards = g.leaderboards.get();
+    r.ads = g.ads.get();
+    r.actions.exit = [this] { ButtonAction(2); };
+    r.actions.rematch = [this] { ButtonAction(3); };
+    r.actions.next = [this] { ButtonAction(6); };
+    r.skip = [this] { return skip_ || (interface_ && interface_->GetSkip()); };
+    r.clearSkip = [this] {
+        skip_ = false;
+        if (interface_) interface_->SetSkip(false);
+    };
+    r.hideRacetrack = [this] {
+        if (!interface_) return;
+        if (auto strip = interface_->GetSpriteByName("racetrack"))
+            Vesk::Transition::EaseOutQuad(tasks_, "hideRacetrack", strip, "y", 1.5 * Vesk::Units::GetTop(), 1000);
+    };
+    r.hidePauseButton = [this] {
+        if (!interface_) return;
+        if (auto pause = interface_->GetButtonByName("pauseMenu")) pause->SetVisible(false);
+    };
+    r.rewardBase = def_.rewardBase;
+    r.noNextTrack = def_.noNextTrack;
+    results_ = std::make_unique<RaceResults>(std::move(r), tasks_);
+    results_->AddRunner(player_);
+}
+
+void PlayState::StartResults() {
+    if (!results_) return;
+    std::vector<const RaceRunner*> order;
+    for (const Vesk::FinishCard& card : finish_.GetTimeSortedGameInterfaces())
+        if (card.runner) order.push_back(static_cast<const RaceRunner*>(card.runner));
+    results_->Start(order);
+}
+
 PlayState::~PlayState() {
     tasks_.Clear();
     if (Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher)
         for (unsigned id : listeners_) dispatcher->RemoveListener(id);
     // The nodes go first and take their bodies out of the world; then the world itself, which no
     // new body may reach afterwards.
+    results_.reset();
     interface_.reset();
     opponents_.clear();
     views_.clear();
@@ -427,6 +494,7 @@ Task PlayState::StartRun(PlayState* self) {
         self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()),
                                      o->GetCharacterId(), true);
         if (self->interface_) self->interface_->AddParticipant(self->ViewOf(o, colours[i % 3]));
+        if (self->results_) self->results_->AddRunner(o);
     }
     self->finish_.RemoveEmptyScoreInterfaces();
     if (self->interface_) self->interface_->RemoveEmptyScoreInterfaces();
@@ -469,6 +537,7 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
         std::to_string(opponent->GetFinishScore()) + " ingredients");
     if (self->def_.onFinish)
         self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
+    if (self->results_) self->results_->Finished(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
     const bool all = self->finish_.EnemyReachedGoal(
         opponent.get(), opponent->GetFinishTime(), opponent->GetFinishScore(), [] { Log("RACE: tape cut"); });
     if (self->interface_) self->interface_->EnemyReachedGoal(self->ViewOf(opponent, ""));
@@ -481,6 +550,7 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
 
 void PlayState::Touch() {
     if (leaving_ || !IsGateOpen()) return;
+    if (results_ && results_->Touch()) return;
     player_->Jump();
     contacts_.SetOnGround(false);
 }
@@ -497,8 +567,11 @@ void PlayState::ButtonAction(int tag) {
             Screen("PauseMenu");
             break;
         case 2:
+            Leave("exit");
+            break;
         case 6:
             Leave("exit");
+            if (def_.onNext) def_.onNext();
             break;
         case 3:
             restarted_ = true;
@@ -564,6 +637,7 @@ void PlayState::Update() {
     // 8. The race interface.
     if (interface_) interface_->Update(player_->GetScore(), raceState_, kBoostMinus, startX_, finishX_);
     UpdateFigures();
+    if (results_) results_->Update();
     // 9. The camera: ahead of the player and at its height, until the finish takes it over.
     if (def_.track && raceState_ != "postRace") {
         if (const auto& camera = def_.track->GetRaceCamera()) {
@@ -604,6 +678,13 @@ void PlayState::Finish() {
     Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) +
         " ingredients");
     if (def_.onFinish) def_.onFinish(*player_, time, score);
+    if (results_) {
+        results_->Finished(*player_, time, score);
+        std::shared_ptr<Vesk::RunFrames> run = player_->RecordedRun();
+        if (auto* physics = dynamic_cast<PhysicsRunner*>(player_.get()))
+            if (const auto& saved = physics->GetPlayer()->GetSavedRun()) run = saved->GetFrames();
+        results_->KeepPlayerRun(run, time, score);
+    }
     const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
                                           [] { Log("RACE: tape cut"); });
     if (interface_) interface_->DisplayScore();

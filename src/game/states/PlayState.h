@@ -16,6 +16,7 @@
 #include "game/race/RunFile.h"
 #include "game/states/RaceCourse.h"
 #include "game/states/RaceRunner.h"
+#include "game/states/RaceResults.h"
 #include "game/states/TrackRunner.h"
 #include "game/ui/SkeletonAnimation.h"
 
@@ -81,6 +82,14 @@ public:
         std::function<void(const RaceRunner&, double, int)> onFinish;
         // Runs a restart: builds and pushes the next race (after this one is deleted).
         std::function<void()> onRestart;
+        // "next" on the exit screen; empty: leaves like "exit".
+        std::function<void()> onNext;
+        // The results after the last finisher (cards, rewards, post-race screens); they come with
+        // the race interface. The player's run goes into `runStore` once the winner is known.
+        std::shared_ptr<Vesk::RunStore> runStore;
+        Vesk::RewardInput rewardBase;  // the track's part of the rewards
+        bool noNextTrack = false;      // no other unlocked track follows this one
+        Vesk::RunSaveSettings runSaveSettings;
     };
 
     explicit PlayState(Def def);
@@ -119,6 +128,8 @@ public:
     const Vesk::FinishHandling& GetFinish() const { return finish_; }
     // The race interface, when the race has one.
     const std::shared_ptr<Vesk::GameInterface>& GetInterface() const { return interface_; }
+    // The results, when the race has an interface.
+    RaceResults* GetResults() const { return results_.get(); }
     int GetParticipantCount() const { return participantCount_; }
     Vesk::TaskTable& Tasks() { return tasks_; }
     double GetFinishX() const { return finishX_; }
@@ -131,6 +142,9 @@ public:
     // The node scale of a runner's figure on the gameplay layer. A skeleton's scale counts twice
     // (at load and when drawn): 5 stands the generated characters about a sixth of the screen tall.
     static constexpr double kFigureScale = 5;
+    // A result card's holder on the gameplay layer, and how far above the runner it hangs.
+    static constexpr double kCardScale = 1;
+    static constexpr double kCardLift = 3;
 
 private:
     // RaceContactTarget
@@ -172,6 +186,9 @@ private:
     std::shared_ptr<Vesk::Node> root_;
     std::shared_ptr<Vesk::Node> inputLayer_;
     std::shared_ptr<Vesk::GameInterface> interface_;
+    std::unique_ptr<RaceResults> results_;
+    void MakeResults();
+    void StartResults();
     std::vector<std::pair<RaceRunner*, std::shared_ptr<Vesk::RaceRunnerView>>> views_;
     std::vector<unsigned> listeners_;
     std::shared_ptr<const RaceCourse> course_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/race/RaceContacts.h"
+#include "game/race/RunFile.h"
 
 namespace states {
 // One runner as the race drives it: the local player or an opponent replaying a run. The race
@@ -46,6 +47,8 @@ public:
     virtual void SetFinished(double timeMs, int score) = 0;
     // Takes the recorded result at once (skip after the player's finish).
     virtual void SetFinishedBySaved() {}
+    // The frames it recorded this race (the local player's runner); null when it records none.
+    virtual std::shared_ptr<Vesk::RunFrames> RecordedRun() const { return nullptr; }
 };
 using RaceRunnerPtr = std::shared_ptr<RaceRunner>;
 

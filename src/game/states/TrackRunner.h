@@ -63,6 +63,9 @@ public:
     bool IsBoosting() const { return boostMs_ > 0; }
     bool IsHurt() const { return hurtMs_ > 0; }
     const Vesk::RunFrames& GetRecordedFrames() const { return recorded_; }
+    std::shared_ptr<Vesk::RunFrames> RecordedRun() const override {
+        return def_.replay || recorded_.empty() ? nullptr : std::make_shared<Vesk::RunFrames>(recorded_);
+    }
     // Recorded finish x of the replayed run (where it ends).
     double ReplayEndX() const;
 

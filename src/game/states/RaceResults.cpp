@@ -1,0 +1,314 @@
+#include "game/states/RaceResults.h"
+
+#include <algorithm>
+
+#include "engine/core/Frame.h"
+#include "game/ui/Node.h"
+#include "game/Globals.h"
+#include "game/adverts/AdManager.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/race/PostRaceRecordsBoard.h"
+#include "game/race/PostRaceSequence.h"
+#include "game/race/PostRaceShare.h"
+#include "game/race/PostRaceSharePrompt.h"
+#include "game/race/PostRaceVideoOffer.h"
+#include "game/race/RunStore.h"
+#include "game/race/TotalScoreInterface.h"
+#include "game/save/DataTable.h"
+#include "game/tracks/Track.h"
+#include "platform/Log.h"
+
+namespace states {
+
+using Vesk::Log;
+
+// A runner as its card sees it: the card hangs from a holder node that follows the runner.
+class RaceResults::CardRunner : public Vesk::ScoreCardRunner {
+public:
+    CardRunner(RaceRunnerPtr runner, Vesk::NodePtr holder) : runner_(std::move(runner)), holder_(std::move(holder)) {}
+    std::string GetName() const override { return runner_->GetName(); }
+    std::string GetCharacter() const override { return runner_->GetCharacterId(); }
+    Vesk::NodePtr GetCardParent() const override { return holder_; }
+    const RaceRunnerPtr& Runner() const { return runner_; }
+    const Vesk::NodePtr& Holder() const { return holder_; }
+
+private:
+    RaceRunnerPtr runner_;
+    Vesk::NodePtr holder_;
+};
+
+// A card and its runner as the podium moves them. The podium eases a stand-in node's y, which the
+// runner follows while the podium move lasts.
+class RaceResults::PodiumEntry : public Vesk::PodiumCard {
+public:
+    PodiumEntry(std::shared_ptr<Vesk::GameInterfaceScore> card, RaceRunnerPtr runner)
+        : card_(std::move(card)), runner_(std::move(runner)), yNode_(Vesk::Node::Create()) {
+        yNode_->SetY(runner_->GetY());
+    }
+    std::string GetName() const override { return card_->GetName(); }
+    double GetTime() const override { return card_->GetTime(); }
+    double GetFinalScore() const override {
+        return static_cast<double>(card_->GetFinalScore().value_or(card_->GetScore()));
+    }
+    bool IsBallInGoal() const override { return card_->IsBallInGoal(); }
+    bool IsDisconnected() const override { return card_->GetDisconnected(); }
+    Vesk::NodePtr GetCardNode() const override { return card_; }
+    Vesk::NodePtr GetParticipantNode() const override {
+        following_ = true;
+        yNode_->SetY(runner_->GetY());
+        return yNode_;
+    }
+    std::string GetParticipantName() const override { return runner_->GetName(); }
+    void WalkTo(Vesk::TaskTable&, double x, double ms) override { runner_->WalkTo(x, ms); }
+    void SetVictoryAnimation() override {}
+    void Update() const {
+        if (following_) runner_->SetY(yNode_->GetY());
+    }
+
+private:
+    std::shared_ptr<Vesk::GameInterfaceScore> card_;
+    RaceRunnerPtr runner_;
+    Vesk::NodePtr yNode_;
+    mutable bool following_ = false;
+};
+
+RaceResults::RaceResults(Def def, Vesk::TaskTable& tasks) : def_(std::move(def)), tasks_(tasks) {
+    if (def_.data)
+        rewards_ = std::make_unique<Vesk::RaceRewards>(def_.data, def_.guids, def_.achievements);
+    BuildScreens();
+}
+
+RaceResults::~RaceResults() {
+    for (const auto& r : runners_)
+        if (r->Holder()) r->Holder()->RemoveFromParent();
+    for (const Vesk::NodePtr& screen : std::initializer_list<Vesk::NodePtr>{exit_, totalScore_, sharePrompt_, videoOffer_})
+        if (screen) screen->RemoveFromParent();
+}
+
+std::string RaceResults::TrackGuid() const {
+    if (!def_.guids) return "";
+    Vesk::TablePtr entry = def_.guids->GetTable(TrackKey());
+    return entry && entry->Get("guid").IsText() ? entry->GetText("guid") : "";
+}
+
+void RaceResults::BuildScreens() {
+    if (!def_.screens) return;
+    // The exit screen waits out of sight until the results bring it in.
+    Vesk::PostRaceActions actions = def_.actions;
+    actions.share = [this] { Share(); };
+    actions.records = [this] { Records(); };
+    Vesk::ExitScreenParams ep;
+    ep.parent = def_.screens;
+    ep.localZ = 20;
+    ep.gameType = def_.gameType;
+    ep.actions = actions;
+    ep.areaNameKey = def_.areaUid;
+    ep.trackNameKey = def_.areaUid + "_" + def_.trackUid;
+    exit_ = Vesk::PostRaceExitScreen::Create(ep);
+
+    Vesk::TotalScoreParams tp;
+    tp.parent = def_.screens;
+    tp.localZ = 21;
+    tp.data = def_.data;
+    tp.areaUid = def_.areaUid;
+    tp.trackUid = def_.trackUid;
+    totalScore_ = Vesk::TotalScoreInterface::Create(tp);
+
+    Vesk::ShareParams share;
+    share.setBadge = [weak = std::weak_ptr<Vesk::PostRaceExitScreen>(exit_)](bool on) {
+        if (auto e = weak.lock()) e->SetVisibleStoreBadge(on);
+    };
+    share.achievements = def_.achievements;
+    share.data = def_.data;
+    share.areaUid = def_.areaUid;
+    share.trackUid = def_.trackUid;
+    share.folder = def_.shareFolder;
+    share_ = std::make_unique<Vesk::PostRaceShare>(share);
+
+    Vesk::SharePromptParams sp;
+    sp.parent = def_.screens;
+    sp.localZ = 22;
+    sp.data = def_.data;
+    sp.share = [this] { Share(); };
+    sp.writeSaveData = def_.writeSaveData;
+    sp.areaUid = def_.areaUid;
+    sp.trackUid = def_.trackUid;
+    sharePrompt_ = Vesk::PostRaceSharePrompt::Create(sp);
+
+    if (def_.ads) {
+        Vesk::VideoOfferParams vp;
+        vp.parent = def_.screens;
+        vp.localZ = 23;
+        vp.data = def_.data;
+        vp.ads = def_.ads;
+        vp.writeSaveData = def_.writeSaveData;
+        vp.areaUid = def_.areaUid;
+        vp.trackUid = def_.trackUid;
+        videoOffer_ = Vesk::PostRaceVideoOffer::Create(vp);
+    }
+
+    if (def_.leaderboards && exit_) {
+        Vesk::RecordsBoardParams rp;
+        rp.exitScreen = exit_;
+        rp.service = def_.leaderboards;
+        rp.data = def_.data;
+        rp.areaUid = def_.areaUid;
+        rp.trackUid = def_.trackUid;
+        rp.guid = TrackGuid();
+        rp.savingTaskName = Vesk::SavedRun::GetSavingCoroutineName();
+        rp.localRecord = [store = def_.runStore, key = TrackKey()]() -> std::pair<std::string, std::string> {
+            if (!store) return {"", ""};
+            Vesk::RecordText record = Vesk::SavedRun::GetRecordBySelectedTrack(*store, key);
+            return {record.time, record.score};
+        };
+        rp.videoLoaded = [ads = def_.ads] { return ads && ads->IsLoadedVideoAd(); };
+        rp.showVideoOffer = [this] {
+            if (videoOffer_)
+                videoOffer_->ShowVideoInterface(tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); });
+        };
+        rp.showSharePrompt = [this](const std::string& recordTime) {
+            if (sharePrompt_)
+                sharePrompt_->ShowBigShareInterface(
+                    tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); }, recordTime);
+        };
+        rp.writeSaveData = def_.writeSaveData;
+        records_ = std::make_unique<Vesk::PostRaceRecordsBoard>(rp);
+    }
+}
+
+void RaceResults::AddRunner(const RaceRunnerPtr& runner) {
+    if (!runner) return;
+    for (const auto& r : runners_)
+        if (r->Runner() == runner) return;
+    Vesk::NodePtr holder;
+    if (def_.cardLayer) {
+        Vesk::NodeParams hp;
+        hp.id = runner->GetName() + "CardHolder";
+        hp.parent = def_.cardLayer;
+        hp.scale = def_.cardScale;
+        hp.cameraMask = def_.cardCameraMask;
+        hp.localZ = 30;
+        holder = Vesk::Node::Create(hp);
+        holder->SetX(runner->GetX());
+        holder->SetY(runner->GetY() + def_.cardLift);
+    }
+    auto adapter = std::make_shared<CardRunner>(runner, holder);
+    Vesk::ScoreCardParams cp;
+    cp.id = "player" + std::to_string(cards_.size() + 1) + "score-interface";
+    // The local player's card shows the translation of "you"; every other card the runner's name.
+    if (!runners_.empty()) cp.name = runner->GetName();
+    cp.character = runner->GetCharacterId();
+    auto card = Vesk::GameInterfaceScore::Create(cp);
+    card->SetParticipant(adapter);
+    if (runners_.empty()) card->SetNameLabelColor({165, 153, 118, 255});
+    runners_.push_back(adapter);
+    cards_.push_back(card);
+}
+
+std::shared_ptr<Vesk::GameInterfaceScore> RaceResults::CardOf(const RaceRunner& runner) const {
+    for (std::size_t i = 0; i < runners_.size(); ++i)
+        if (runners_[i]->Runner().get() == &runner) return cards_[i];
+    return nullptr;
+}
+
+void RaceResults::Finished(const RaceRunner& runner, double timeMs, int score) {
+    if (auto card = CardOf(runner); card && !card->GetRaceFinished()) card->SetData(timeMs, score);
+}
+
+void RaceResults::ShowCard(const RaceRunner& runner, double fastestMs) {
+    if (auto card = CardOf(runner)) card->SetCardVisible(true, fastestMs);
+}
+
+void RaceResults::KeepPlayerRun(std::shared_ptr<Vesk::RunFrames> frames, double timeMs, int score) {
+    if (!frames || frames->empty()) return;
+    playerRun_ = std::make_shared<Vesk::SavedRun>(std::move(frames), "player", score, timeMs);
+    // The results may already have named the winner.
+    if (winnerFound_ && def_.runStore)
+        playerRun_->SaveToFileForTrack(tasks_, def_.runStore, TrackKey(), def_.runSaveSettings);
+}
+
+void RaceResults::Start(const std::vector<const RaceRunner*>& slowestFirst) {
+    if (sequence_) return;
+    Vesk::PostRaceSequenceParams p;
+    std::vector<RaceRunnerPtr> ordered;
+    for (const RaceRunner* r : slowestFirst)
+        for (std::size_t i = 0; i < runners_.size(); ++i)
+            if (runners_[i]->Runner().get() == r) {
+                p.cards.push_back(cards_[i]);
+                ordered.push_back(runners_[i]->Runner());
+            }
+    if (!runners_.empty()) p.player = runners_.front();
+    p.skip = def_.skip;
+    p.clearSkip = def_.clearSkip;
+    p.setSkipButtonVisible = def_.setSkipButtonVisible;
+    p.hideRacetrack = def_.hideRacetrack;
+    p.setWinnerFound = [this] {
+        winnerFound_ = true;
+        if (playerRun_ && def_.runStore)
+            playerRun_->SaveToFileForTrack(tasks_, def_.runStore, TrackKey(), def_.runSaveSettings);
+    };
+    p.savingTaskName = Vesk::SavedRun::GetSavingCoroutineName();
+    if (def_.track) {
+        std::weak_ptr<Vesk::Track> weakTrack = def_.track;
+        auto cards = p.cards;
+        p.moveToPodium = [this, weakTrack, cards, ordered](const std::vector<std::size_t>& ranking,
+                                                            bool fast) -> std::string {
+            auto track = weakTrack.lock();
+            if (!track) return "";
+            std::vector<std::shared_ptr<Vesk::PodiumCard>> entries;
+            for (std::size_t i : ranking)
+                if (i < cards.size()) entries.push_back(std::make_shared<PodiumEntry>(cards[i], ordered[i]));
+            podium_.clear();
+            for (const auto& e : entries) podium_.push_back(std::static_pointer_cast<PodiumEntry>(e));
+            return track->MoveToPodiumInterface(entries, tasks_, fast);
+        };
+    }
+    p.hidePauseButton = def_.hidePauseButton;
+    p.exitScreen = exit_;
+    p.records = records_.get();
+    p.totalScore = totalScore_;
+    p.rewards = rewards_.get();
+    p.rewardBase = def_.rewardBase;
+    p.rewardBase.areaUid = def_.areaUid;
+    p.rewardBase.trackUid = def_.trackUid;
+    p.clearDoubleScore = [] {
+        if (Vesk::TablePtr global = Vesk::G().global) global->Set("doubleScoreAfterTrack", false);
+    };
+    p.noNextTrack = def_.noNextTrack;
+    p.data = def_.data;
+    p.writeSaveData = def_.writeSaveData;
+    sequence_ = std::make_unique<Vesk::PostRaceSequence>(std::move(p));
+    Log("RACE: results start");
+    sequence_->CalculateWinner(tasks_);
+}
+
+void RaceResults::Update() {
+    for (const auto& r : runners_) {
+        if (!r->Holder()) continue;
+        r->Holder()->SetX(r->Runner()->GetX());
+        r->Holder()->SetY(r->Runner()->GetY() + def_.cardLift);
+    }
+    for (const auto& e : podium_) e->Update();
+}
+
+bool RaceResults::Touch() {
+    if (totalScore_ && totalScore_->IsShown() && !totalScore_->IsClosed()) {
+        totalScore_->Close(tasks_);
+        return true;
+    }
+    return false;
+}
+
+bool RaceResults::IsDone() const {
+    return sequence_ && !tasks_.Has(Vesk::PostRaceSequence::kTaskName);
+}
+
+void RaceResults::Share() {
+    if (share_) share_->ShareScreenShot(tasks_);
+}
+
+void RaceResults::Records() {
+    if (records_ && sequence_) records_->OnRecordsPressed(tasks_, sequence_->GetPlayerTimeText());
+}
+
+}  // namespace states

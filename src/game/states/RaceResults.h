@@ -1,0 +1,134 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/TaskTable.h"
+#include "engine/core/Value.h"
+#include "game/race/GameInterfaceScore.h"
+#include "game/race/PostRaceExitScreen.h"
+#include "game/race/RaceRewards.h"
+#include "game/race/RunFile.h"
+#include "game/race/SavedRun.h"
+#include "game/states/RaceRunner.h"
+
+namespace Vesk {
+class AchievementManagerStandIn;
+class AdManager;
+class LeaderboardStandIn;
+class Node;
+class PostRaceRecordsBoard;
+class PostRaceSequence;
+class PostRaceShare;
+class PostRaceSharePrompt;
+class PostRaceVideoOffer;
+class RunStore;
+class TotalScoreInterface;
+class Track;
+}  // namespace Vesk
+
+namespace states {
+
+// The results of one race, from the first finisher to the exit screen: one result card per runner
+// (matched by the runner object), the results sequence once every card has finished, the rewards
+// written as soon as the winner is known, the player's run kept in the run store, the records
+// board, the total-score board, the share prompt and the video offer.
+class RaceResults {
+public:
+    struct Def {
+        std::string gameType = "single";
+        std::string areaUid, trackUid;
+        std::shared_ptr<Vesk::Track> track;  // the podium; null: no podium move
+        // Where the post-race screens go (above the race interface).
+        std::shared_ptr<Vesk::Node> screens;
+        // Where the cards hang: one holder per runner follows its runner in this node.
+        std::shared_ptr<Vesk::Node> cardLayer;
+        double cardScale = 1;  // of the card holders in the card layer
+        double cardLift = 3;   // how far above the runner's feet a card hangs
+        std::uint32_t cardCameraMask = 0;
+        Vesk::TablePtr data;   // the save data
+        Vesk::TablePtr guids;  // the identifier table
+        // The player's runs; null: the run of this race is not kept.
+        std::shared_ptr<Vesk::RunStore> runStore;
+        Vesk::RunSaveSettings runSaveSettings;
+        Vesk::AchievementManagerStandIn* achievements = nullptr;
+        Vesk::LeaderboardStandIn* leaderboards = nullptr;  // null: no records board
+        Vesk::AdManager* ads = nullptr;                    // null: no video offer
+        // exit, rematch and next come from the race state; share and records are the results'.
+        Vesk::PostRaceActions actions;
+        std::function<bool()> skip;
+        std::function<void()> clearSkip;
+        std::function<void(bool)> setSkipButtonVisible;
+        std::function<void()> hideRacetrack;
+        std::function<void()> hidePauseButton;
+        // The track's part of the rewards (lock, length, ball, doubling, area and track).
+        Vesk::RewardInput rewardBase;
+        bool noNextTrack = false;
+        std::function<bool(const Vesk::TablePtr&)> writeSaveData;  // empty: the save file
+        std::string shareFolder;                                   // "": the writable folder
+    };
+
+    RaceResults(Def def, Vesk::TaskTable& tasks);
+    ~RaceResults();
+    RaceResults(const RaceResults&) = delete;
+    RaceResults& operator=(const RaceResults&) = delete;
+
+    // Gives the runner a card; the first runner added is the local player.
+    void AddRunner(const RaceRunnerPtr& runner);
+    // A runner has finished: its card takes the time and the carried ingredients.
+    void Finished(const RaceRunner& runner, double timeMs, int score);
+    // Shows the runner's card against the fastest finisher's time.
+    void ShowCard(const RaceRunner& runner, double fastestMs);
+    // Every card has finished: the runners from the slowest to the fastest. Runs once.
+    void Start(const std::vector<const RaceRunner*>& slowestFirst);
+    bool IsStarted() const { return sequence_ != nullptr; }
+    // The player's recorded run, saved to the run store once the winner is known.
+    void KeepPlayerRun(std::shared_ptr<Vesk::RunFrames> frames, double timeMs, int score);
+    // Once a frame: the cards follow their runners, the podium moves runners up and down.
+    void Update();
+    // A touch the buttons did not take: closes the total-score board; true when it was used.
+    bool Touch();
+
+    bool WinnerFound() const { return winnerFound_; }
+    const Vesk::GameInterfaceScore::Cards& Cards() const { return cards_; }
+    std::shared_ptr<Vesk::GameInterfaceScore> CardOf(const RaceRunner& runner) const;
+    const std::shared_ptr<Vesk::PostRaceExitScreen>& ExitScreen() const { return exit_; }
+    const std::shared_ptr<Vesk::TotalScoreInterface>& TotalScore() const { return totalScore_; }
+    const std::shared_ptr<Vesk::PostRaceSharePrompt>& SharePrompt() const { return sharePrompt_; }
+    const std::shared_ptr<Vesk::PostRaceVideoOffer>& VideoOffer() const { return videoOffer_; }
+    Vesk::PostRaceSequence* Sequence() const { return sequence_.get(); }
+    // The sequence's task has ended (the total-score board has been shown).
+    bool IsDone() const;
+    // The share button: the picture of the screen and the texts.
+    void Share();
+    // The records button.
+    void Records();
+
+private:
+    class CardRunner;
+    class PodiumEntry;
+    void BuildScreens();
+    std::string TrackKey() const { return def_.areaUid + "_" + def_.trackUid; }
+    std::string TrackGuid() const;
+
+    Def def_;
+    Vesk::TaskTable& tasks_;
+    std::vector<std::shared_ptr<CardRunner>> runners_;
+    Vesk::GameInterfaceScore::Cards cards_;  // in the order runners were added
+    std::vector<std::shared_ptr<PodiumEntry>> podium_;
+    std::unique_ptr<Vesk::RaceRewards> rewards_;
+    std::shared_ptr<Vesk::PostRaceExitScreen> exit_;
+    std::shared_ptr<Vesk::TotalScoreInterface> totalScore_;
+    std::shared_ptr<Vesk::PostRaceSharePrompt> sharePrompt_;
+    std::shared_ptr<Vesk::PostRaceVideoOffer> videoOffer_;
+    std::unique_ptr<Vesk::PostRaceRecordsBoard> records_;
+    std::unique_ptr<Vesk::PostRaceShare> share_;
+    std::unique_ptr<Vesk::PostRaceSequence> sequence_;
+    std::shared_ptr<Vesk::SavedRun> playerRun_;
+    bool winnerFound_ = false;
+};
+
+}  // namespace states

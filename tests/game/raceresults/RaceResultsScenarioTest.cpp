@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include "engine/core/Frame.h"
+#include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
+#include "engine/xml/DataConverter.h"
+#include "game/Globals.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/progression/AchievementManagerStandIn.h"
+#include "game/race/DiskRunStore.h"
+#include "game/race/PostRaceSequence.h"
+#include "game/race/SavedRun.h"
+#include "game/race/TotalScoreInterface.h"
+#include "game/save/DataTable.h"
+#include "game/states/PlayState.h"
+#include "game/states/SingleRace.h"
+#include "platform/files/FileUtils.h"
+#include "support/TestSupport.h"
+
+namespace Vesk {
+namespace {
+
+TablePtr ReadTableXml(const std::string& path, bool attributesAsTexts) {
+    auto table = MakeTable();
+    pugi::xml_document doc;
+    EXPECT_TRUE(ReadXmlFile(path, doc)) << path;
+    AnyXmlToTable(doc.document_element(), table, attributesAsTexts);
+    return table;
+}
+
+// Whole single races on Beach/Track1 with the game's own globals over a fresh save folder: the
+// results run to the end and what they grant is on disk.
+class RaceResultsScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::AddDefaultSearchRoots();
+        platform::SetWritablePath(saves_.Path().string());
+        Units::Set(1920, 0.5625, 1);
+        Globals& g = G();
+        g.data = ReadSaveData();
+        g.GUIDS = ReadTableXml("data/game/guids.xml", true);
+        g.global = Table::Make();
+        TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);
+        g.global->Set("worlds", worlds);
+        for (const auto& [key, world] : worlds->Entries())
+            if (auto w = world.AsTable(); w && g.global->Get("world").IsNil()) g.global->Set("world", w);
+        g.leaderboards = std::make_unique<LeaderboardStandIn>();
+        g.achievements = std::make_unique<AchievementManagerStandIn>();
+        SetDelta(25);
+    }
+    void TearDown() override {
+        ResetGlobals();
+        platform::SetWritablePath("");
+        SetDelta(0);
+    }
+
+    struct Outcome {
+        double time = 0;
+        int score = 0;
+        std::size_t opponents = 0;
+        std::vector<double> opponentTimes;
+        bool resultsDone = false;
+    };
+
+    // One race with a touch every 24 race frames (and boosts when `boost`) and skip once the player is in; the total-score
+    // board is touched away once it is shown. Ends when the results are done.
+    Outcome Race(unsigned seed, bool boost) {
+        Manager manager;
+        states::SingleRaceRequest request;
+        request.manager = &manager;
+        request.seed = seed;
+        states::PlayState::Def def = states::MakeSingleRace(request);
+        def.runSaveSettings.wallClock = [] { return 1767225600LL; };
+        def.runSaveSettings.randomChars = [] { return std::string("AbC1"); };
+        auto race = std::make_shared<states::PlayState>(def);
+        manager.LoadGameState("PlayState", race);
+        manager.PushGameState("PlayState");
+        states::PlayState* state = race.get();
+        Outcome out;
+        int raceFrames = 0;
+        for (int frame = 0; frame < 40 * 300; ++frame) {
+            if (state->GetPhase() == "race" && ++raceFrames % 24 == 0) state->Touch();
+            if (boost && state->GetPhase() == "race" && raceFrames % 40 == 0) state->ButtonAction(0);
+            if (state->GetPhase() == "postRace") {
+                if (!state->GetFinish().AllFinished()) state->SetSkip(true);
+                auto* results = state->GetResults();
+                if (results && results->TotalScore() && results->TotalScore()->IsShown()) state->Touch();
+                if (results && results->IsDone()) {
+                    out.resultsDone = true;
+                    break;
+                }
+            }
+            manager.Update();
+            manager.CollectDeleted();
+        }
+        out.time = state->GetPlayer()->GetFinishTime();
+        out.score = state->GetPlayer()->GetFinishScore();
+        out.opponents = state->GetOpponents().size();
+        for (const auto& o : state->GetOpponents()) out.opponentTimes.push_back(o->GetFinishTime());
+        state->ButtonAction(2);
+        manager.CollectDeleted();
+        return out;
+    }
+
+    testing::TempDir saves_;
+};
+
+TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
+    const double ingredientsBefore = G().data->GetTable("player")->GetNumber("ingredients");
+    Outcome first = Race(5, true);
+    ASSERT_TRUE(first.resultsDone);
+    EXPECT_GT(first.time, 40000);
+    EXPECT_LT(first.time, 70000);
+    // Without earlier runs or shipped recordings the player races alone.
+    EXPECT_EQ(first.opponents, 0u);
+
+    // The save file on disk, not the save data in memory.
+    TablePtr saved = DataTable::Create(":data.xml");
+    ASSERT_TRUE(saved);
+    const std::string track = "guid_" + G().GUIDS->GetTable("Beach_Track1")->GetText("guid");
+    TablePtr guids = saved->GetTable("guids");
+    ASSERT_TRUE(guids);
+    EXPECT_EQ(guids->GetTable("finished")->GetNumber(track), 1);
+    // Alone, the player holds every medal of the track.
+    for (const char* medal : {"time", "ingredients", "win"}) {
+        TablePtr id = G().GUIDS->GetTable(std::string("medal_Beach_Track1_") + medal);
+        ASSERT_TRUE(id) << medal;
+        EXPECT_EQ(guids->GetTable("medals")->GetNumber("guid_" + id->GetText("guid")), 1) << medal;
+    }
+    EXPECT_GT(saved->GetTable("player")->GetNumber("ingredients"), ingredientsBefore + first.score);
+
+    // The run is in the run index as the track's record, and its file reads back.
+    DiskRunStore store;
+    TrackRuns runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    ASSERT_TRUE(runs.record);
+    EXPECT_NEAR(runs.record->time, first.time, 0.01);
+    EXPECT_TRUE(runs.recent.empty());
+    auto run = SavedRun::Load(store, *runs.record);
+    ASSERT_TRUE(run);
+    EXPECT_GT(run->GetFrames()->size(), 100u);
+
+    // A record alone is drawn only among the track's recordings, which this track does not ship
+    // yet: the second race is run alone again, slower, and its run becomes the latest run.
+    Outcome second = Race(6, false);
+    ASSERT_TRUE(second.resultsDone);
+    EXPECT_EQ(second.opponents, 0u);
+    ASSERT_GT(second.time, first.time);
+    runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    ASSERT_EQ(runs.recent.size(), 1u);
+    EXPECT_NEAR(runs.recent.front().time, second.time, 0.01);
+    EXPECT_EQ(DataTable::Create(":data.xml")->GetTable("guids")->GetTable("finished")->GetNumber(track), 2);
+
+    // The third race replays the latest run as its opponent, finishing at the recorded time.
+    Outcome third = Race(7, true);
+    ASSERT_TRUE(third.resultsDone);
+    ASSERT_EQ(third.opponents, 1u);
+    EXPECT_NEAR(third.opponentTimes.front(), second.time, 0.01);
+}
+
+}  // namespace
+}  // namespace Vesk
