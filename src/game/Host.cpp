@@ -1,5 +1,8 @@
 #include "game/Host.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,9 +31,15 @@ namespace Vesk {
 
 namespace {
 
+// One step of a input script: a key press, a touch (a tap at a point of the visible screen, in
+// fractions from its bottom-left corner) or a picture of the frame once it is drawn.
 struct ScriptedKey {
+    enum class Kind { Key, Touch, Shot };
     long long frame = 0;
+    Kind kind = Kind::Key;
     KeyCode key = KeyCode::Other;
+    double x = 0, y = 0;
+    std::string file;
 };
 
 KeyCode KeyByName(const std::string& name) {
@@ -46,7 +55,8 @@ KeyCode KeyByName(const std::string& name) {
     return it == names.end() ? KeyCode::Other : it->second;
 }
 
-// Lines "<frame> <key>"; blank lines and lines starting with "#" are skipped.
+// Lines "<frame> <key>", "<frame> touch <x> <y>" (fractions 0..1 of the visible screen) and
+// "<frame> shot <file.png>"; blank lines and lines starting with "#" are skipped.
 bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
     std::ifstream in(path);
     if (!in) {
@@ -63,6 +73,24 @@ bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
         std::string name;
         if (!(fields >> key.frame >> name) || key.frame < 0) {
             Log("Key script line " + std::to_string(number) + " refused: " + line);
+            continue;
+        }
+        if (name == "touch") {
+            key.kind = ScriptedKey::Kind::Touch;
+            if (!(fields >> key.x >> key.y) || !(key.x >= 0 && key.x <= 1) || !(key.y >= 0 && key.y <= 1)) {
+                Log("Key script line " + std::to_string(number) + " refused: " + line);
+                continue;
+            }
+            out.push_back(key);
+            continue;
+        }
+        if (name == "shot") {
+            key.kind = ScriptedKey::Kind::Shot;
+            if (!(fields >> key.file)) {
+                Log("Key script line " + std::to_string(number) + " refused: " + line);
+                continue;
+            }
+            out.push_back(key);
             continue;
         }
         key.key = KeyByName(name);
@@ -208,19 +236,47 @@ int RunHost(const HostOptions& options) {
     platform::Window* window = g.view->GetWindow().get();
     Director::Get().OnDraw(Draw);
 
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.frame < b.frame; });
     std::size_t nextKey = 0;
+    std::optional<TouchEvent> lift;  // a scripted tap ends on the frame after it began
+    std::vector<std::string> shots;
     while (!Director::Get().Ended() && (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
         if (window)
             for (const auto& e : window->PollEvents()) HandleEvent(e, *window);
+        if (lift) {
+            g.dispatcher->DispatchTouch(TouchPhase::Ended, *lift);
+            lift.reset();
+        }
         long long frame = Director::Get().FrameCount();
         while (nextKey < keys.size() && keys[nextKey].frame <= frame) {
-            KeyEvent key{keys[nextKey].key, 0};
-            g.dispatcher->DispatchKey(true, key);
-            g.dispatcher->DispatchKey(false, key);
-            ++nextKey;
+            const ScriptedKey& step = keys[nextKey++];
+            if (step.kind == ScriptedKey::Kind::Shot) {
+                shots.push_back(step.file);
+            } else if (step.kind == ScriptedKey::Kind::Touch) {
+                const ViewRect& visible = g.view->Visible();
+                TouchEvent t;
+                t.id = 1;
+                t.x = step.x * visible.width;
+                t.y = step.y * visible.height;
+                g.dispatcher->DispatchTouch(TouchPhase::Began, t);
+                lift = t;
+            } else {
+                KeyEvent key{step.key, 0};
+                g.dispatcher->DispatchKey(true, key);
+                g.dispatcher->DispatchKey(false, key);
+            }
         }
         if (Director::Get().Ended()) break;
         Director::Get().RunFrame();
+        for (const std::string& file : shots) {
+            platform::Image picture;
+            if (g.renderer->ReadPixels(picture) && picture.SavePng(file))
+                Log("Screenshot: " + file);
+            else
+                Log("No screenshot: the renderer cannot read frames back");
+        }
+        shots.clear();
     }
 
     if (!options.screenshot.empty()) {

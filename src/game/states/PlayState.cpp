@@ -218,16 +218,28 @@ void PlayState::MakeResults() {
         r.areaUid = def_.track->GetAreaUid();
         r.trackUid = def_.track->GetTrackUid();
         r.track = def_.track;
-        if (auto gameplay = def_.track->GetLayer("Gameplay")) r.cardLayer = Vesk::NodePtr(gameplay);
     }
     Vesk::NodeParams sp;
     sp.id = "results";
     sp.parent = root_;
     sp.localZ = 12;
     r.screens = Vesk::Node::Create(sp);
-    r.cardScale = kCardScale;
     r.cardLift = kCardLift;
-    r.cardCameraMask = Vesk::Physics::kTrackCameraFlag;
+    r.cardScale = 0.6;
+    // A card hangs over its runner wherever the track's camera shows the runner.
+    r.toScreen = [weak = std::weak_ptr<Vesk::Track>(def_.track)](double x, double y, double& px, double& py) {
+        auto track = weak.lock();
+        auto camera = track ? track->GetRaceCamera() : nullptr;
+        auto gameplay = track ? track->GetLayer("Gameplay") : nullptr;
+        if (!camera || !gameplay) return false;
+        Vesk::Affine toScreen;
+        if (!camera->PlaneTransform(Vesk::Units::ToNormalized(gameplay->GetPixelZ()), toScreen)) return false;
+        const Vesk::Vec2 p = (toScreen * gameplay->NodeToParentTransform())
+                                 .Apply({Vesk::Units::ToPixels(x), Vesk::Units::ToPixels(y)});
+        px = p.x;
+        py = p.y;
+        return true;
+    };
     r.data = g.data;
     r.guids = g.GUIDS;
     r.runStore = def_.runStore;
@@ -253,6 +265,8 @@ void PlayState::MakeResults() {
         if (auto pause = interface_->GetButtonByName("pauseMenu")) pause->SetVisible(false);
     };
     r.rewardBase = def_.rewardBase;
+    r.areaNameKey = def_.areaNameKey;
+    r.trackNameKey = def_.trackNameKey;
     r.noNextTrack = def_.noNextTrack;
     results_ = std::make_unique<RaceResults>(std::move(r), tasks_);
     results_->AddRunner(player_);

@@ -90,6 +90,7 @@ public:
         Vesk::RewardInput rewardBase;  // the track's part of the rewards
         bool noNextTrack = false;      // no other unlocked track follows this one
         Vesk::RunSaveSettings runSaveSettings;
+        std::string areaNameKey, trackNameKey;  // translation keys of the area's and track's names
     };
 
     explicit PlayState(Def def);
@@ -142,9 +143,8 @@ public:
     // The node scale of a runner's figure on the gameplay layer. A skeleton's scale counts twice
     // (at load and when drawn): 5 stands the generated characters about a sixth of the screen tall.
     static constexpr double kFigureScale = 5;
-    // A result card's holder on the gameplay layer, and how far above the runner it hangs.
-    static constexpr double kCardScale = 1;
-    static constexpr double kCardLift = 3;
+    // How far above a runner's feet its result card hangs, in gameplay units.
+    static constexpr double kCardLift = 5.5;
 
 private:
     // RaceContactTarget

@@ -102,8 +102,8 @@ void RaceResults::BuildScreens() {
     ep.localZ = 20;
     ep.gameType = def_.gameType;
     ep.actions = actions;
-    ep.areaNameKey = def_.areaUid;
-    ep.trackNameKey = def_.areaUid + "_" + def_.trackUid;
+    ep.areaNameKey = def_.areaNameKey.empty() ? def_.areaUid : def_.areaNameKey;
+    ep.trackNameKey = def_.trackNameKey.empty() ? def_.trackUid : def_.trackNameKey;
     exit_ = Vesk::PostRaceExitScreen::Create(ep);
 
     Vesk::TotalScoreParams tp;
@@ -181,16 +181,13 @@ void RaceResults::AddRunner(const RaceRunnerPtr& runner) {
     for (const auto& r : runners_)
         if (r->Runner() == runner) return;
     Vesk::NodePtr holder;
-    if (def_.cardLayer) {
+    if (def_.screens) {
         Vesk::NodeParams hp;
         hp.id = runner->GetName() + "CardHolder";
-        hp.parent = def_.cardLayer;
+        hp.parent = def_.screens;
+        hp.localZ = 5;  // under the exit screen and the boards
         hp.scale = def_.cardScale;
-        hp.cameraMask = def_.cardCameraMask;
-        hp.localZ = 30;
         holder = Vesk::Node::Create(hp);
-        holder->SetX(runner->GetX());
-        holder->SetY(runner->GetY() + def_.cardLift);
     }
     auto adapter = std::make_shared<CardRunner>(runner, holder);
     Vesk::ScoreCardParams cp;
@@ -284,9 +281,10 @@ void RaceResults::Start(const std::vector<const RaceRunner*>& slowestFirst) {
 
 void RaceResults::Update() {
     for (const auto& r : runners_) {
-        if (!r->Holder()) continue;
-        r->Holder()->SetX(r->Runner()->GetX());
-        r->Holder()->SetY(r->Runner()->GetY() + def_.cardLift);
+        double px = 0, py = 0;
+        if (!r->Holder() || !def_.toScreen) continue;
+        if (def_.toScreen(r->Runner()->GetX(), r->Runner()->GetY() + def_.cardLift, px, py))
+            r->Holder()->SetPixelPosition(px, py);
     }
     for (const auto& e : podium_) e->Update();
 }

@@ -41,14 +41,16 @@ public:
     struct Def {
         std::string gameType = "single";
         std::string areaUid, trackUid;
+        std::string areaNameKey, trackNameKey;  // translation keys; "": the uids
         std::shared_ptr<Vesk::Track> track;  // the podium; null: no podium move
         // Where the post-race screens go (above the race interface).
         std::shared_ptr<Vesk::Node> screens;
-        // Where the cards hang: one holder per runner follows its runner in this node.
-        std::shared_ptr<Vesk::Node> cardLayer;
-        double cardScale = 1;  // of the card holders in the card layer
-        double cardLift = 3;   // how far above the runner's feet a card hangs
-        std::uint32_t cardCameraMask = 0;
+        // Where on the screen (pixels from the lower left) a point of the runners' layer is seen;
+        // false when it is not. One card holder per runner follows it there, `cardLift` above
+        // the runner's feet. Empty: the cards stay where they are.
+        std::function<bool(double x, double y, double& px, double& py)> toScreen;
+        double cardLift = 3;
+        double cardScale = 1;
         Vesk::TablePtr data;   // the save data
         Vesk::TablePtr guids;  // the identifier table
         // The player's runs; null: the run of this race is not kept.

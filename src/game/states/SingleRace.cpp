@@ -102,12 +102,25 @@ PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         c.global = g.global;
         if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
             def.rewardBase.isLong = selected->GetBool("isLong");
+            def.trackNameKey = selected->GetText("name");
             def.rewardBase.trackLocked = TrackCatalogue::IsLocked(c, selected);
             const int index = static_cast<int>(selected->GetNumber("index"));
             TablePtr next = TrackCatalogue::GetNextUnlocked(c, index);
             def.noNextTrack = !next || static_cast<int>(next->GetNumber("index")) == index;
         }
     }
+    // The area's name key from whichever world holds it.
+    if (TablePtr worlds = g.global ? g.global->GetTable("worlds") : nullptr)
+        for (const auto& [key, world] : worlds->Entries()) {
+            TablePtr w = world.AsTable();
+            TablePtr areas = w ? w->GetTable("areas") : nullptr;
+            if (TablePtr area = areas ? areas->GetTable(request.areaUid) : nullptr) {
+                def.areaNameKey = area->GetText("name");
+                if (def.trackNameKey.empty())
+                    if (TablePtr tracks = area->GetTable("tracks"))
+                        if (TablePtr t = tracks->GetTable(request.trackUid)) def.trackNameKey = t->GetText("name");
+            }
+        }
     if (g.global) def.rewardBase.doubleScore = g.global->GetBool("doubleScoreAfterTrack");
     return def;
 }
