@@ -123,8 +123,9 @@ TouchEvent ToScene(const platform::InputEvent& e, const View& view, int windowWi
     t.id = e.touchId;
     double sx = windowWidth > 0 ? visible.width / windowWidth : 1;
     double sy = windowHeight > 0 ? visible.height / windowHeight : 1;
-    t.x = e.x * sx;
-    t.y = (windowHeight - e.y) * sy;
+    // The scene's root sits at the visible area's corner (see Draw), so scene points carry it.
+    t.x = visible.x + e.x * sx;
+    t.y = visible.y + (windowHeight - e.y) * sy;
     return t;
 }
 
@@ -257,8 +258,8 @@ int RunHost(const HostOptions& options) {
                 const ViewRect& visible = g.view->Visible();
                 TouchEvent t;
                 t.id = 1;
-                t.x = step.x * visible.width;
-                t.y = step.y * visible.height;
+                t.x = visible.x + step.x * visible.width;
+                t.y = visible.y + step.y * visible.height;
                 g.dispatcher->DispatchTouch(TouchPhase::Began, t);
                 lift = t;
             } else {

@@ -255,6 +255,11 @@ void PlayState::MakeResults() {
         skip_ = false;
         if (interface_) interface_->SetSkip(false);
     };
+    r.setSkipButtonVisible = [this](bool visible) {
+        if (!interface_) return;
+        if (auto skip = interface_->GetButtonByName("skip")) skip->SetVisible(visible);
+        if (!visible) interface_->HideSkipPreRaceLabel(tasks_);
+    };
     r.hideRacetrack = [this] {
         if (!interface_) return;
         if (auto strip = interface_->GetSpriteByName("racetrack"))

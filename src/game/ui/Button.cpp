@@ -192,6 +192,11 @@ void Button::Notify(TouchPhase phase, const TouchEvent& touch) {
 
 bool Button::OnTouchBegan(const TouchEvent& touch) {
     if (!enabled_ || !touchHandler_ || !Contains(touch)) return false;
+    // A hidden button, or one on a hidden panel, takes no touches: a closed panel must not
+    // swallow the touches meant for what is under it. (Its own picture may be hidden.)
+    if (!IsVisible()) return false;
+    for (NodePtr n = GetParent(); n; n = n->GetParent())
+        if (!n->IsVisible()) return false;
     handedToScroll_ = false;
     touchStart_ = touch;
     scrollParent_.reset();

@@ -3,6 +3,7 @@
 #include "engine/core/Error.h"
 #include "engine/meta/Units.h"
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 
 namespace Vesk {
 
@@ -26,7 +27,9 @@ std::shared_ptr<Interface> Interface::Create(const InterfaceParams& params) {
 
 std::shared_ptr<pugi::xml_document> Interface::LoadDescription(const std::string& path) {
     auto doc = std::make_shared<pugi::xml_document>();
-    pugi::xml_parse_result result = doc->load_file(path.c_str());
+    // Through the data search paths, so the game finds its screens from any working folder.
+    const std::string full = platform::FullPathForFilename(path);
+    pugi::xml_parse_result result = doc->load_file(full.empty() ? path.c_str() : full.c_str());
     if (!result) {
         Log("Interface: cannot read screen description " + path + ": " + result.description());
         return nullptr;

@@ -65,6 +65,7 @@ TEST_F(PausePanel, PicturesShowWhileHeldAndTheMuteOneWhileMuted) {
     EXPECT_FALSE(panel_->IsShown()) << "built hidden";
     for (const char* id : {"resume", "restart", "exit", "mute"})
         EXPECT_FALSE(B(id)->GetSprite()->IsVisible()) << id;
+    panel_->Show();  // a hidden panel takes no touches
     auto resume = B("resume");
     const Vec2 size = resume->GetContentSize();
     const Vec2 at = resume->NodeToSceneTransform().Apply({size.x / 2, size.y / 2});
