@@ -7,6 +7,7 @@
 #include "game/Globals.h"
 #include "game/adverts/AdManager.h"
 #include "game/online/LeaderboardStandIn.h"
+#include "game/race/ItemPopup.h"
 #include "game/race/PostRaceRecordsBoard.h"
 #include "game/race/PostRaceSequence.h"
 #include "game/race/PostRaceShare.h"
@@ -144,6 +145,12 @@ void RaceResults::BuildScreens() {
         vp.writeSaveData = def_.writeSaveData;
         vp.areaUid = def_.areaUid;
         vp.trackUid = def_.trackUid;
+        vp.jamPopupTask = Vesk::ItemPopup::TaskName("jam") + "-animate";
+        // The jam the video paid flies in as an item pop-up over the screens.
+        vp.showJamPopup = [this](int amount) {
+            if (!items_.IsLoaded() && !items_.Load(Vesk::ButtonLibrary::kItemButtons)) return;
+            Vesk::ItemPopup::EnableItem(tasks_, def_.screens, items_, "jam", std::to_string(amount));
+        };
         videoOffer_ = Vesk::PostRaceVideoOffer::Create(vp);
     }
 

@@ -13,6 +13,7 @@
 #include "game/race/RaceRewards.h"
 #include "game/race/RunFile.h"
 #include "game/race/SavedRun.h"
+#include "game/ui/ButtonLibrary.h"
 #include "game/states/RaceRunner.h"
 
 namespace Vesk {
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<Vesk::PostRaceShare> share_;
     std::unique_ptr<Vesk::PostRaceSequence> sequence_;
     std::shared_ptr<Vesk::SavedRun> playerRun_;
+    Vesk::ButtonLibrary items_;  // the item pop-ups' buttons, read when first needed
     bool winnerFound_ = false;
 };
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -27,8 +29,9 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
         keys << "5000 shot " << (out / "window-share-prompt.png").string() << "\n";
         keys << "5050 touch 0.05 0.5\n";
         keys << "5250 shot " << (out / "window-exit-screen.png").string() << "\n";
-        keys << "5300 touch 0.3 0.12\n";  // "rematch"
-        keys << "5600 shot " << (out / "window-rematch.png").string() << "\n";
+        keys << "5260 touch 0.52 0.12\n";  // "share": the picture and the texts
+        keys << "5400 touch 0.3 0.12\n";  // "rematch"
+        keys << "5700 shot " << (out / "window-rematch.png").string() << "\n";
     }
     for (const char* f : {"window-race.png", "window-race-card.png", "window-post-race.png",
                           "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
@@ -36,7 +39,7 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     const std::string command = "cd " + std::string(FENNOK_BUILD_DIR) +
                                 " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
                                 "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-                                home.Path().string() + " bin/fennok --delta 0.025 --frames 5700 --keys " +
+                                home.Path().string() + " bin/fennok --delta 0.025 --frames 5800 --keys " +
                                 script + " 2>&1";
     ProgramRun run = RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.output;
@@ -53,6 +56,13 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     for (const char* f : {"window-race.png", "window-race-card.png", "window-post-race.png",
                           "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
         EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
+    // The desktop share sheet: the picture of the screen and its texts in the save folder, next to
+    // the save file that holds the race's rewards.
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home.Path()))
+        found.push_back(e.path().filename().string());
+    for (const char* f : {"share.png", "share.txt", "data.xml", "savedruns.xml"})
+        EXPECT_NE(std::find(found.begin(), found.end(), f), found.end()) << f;
 }
 
 }  // namespace
