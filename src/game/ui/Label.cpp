@@ -1,10 +1,12 @@
 #include "game/ui/Label.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "engine/meta/Units.h"
 #include "game/ui/Rect.h"
 #include "game/ui/SceneServices.h"
+#include "platform/Log.h"
 
 namespace Vesk {
 
@@ -44,6 +46,20 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
         font = SceneServices::kGameFont;
     if (services.language && services.language() == "ja") font = SceneServices::kJapaneseFont;
     style_.fontFile = font;
+
+    // An optional colour "r g b" (each 0 to 255); anything else is logged and ignored.
+    std::string colour;
+    if (xmlattr::Text(xml, "color", colour)) {
+        std::istringstream in(colour);
+        int r = 0, g = 0, b = 0;
+        std::string rest;
+        if ((in >> r >> g >> b) && !(in >> rest) && r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 &&
+            b <= 255)
+            style_.color = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                            static_cast<std::uint8_t>(b), 255};
+        else
+            Log("Label: colour refused: " + colour);
+    }
 
     text_ = shown;
     Refresh();

@@ -231,3 +231,40 @@ TEST(Interface, WidgetsWithoutPlacesAndTooDeepNestingAreLoggedNotFatal) {
 
 }  // namespace
 }  // namespace Vesk
+
+namespace Vesk {
+namespace {
+
+TEST(Interface, LabelColourAttribute) {
+    SceneEnvironment env;
+    struct Case {
+        const char* colour;
+        platform::Color expected;
+        bool refused;
+    };
+    const platform::Color white{255, 255, 255, 255};
+    for (const Case& c : std::vector<Case>{{"120 96 64", {120, 96, 64, 255}, false},
+                                           {"0 0 255", {0, 0, 255, 255}, false},
+                                           {"300 0 0", white, true},
+                                           {"-1 0 0", white, true},
+                                           {"1 2", white, true},
+                                           {"1 2 3 4", white, true},
+                                           {"red", white, true}}) {
+        testing::LogCapture log;
+        pugi::xml_document doc;
+        const std::string xml = std::string("<s><labels><t x=\"0\" y=\"0\" text=\"hi\" color=\"") + c.colour +
+                                "\"/></labels></s>";
+        ASSERT_TRUE(doc.load_string(xml.c_str()));
+        InterfaceParams p;
+        p.xml = doc.document_element();
+        auto screen = Interface::Create(p);
+        const platform::Color got = screen->GetLabelByName("t")->GetStyle().color;
+        EXPECT_EQ(got.r, c.expected.r) << c.colour;
+        EXPECT_EQ(got.g, c.expected.g) << c.colour;
+        EXPECT_EQ(got.b, c.expected.b) << c.colour;
+        EXPECT_EQ(log.Contains(std::string("Label: colour refused: ") + c.colour), c.refused) << c.colour;
+    }
+}
+
+}  // namespace
+}  // namespace Vesk
