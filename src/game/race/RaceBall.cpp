@@ -34,8 +34,11 @@ bool RaceBall::Make(Track& track, double x, double y) {
         sprite->SetScale(track.GetCharactersScale());
         sprite->SetLocalZ(track.GetCharactersLocalZ());
     }
-    // The body is made where the node stands in the scene.
     Physics::CreateBeachBall(sprite);
+    // Its centre on the point, and the body with it.
+    sprite->SetX(x);
+    sprite->SetY(y);
+    Physics::PlaceBody(*sprite);
     if (!Physics::WorldBody(*sprite)) {
         sprite->RemoveFromParent();
         return false;

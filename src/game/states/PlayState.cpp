@@ -497,7 +497,7 @@ Task PlayState::WaitingGameStart(PlayState* self) {
 
 Task PlayState::WaitOrSkip(PlayState* self, double ms) {
     double waited = 0;
-    while (waited < ms && !self->skip_) {
+    while (waited < ms && !self->GetSkip()) {
         co_await Yield();
         waited += Vesk::Delta();
     }
@@ -547,7 +547,7 @@ Task PlayState::CreateParticipants(PlayState* self) {
     };
     while (walking()) co_await Yield();
     co_await StartRun(self);
-    self->skip_ = false;
+    self->SetSkip(false);
     self->tasks_.Remove("CreateParticipants");
 }
 
@@ -590,7 +590,7 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         opponent = MakeRunner(p);
         AttachFigure(opponent);
     }
-    opponent->WalkTo(placeX, RaceEntrance::WalkInMs(skip_));
+    opponent->WalkTo(placeX, RaceEntrance::WalkInMs(GetSkip()));
     opponents_.push_back(opponent);
     Log("RACE: opponent " + entry.name);
 }
@@ -608,7 +608,7 @@ Task PlayState::StartRun(PlayState* self) {
         self->interface_->ShowBoostButton(self->tasks_);
     }
     for (const RaceRunnerPtr& o : self->opponents_)
-        o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
+        o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->GetSkip()));
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
     // The camera's move to the start line; the runners' cards wait for it and for the walkers.
     if (self->def_.track)
@@ -731,6 +731,15 @@ void PlayState::RestartPlayState() {
     Leave("restart");
 }
 
+void PlayState::SetSkip(bool skip) {
+    skip_ = skip;
+    if (interface_) interface_->SetSkip(skip);
+}
+
+bool PlayState::GetSkip() const {
+    return skip_ || (interface_ && interface_->GetSkip());
+}
+
 void PlayState::StopPlayStateWithError(const std::string& message) {
     Log("RACE: error exit: " + message);
     errorMessage_ = "";
@@ -811,13 +820,13 @@ void PlayState::Update() {
             camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
         }
         if (player_->GetX() > finishX_) Finish();
-        if (raceState_ == "race" && player_->GetY() < -10 && interface_)
+        if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack && interface_)
             if (interface_->ShowGameBreakerLabel(tasks_, fallOut_)) Log("RACE: fell out");
     } else if (const auto& modifier = Vesk::G().timeModifier) {
         modifier->Reset();
     }
     // 11. Skip after a single-player finish: every opponent takes its recorded result.
-    if (raceState_ == "postRace" && def_.gameType == "single" && skip_)
+    if (raceState_ == "postRace" && def_.gameType == "single" && GetSkip())
         for (const RaceRunnerPtr& o : opponents_) o->SetFinishedBySaved();
     // 12. The track.
     if (def_.track) def_.track->Update();

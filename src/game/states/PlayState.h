@@ -123,8 +123,9 @@ public:
     static constexpr const char* kMusic = "data/game/music/Tune_Birch.mp3";
     static const std::vector<std::string>& Sounds();
     // Skip (the label after the player's finish, or during the entrance).
-    void SetSkip(bool skip) { skip_ = skip; }
-    bool GetSkip() const { return skip_; }
+    // The race interface's skip area sets the same flag.
+    void SetSkip(bool skip);
+    bool GetSkip() const;
     // The error exit: the state leaves at the end of this frame's update.
     void StopPlayStateWithError(const std::string& message);
 

@@ -8,6 +8,8 @@ namespace states {
 
 void RaceFallOut::Note(const std::string& phase, double raceTimeMs) {
     if (dynamic_cast<PhysicsRunner*>(runner_.get())) return;
+    // Nothing below the track is a place to come back to.
+    if (phase != "preRace" && runner_->GetY() < kBelowTrack) return;
     const auto* course = dynamic_cast<const TrackRunner*>(runner_.get());
     // Before the race the point follows the runner; in the race it stays where it left the ground.
     if (phase == "preRace" || !course || course->IsOnGround())

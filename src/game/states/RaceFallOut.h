@@ -14,6 +14,9 @@ namespace states {
 // stands on the ground.
 class RaceFallOut : public Vesk::FallOutRunner {
 public:
+    // Below this height the runner has fallen out of the track.
+    static constexpr double kBelowTrack = -10;
+
     explicit RaceFallOut(RaceRunnerPtr runner) : runner_(std::move(runner)) {}
 
     // Once a frame after the runner moved: `raceTimeMs` is the race clock (0 before the race).
