@@ -9,6 +9,7 @@
 #include "engine/tween/NodeAnimations.h"
 #include "engine/tween/Transition.h"
 #include "game/race/Countdown.h"
+#include "game/race/UnlockBanner.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 
@@ -497,6 +498,15 @@ GameInterface::ScoreRecord* GameInterface::RecordOf(const RaceRunnerView* runner
     for (auto& record : scoreInterfaces_)
         if (record.hasRunner && record.runner.lock().get() == runner) return &record;
     return nullptr;
+}
+
+void GameInterface::AnimateBallModeUnlock(const TablePtr& data, const TablePtr& guids) {
+    if (!updateCoroutines_) return;
+    UnlockBanner::BallParams p;
+    p.parent = shared_from_this();
+    p.data = data;
+    p.guids = guids;
+    UnlockBanner::AnimateBallModeUnlock(*updateCoroutines_, p);
 }
 
 bool GameInterface::ShowGameBreakerLabel(TaskTable& tasks, const std::shared_ptr<FallOutRunner>& player) {

@@ -102,6 +102,9 @@ public:
     void SetWinnerFound(bool found) { winnerFound_ = found; }
     bool IsAllEnemiesFinished() const { return allEnemysFinished_; }
     bool IsPlayerInFinishline() const { return playerInFinishline_; }
+    // The ball-mode banner: stores `unlock_ball` in `data` (identifiers from `guids`), writes the
+    // save data and shows the banner for a while.
+    void AnimateBallModeUnlock(const TablePtr& data, const TablePtr& guids);
     // The fall-out: called every race frame while the player is below the track; puts it back
     // and shows "text-game-breaker" meanwhile (nothing while the last fall-out still runs).
     bool ShowGameBreakerLabel(TaskTable& tasks, const std::shared_ptr<FallOutRunner>& player);

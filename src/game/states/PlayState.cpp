@@ -1,6 +1,7 @@
 #include "game/states/PlayState.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -19,6 +20,7 @@
 #include "game/race/Enemy.h"
 #include "game/audio/Audio.h"
 #include "game/race/GameInterface.h"
+#include "game/race/GamePlayTutorial.h"
 #include "game/race/LoadingScreen.h"
 #include "game/race/PauseInterface.h"
 #include "game/race/Player.h"
@@ -46,6 +48,10 @@ using Vesk::Yield;
 namespace {
 std::string Ms(double ms) {
     return Vesk::FormatNumber(std::round(ms));
+}
+double MonotonicMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 
@@ -336,6 +342,20 @@ void PlayState::Start() {
     // The player walks to the top place of the entrance stack: the start line.
     player_->WalkTo(entityXStack_.back(), 2000);
     entityXStack_.pop_back();
+    // The first race on the beach's second track unlocks the ball for every track.
+    const Vesk::Globals& g = Vesk::G();
+    if (def_.track && def_.track->GetAreaUid() == "Beach" && def_.track->GetTrackUid() == "Track2" && g.data &&
+        g.GUIDS) {
+        Vesk::TablePtr ballMode = g.GUIDS->GetTable("unlock_ball");
+        Vesk::TablePtr here = g.GUIDS->GetTable("Beach_Track2_ballUnlock");
+        Vesk::TablePtr unlock = g.data->Ensure("guids")->Ensure("unlock");
+        if (ballMode && here && !unlock->GetBool("guid_" + ballMode->GetText("guid"))) {
+            unlock->Set("guid_" + here->GetText("guid"), true);
+            Vesk::WriteSaveData(g.data);
+            Log("RACE: ball mode unlocked");
+            if (interface_) interface_->AnimateBallModeUnlock(g.data, g.GUIDS);
+        }
+    }
 }
 
 void PlayState::Stop() {
@@ -504,10 +524,17 @@ Task PlayState::WaitOrSkip(PlayState* self, double ms) {
 }
 
 Task PlayState::CreateParticipants(PlayState* self) {
-    while (self->player_->IsWalking()) co_await Yield();
-    if (self->def_.gameType == "single") {
-        Log("RACE: skip label shown");
-        if (self->interface_) self->interface_->ShowSkipPreRaceLabel(self->tasks_);
+    // The first race teaches the controls first; the entrance goes on underneath.
+    const Vesk::TablePtr& data = Vesk::G().data;
+    Vesk::TablePtr player = data ? data->GetTable("player") : nullptr;
+    Vesk::TablePtr tutorials = player ? player->GetTable("tutorials") : nullptr;
+    if (self->def_.gameType == "single" && tutorials && tutorials->GetBool("gamePlay")) self->PlayTutorialGamePlay();
+    if (!self->tutorial_) {
+        while (self->player_->IsWalking()) co_await Yield();
+        if (self->def_.gameType == "single") {
+            Log("RACE: skip label shown");
+            if (self->interface_) self->interface_->ShowSkipPreRaceLabel(self->tasks_);
+        }
     }
     Log("RACE: ready");
     if (self->interface_) self->interface_->ShowReadyText(self->tasks_);
@@ -546,6 +573,7 @@ Task PlayState::CreateParticipants(PlayState* self) {
                            [](const RaceRunnerPtr& o) { return o->IsWalking(); });
     };
     while (walking()) co_await Yield();
+    while (self->tutorial_ && self->tutorial_->IsRunning()) co_await Yield();
     co_await StartRun(self);
     self->SetSkip(false);
     self->tasks_.Remove("CreateParticipants");
@@ -593,6 +621,26 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
     opponent->WalkTo(placeX, RaceEntrance::WalkInMs(GetSkip()));
     opponents_.push_back(opponent);
     Log("RACE: opponent " + entry.name);
+}
+
+void PlayState::PlayTutorialGamePlay() {
+    Vesk::GamePlayTutorialParams p;
+    p.parent = root_;
+    p.tasks = &tasks_;
+    p.description = def_.tutorialScreen;
+    p.onDone = [] {
+        const Vesk::TablePtr& data = Vesk::G().data;
+        if (!data) return;
+        data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
+        Vesk::WriteSaveData(data);
+    };
+    tutorial_ = Vesk::GamePlayTutorial::Create(p);
+    if (tutorial_) {
+        tutorial_->GetInterface()->SetLocalZ(14);
+        Log("RACE: tutorial");
+    } else {
+        Log("RACE: no tutorial screen, racing without the lesson");
+    }
 }
 
 Task PlayState::StartRun(PlayState* self) {
@@ -658,6 +706,7 @@ Task PlayState::StartCountdown(PlayState* self) {
     self->countingDown_ = false;
     self->raceState_ = "race";
     self->raceTimeMs_ = 0;
+    self->raceStartTime_ = MonotonicMs();
     for (const RaceRunnerPtr& o : self->opponents_)
         self->tasks_.Start("EnemyTrackerFor" + o->GetCharacterId(), EnemyTracker(self, o));
     self->tasks_.Remove("StartCountdown");
@@ -870,6 +919,18 @@ void PlayState::Finish() {
     const double time = raceTimeMs_;
     const int score = player_->GetScore();
     player_->SetFinished(time, score);
+    // How far the race clock drifted from the wall clock over the race.
+    {
+        const double real = MonotonicMs() - raceStartTime_;
+        const double d = (interface_ ? interface_->GetTime() : time) - real;
+        const std::string label = def_.track ? def_.track->GetAreaUid() + def_.track->GetTrackUid() : "";
+        if (d < 0)
+            Vesk::platform::GetAnalytics().UserTiming("TrackRunToleranceNegative", -d,
+                                                      "self.interface_:GetTime() - realTimePassed * -1", label);
+        else
+            Vesk::platform::GetAnalytics().UserTiming("TrackRunTolerancePositive", d,
+                                                      "self.interface_:GetTime() - realTimePassed", label);
+    }
     Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) +
         " ingredients");
     if (def_.onFinish) def_.onFinish(*player_, time, score);

@@ -27,6 +27,7 @@ class Audio;
 class GameInterface;
 class LoadingScreen;
 class PauseInterface;
+class GamePlayTutorial;
 class RaceRunnerView;
 class Manager;
 class Node;
@@ -78,6 +79,9 @@ public:
         // The wall clock in whole seconds (the start gate counts from the construction); empty:
         // the system clock.
         std::function<double()> wallSeconds;
+        // The first race's lesson (while the save data's tutorial flag `gamePlay` is set); a race
+        // whose screen cannot be read goes on without it.
+        std::string tutorialScreen = "data/game/res/gameInterface/game-play-tutorial.xml";
         // Builds the race interface (HUD, countdown words, race clock, result records) from
         // "data/game/res/gameInterface/game-interface.xml", the pause interface and the loading
         // screen as the start gate; without them the race keeps its own clock and gate.
@@ -119,6 +123,8 @@ public:
     void SetFinishLineAnimation(Vesk::TaskTable& tasks);
     const Vesk::RacePoles& GetPoles() const { return poles_; }
     const Vesk::RaceBall& GetBall() const { return ball_; }
+    // The first race's lesson while it runs (or after), else null.
+    const std::shared_ptr<Vesk::GamePlayTutorial>& GetTutorial() const { return tutorial_; }
     // Sound: music and effects through the game's audio, when the game has one.
     static constexpr const char* kMusic = "data/game/music/Tune_Birch.mp3";
     static const std::vector<std::string>& Sounds();
@@ -183,6 +189,7 @@ private:
     static Vesk::Task Birds(PlayState* self);
     void KickBallBody(Vesk::platform::PhysicsWorldBody& ball, double vx, double vy);
     void MakeAudio();
+    void PlayTutorialGamePlay();
     void MakePauseInterface();
     void MakeStartGate(double startSeconds);
     void RestartPlayState();
@@ -215,9 +222,11 @@ private:
     Vesk::RacePoles poles_;
     Vesk::RaceBall ball_;
     std::shared_ptr<RaceFallOut> fallOut_;
+    std::shared_ptr<Vesk::GamePlayTutorial> tutorial_;
     std::vector<std::weak_ptr<Vesk::Node>> thrown_;  // thrown ingredients: they follow their bodies
     int thrownCount_ = 0;
     int scoreBeforeFrame_ = 0;
+    double raceStartTime_ = 0;  // monotonic ms when the race phase began
     bool mutedWithoutAudio_ = false;
     std::vector<std::pair<RaceRunner*, std::shared_ptr<Vesk::RaceRunnerView>>> views_;
     std::vector<unsigned> listeners_;

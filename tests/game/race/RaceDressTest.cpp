@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
 #include "game/race/GameInterface.h"
+#include "game/race/GamePlayTutorial.h"
 #include "game/race/LoadingScreen.h"
 #include "game/race/PauseInterface.h"
 #include "game/raceui/RaceTestSupport.h"
@@ -83,7 +85,20 @@ struct RigOptions {
     bool withInterface = false;
     int opponents = 0;
     bool handRunners = true;  // false: the race's own course runners
+    std::string tutorialScreen;  // "" the game's
 };
+
+RigOptions Opt(std::string track, bool world, bool withInterface, int opponents, bool handRunners = true,
+               std::string tutorialScreen = "") {
+    RigOptions o;
+    o.track = std::move(track);
+    o.world = world;
+    o.withInterface = withInterface;
+    o.opponents = opponents;
+    o.handRunners = handRunners;
+    o.tutorialScreen = std::move(tutorialScreen);
+    return o;
+}
 
 // A race of hand-moved runners on a manager; frames of 25 ms.
 struct Rig {
@@ -116,6 +131,7 @@ struct Rig {
         def.world = world;
         def.withInterface = o.withInterface;
         def.wallSeconds = [] { return 1000.0; };
+        if (!o.tutorialScreen.empty()) def.tutorialScreen = o.tutorialScreen;
         for (int i = 0; i < o.opponents; ++i) def.runs.push_back(SomeRun());
         def.botCharacters = {"owl", "cat", "bee"};
         def.manager = &manager;
@@ -179,7 +195,7 @@ TEST(RacePoles, TheFirstFinisherCutsTheTapeOnceAndThePolesSettleInTheirCutLoop) 
     } rows[] = {{"the player first", false}, {"an opponent first", true}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        Rig rig({"Track1", false, false, 1});
+        Rig rig(Opt("Track1", false, false, 1));
         const Track::LinePoles& poles = rig.state->GetPoles().Get();
         ASSERT_TRUE(poles.startLeft && poles.startRight && poles.finishLeft && poles.finishRight);
         auto gameplay = rig.track->GetLayer("Gameplay");
@@ -255,7 +271,7 @@ TEST(RaceBall, WaitsAtTheStartStopsFarAheadAndEarnsTheRibbonWhenItCameIn) {
     } rows[] = {{"ball past the line", 3, true}, {"ball far behind", -40, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
-        Rig rig({"Track2", true, true, 0});
+        Rig rig(Opt("Track2", true, true, 0));
         const RaceBall& ball = rig.state->GetBall();
         ASSERT_TRUE(ball.Exists());
         auto body = ball.GetBody();
@@ -321,7 +337,7 @@ struct HeadlessAudio {
 
 TEST(RaceSound, MusicWaitsForTheStartBirdsSingUntilThenAndStoppingSilencesAll) {
     HeadlessAudio audio;
-    Rig rig({"", false, false, 3, false});
+    Rig rig(Opt("", false, false, 3, false));
     // Built: the tune is loaded and paused at once, the race's sounds preloaded.
     EXPECT_EQ(audio.Count("PlayMusic", PlayState::kMusic), 1);
     EXPECT_EQ(audio.Count("PauseMusic"), 1);
@@ -376,7 +392,7 @@ TEST(RaceSound, MusicWaitsForTheStartBirdsSingUntilThenAndStoppingSilencesAll) {
 TEST(RaceSound, ARematchStartsTheTuneAgain) {
     HeadlessAudio audio;
     for (int race = 1; race <= 2; ++race) {
-        Rig rig({"", false, false, 0});
+        Rig rig(Opt("", false, false, 0));
         EXPECT_EQ(audio.Count("PlayMusic", PlayState::kMusic), race);
         rig.state->ButtonAction(3);
         rig.manager.CollectDeleted();
@@ -397,7 +413,7 @@ TEST(RacePause, ThePanelIsHiddenUntilThePauseButtonAndEachButtonDoesItsPart) {
     } rows[] = {{"resume", false, 0}, {"mute", false, 0}, {"restart", true, 1}, {"exit", true, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.button);
-        Rig rig({"", false, true, 0});
+        Rig rig(Opt("", false, true, 0));
         const auto& panel = rig.state->GetPauseInterface();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->GetParent(), rig.state->GetInterfacesNode());
@@ -438,7 +454,7 @@ TEST(RacePause, ThePanelIsHiddenUntilThePauseButtonAndEachButtonDoesItsPart) {
 
 TEST(RaceStartGate, TheLoadingScreenHoldsTheRaceUntilItsStartButton) {
     testing::SceneEnvironment env;
-    Rig rig({"", false, true, 0});
+    Rig rig(Opt("", false, true, 0));
     const auto& gate = rig.state->GetLoadingScreen();
     ASSERT_TRUE(gate);
     EXPECT_TRUE(gate->IsVisible());
@@ -459,7 +475,7 @@ TEST(RaceStartGate, TheLoadingScreenHoldsTheRaceUntilItsStartButton) {
 
 TEST(RaceFallOut, TheLabelShowsWhileThePlayerIsBelowTheTrackInTheRace) {
     testing::SceneEnvironment env;
-    Rig rig({"", false, true, 0});
+    Rig rig(Opt("", false, true, 0));
     auto label = rig.state->GetInterface()->GetGameBreakerLabel();
     ASSERT_TRUE(label);
     // Before the race a low runner is only held at the start line.
@@ -497,7 +513,7 @@ TEST(RaceFallOut, TheLabelShowsWhileThePlayerIsBelowTheTrackInTheRace) {
 
 TEST(RaceSkipLabel, GoneDuringTheRaceBackWhenTheFinishOffersTheSkip) {
     testing::SceneEnvironment env;
-    Rig rig({"", false, true, 1});
+    Rig rig(Opt("", false, true, 1));
     const auto& hud = rig.state->GetInterface();
     auto text = hud->GetLabelByName("skip-waiting-text");
     auto button = hud->GetButtonByName("skip");
@@ -518,6 +534,73 @@ TEST(RaceSkipLabel, GoneDuringTheRaceBackWhenTheFinishOffersTheSkip) {
     // Skipping finishes the opponent at once.
     testing::Press(*button);
     EXPECT_TRUE(rig.state->GetSkip()) << "the skip area sets the race's skip";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(RaceTutorial, TheFirstRaceWaitsForItsThreeCardsAndClearsTheFlag) {
+    testing::SceneEnvironment env;
+    testing::TempDir saves;  // the cleared flag is written out
+    platform::SetWritablePath(saves.Path().string());
+    const std::string screen = testing::SourcePath("tests/game/race/game-play-tutorial.xml");
+    const struct {
+        std::string name;
+        bool flag;
+        std::string screen;
+        bool lesson;
+    } rows[] = {{"flag set", true, screen, true},
+                {"flag cleared", false, screen, false},
+                {"no screen to show", true, "no/such/tutorial.xml", false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        G().data = Table::Make();
+        G().data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", r.flag);
+        Rig rig(Opt("", false, true, 0, true, r.screen));
+        ASSERT_TRUE(rig.Until([&] { return rig.log.Contains("RACE: ready"); }));
+        const auto& lesson = rig.state->GetTutorial();
+        EXPECT_EQ(lesson != nullptr, r.lesson);
+        if (!r.lesson) {
+            EXPECT_TRUE(rig.log.Contains("RACE: skip label shown"));
+            EXPECT_TRUE(rig.UntilRace());
+            EXPECT_EQ(G().data->GetTable("player")->GetTable("tutorials")->GetBool("gamePlay"), r.flag);
+            continue;
+        }
+        EXPECT_FALSE(rig.log.Contains("RACE: skip label shown")) << "the lesson replaces the skip hint";
+        auto& tasks = rig.state->Tasks();
+        auto card = [&](const char* id) { return lesson->GetInterface()->GetSpriteByName(id); };
+        EXPECT_TRUE(card("boost")->IsVisible());
+        EXPECT_FALSE(card("jump")->IsVisible());
+        EXPECT_FALSE(lesson->GetFinger()->IsVisible());
+        EXPECT_EQ(lesson->GetFinger()->GetCurrentAnimation(0), "tap");
+        // The finger hints after four seconds of waiting.
+        rig.Frames(40 * 4 + 2);
+        EXPECT_TRUE(lesson->GetFinger()->IsVisible());
+        EXPECT_DOUBLE_EQ(card("boost")->GetRotation(), 365);
+        EXPECT_NEAR(card("boost")->GetX(), 0.55, 1e-9);
+        // The race waits for the lesson however long it takes.
+        rig.Frames(40 * 20);
+        EXPECT_EQ(rig.state->GetPhase(), "preRace");
+        EXPECT_FALSE(rig.log.Contains("RACE: get set"));
+        testing::Press(*lesson->GetInterface()->GetButtonByName("background"));
+        EXPECT_FALSE(lesson->GetFinger()->IsVisible());
+        EXPECT_TRUE(card("jump")->IsVisible());
+        lesson->Touch();
+        EXPECT_TRUE(card("doubleJump")->IsVisible());
+        EXPECT_EQ(lesson->GetStep(), 3);
+        // Leaving needs the last card to have settled.
+        lesson->Touch();
+        EXPECT_TRUE(lesson->IsRunning());
+        ASSERT_TRUE(rig.Until([&] { return !tasks.Has("doubleJump-tutorial-jump-rotation"); }, 200));
+        lesson->Touch();
+        EXPECT_FALSE(lesson->IsRunning());
+        EXPECT_FALSE(lesson->GetInterface()->IsVisible());
+        EXPECT_FALSE(G().data->GetTable("player")->GetTable("tutorials")->GetBool("gamePlay"));
+        EXPECT_TRUE(std::filesystem::exists(saves.Path() / "data.xml"));
+        EXPECT_TRUE(rig.UntilRace());
+        G().data.reset();
+    }
+    G().data.reset();
+    platform::SetWritablePath("");
 }
 
 }  // namespace
