@@ -12,6 +12,7 @@
 #include "game/audio/Audio.h"
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
+#include "game/race/RaceCamera.h"
 #include "game/race/GameInterface.h"
 #include "game/race/GamePlayTutorial.h"
 #include "game/race/LoadingScreen.h"
@@ -601,6 +602,48 @@ TEST(RaceTutorial, TheFirstRaceWaitsForItsThreeCardsAndClearsTheFlag) {
     }
     G().data.reset();
     platform::SetWritablePath("");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(RaceCameraMoves, StaysForTheEntranceSwingsToTheStartFollowsTheRaceAndEndsAtTheFinish) {
+    Rig rig(Opt("Track1", false, false, 0));
+    const auto& camera = rig.track->GetRaceCamera();
+    ASSERT_TRUE(camera);
+    auto gameplay = rig.track->GetLayer("Gameplay");
+    const double x0 = camera->GetX();
+    // The entrance: the camera keeps its x, only its height follows the player.
+    ASSERT_TRUE(rig.Until([&] { return rig.log.Contains("RACE: get set"); }));
+    EXPECT_DOUBLE_EQ(camera->GetX(), x0);
+    EXPECT_DOUBLE_EQ(camera->GetY(), camera->FollowHeight(rig.Player().y, gameplay->GetY()));
+    // (From further back, to see it move.)
+    camera->SetX(x0 - 10);
+    ASSERT_TRUE(rig.Until([&] { return rig.state->Tasks().Has("movecameratostartline"); }));
+    EXPECT_DOUBLE_EQ(camera->GetX(), x0 - 10);
+    rig.Frames(60);
+    EXPECT_GT(camera->GetX(), x0 - 10);
+    EXPECT_LT(camera->GetX(), camera->AheadOf(rig.Player().x)) << "eases in over 2000 ms";
+    ASSERT_TRUE(rig.Until([&] { return !rig.state->Tasks().Has("movecameratostartline"); }, 40));
+    EXPECT_DOUBLE_EQ(camera->GetX(), camera->AheadOf(rig.Player().x));
+    // The race: ahead of the player in every frame, wherever it is put.
+    ASSERT_TRUE(rig.UntilRace());
+    for (double x : {30.0, 31.5, 80.0}) {
+        rig.Player().x = x;
+        rig.Frame();
+        EXPECT_DOUBLE_EQ(camera->GetX(), x + camera->GetZ() / 6);
+    }
+    // The finish: 800 ms to the finish line, and there it stays.
+    rig.PlayerFinishes();
+    EXPECT_TRUE(rig.state->Tasks().Has("Move-cameraX-for-counting"));
+    EXPECT_TRUE(rig.state->Tasks().Has("Move-cameraY-for-counting"));
+    ASSERT_TRUE(rig.Until([&] { return !rig.state->Tasks().Has("Move-cameraX-for-counting"); }, 40));
+    const double fx = rig.track->GetFinishLine().x + gameplay->GetX() + 10;
+    const double fy = rig.track->GetFinishLine().y + gameplay->GetY() + 3;
+    EXPECT_DOUBLE_EQ(camera->GetX(), fx);
+    EXPECT_DOUBLE_EQ(camera->GetY(), fy);
+    rig.Player().x += 30;
+    rig.Frames(3);
+    EXPECT_DOUBLE_EQ(camera->GetX(), fx);
 }
 
 }  // namespace
