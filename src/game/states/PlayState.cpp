@@ -119,6 +119,12 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         Vesk::Physics::ConnectWorld(def_.world.get());
         Vesk::Physics::PlaceBodies(*def_.track);
         Vesk::Physics::ScaleShapesWithNodes(*def_.track);
+        // The track's own moving things (a ball of the map) are drawn where their bodies are.
+        std::function<void(const Vesk::NodePtr&)> collect = [&](const Vesk::NodePtr& node) {
+            if (auto body = Vesk::Physics::WorldBody(*node); body && body->IsDynamic()) thrown_.push_back(node);
+            for (const auto& child : node->GetChildren()) collect(child);
+        };
+        collect(def_.track);
     }
 
     TrackRunner::Def p;
@@ -984,8 +990,9 @@ int PlayState::AddScore(int points) {
     return player_->AddScore(points);
 }
 
-void PlayState::AnimateBasket(int score) {
-    if (interface_) interface_->AnimateBasket(tasks_, score);
+void PlayState::AnimateBasket(int) {
+    // The HUD's basket frames are cells of a basket sheet; the shipped basket is one picture, which
+    // a cell would cut to an empty corner. The basket stays as it is until the sheet exists.
 }
 
 void PlayState::ThrowIngredients(int lost, Point from) {

@@ -223,7 +223,8 @@ private:
     Vesk::RaceBall ball_;
     std::shared_ptr<RaceFallOut> fallOut_;
     std::shared_ptr<Vesk::GamePlayTutorial> tutorial_;
-    std::vector<std::weak_ptr<Vesk::Node>> thrown_;  // thrown ingredients: they follow their bodies
+    // Nodes of dynamic bodies (thrown ingredients, the map's own) that follow their bodies.
+    std::vector<std::weak_ptr<Vesk::Node>> thrown_;
     int thrownCount_ = 0;
     int scoreBeforeFrame_ = 0;
     double raceStartTime_ = 0;  // monotonic ms when the race phase began
