@@ -196,6 +196,8 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     interfaces_ = Vesk::Node::Create(ip);
     if (def_.withInterface) {
         MakeInterface();
+        // Games with other players wait for them first.
+        if (interface_ && def_.gameType != "single") interface_->ShowWaitingPlayersText(tasks_);
         MakePauseInterface();
     }
     if (def_.world)
@@ -947,7 +949,7 @@ void PlayState::Finish() {
         FinalLineUp();
     else
         LineUp(*player_);
-    if (!pauseVisible_) Screen("PostRace");
+    if (!IsPauseVisible()) Screen("PostRace");
 }
 
 void PlayState::LineUp(RaceRunner& runner) {
