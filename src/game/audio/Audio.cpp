@@ -55,6 +55,11 @@ void Audio::PlayMusic(const std::string& file, bool loop) {
     lastMusic_ = file;
 }
 
+void Audio::RestartMusic(const std::string& file, bool loop) {
+    lastMusic_.clear();
+    PlayMusic(file, loop);
+}
+
 void Audio::PauseMusic() { engine_.PauseMusic(); }
 
 void Audio::ResumeMusic() {

@@ -34,6 +34,9 @@ public:
     void PlaySound(const std::string& file, bool loop = false);
     // Nothing when the file is the last music started, even if stopped or paused since.
     void PlayMusic(const std::string& file, bool loop = true);
+    // Plays the file from its start even when it is the last music (a race's tune after a
+    // rematch: PlayMusic would leave the stopped tune silent).
+    void RestartMusic(const std::string& file, bool loop = true);
     void PauseMusic();
     void ResumeMusic();
     // One volume directly, without touching the save data.

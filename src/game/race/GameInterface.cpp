@@ -9,6 +9,7 @@
 #include "engine/tween/NodeAnimations.h"
 #include "engine/tween/Transition.h"
 #include "game/race/Countdown.h"
+#include "game/race/UnlockBanner.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 
@@ -141,7 +142,14 @@ void GameInterface::Build(const GameInterfaceParams& params) {
         ep.parent = shared_from_this();
         errorInterface_ = Interface::Create(ep);
     }
-    GetLabelByName("text-game-breaker")->SetVisible(false);
+    gameBreaker_ = GetLabelByName("text-game-breaker");
+    gameBreaker_->SetVisible(false);
+    FallOutParams fall;
+    fall.label = gameBreaker_;
+    fall.areaUid = params.areaUid;
+    fall.trackUid = params.trackUid;
+    fall.aspectCoefficient = Units::GetAspectCoefficient();
+    fallOut_.emplace(fall);
     InitGameButtons(params.touchEventForButtons);
 
     skip_ = false;
@@ -355,13 +363,28 @@ void GameInterface::ShowSkipPreRaceLabel(TaskTable& tasks) {
     skip_ = false;
     // The label moves one way at a time; a hide still under way would fight the show.
     tasks.Remove("skip-waiting-text-hide");
+    tasks.Remove(kSkipGoneTask);
     Transition::Linear(tasks, "skip-waiting-text-show", skipText_, "y", 0.1, 1000);
     ScaleObject(tasks, skipText_, std::string("skip-waiting-text-scale"));
 }
 
 void GameInterface::HideSkipPreRaceLabel(TaskTable& tasks) {
     tasks.Remove("skip-waiting-text-show");
+    // The full-screen skip button would take the race's first touch (a jump): it goes at once.
+    skipButton_->SetVisible(false);
+    if (!skipText_->IsVisible()) return;
     Transition::Linear(tasks, "skip-waiting-text-hide", skipText_, "y", 0, 1000);
+    // Once down at the edge the label is put away, half of it would stay in sight otherwise.
+    tasks.Start(kSkipGoneTask, SkipGoneTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks));
+}
+
+Task GameInterface::SkipGoneTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks) {
+    while (tasks->Has("skip-waiting-text-hide")) co_await Yield();
+    if (auto self = weak.lock()) {
+        self->skipText_->SetVisible(false);
+        tasks->Remove("skip-waiting-text-scale");
+    }
+    tasks->Remove(kSkipGoneTask);
 }
 
 // ---- countdown ----
@@ -475,6 +498,19 @@ GameInterface::ScoreRecord* GameInterface::RecordOf(const RaceRunnerView* runner
     for (auto& record : scoreInterfaces_)
         if (record.hasRunner && record.runner.lock().get() == runner) return &record;
     return nullptr;
+}
+
+void GameInterface::AnimateBallModeUnlock(const TablePtr& data, const TablePtr& guids) {
+    if (!updateCoroutines_) return;
+    UnlockBanner::BallParams p;
+    p.parent = shared_from_this();
+    p.data = data;
+    p.guids = guids;
+    UnlockBanner::AnimateBallModeUnlock(*updateCoroutines_, p);
+}
+
+bool GameInterface::ShowGameBreakerLabel(TaskTable& tasks, const std::shared_ptr<FallOutRunner>& player) {
+    return fallOut_ && fallOut_->ShowGameBreakerLabel(tasks, player);
 }
 
 void GameInterface::GivePlayerBallRibbon() {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Task.h"
 #include "engine/core/TaskTable.h"
+#include "game/race/FallOutRespawn.h"
 #include "game/race/RaceClock.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/ui/Interface.h"
@@ -25,6 +26,7 @@ struct GameInterfaceParams : InterfaceParams {
     int participantsNumber = 4;                     // one result record per place
     std::string displayScore = "3";
     std::string gameType = "single";  // "single", "quick", "friends" or "invited"
+    std::string areaUid, trackUid;    // the track raced on (the fall-out's report names it)
     // The error screen's description; it is built only when the file can be read.
     std::string errorInterfacePath = "data/game/res/gameInterface/error-interface.xml";
 };
@@ -100,6 +102,13 @@ public:
     void SetWinnerFound(bool found) { winnerFound_ = found; }
     bool IsAllEnemiesFinished() const { return allEnemysFinished_; }
     bool IsPlayerInFinishline() const { return playerInFinishline_; }
+    // The ball-mode banner: stores `unlock_ball` in `data` (identifiers from `guids`), writes the
+    // save data and shows the banner for a while.
+    void AnimateBallModeUnlock(const TablePtr& data, const TablePtr& guids);
+    // The fall-out: called every race frame while the player is below the track; puts it back
+    // and shows "text-game-breaker" meanwhile (nothing while the last fall-out still runs).
+    bool ShowGameBreakerLabel(TaskTable& tasks, const std::shared_ptr<FallOutRunner>& player);
+    const std::shared_ptr<Label>& GetGameBreakerLabel() const { return gameBreaker_; }
     // The player's place gets the ball medal: the ball reached the finish with the player.
     void GivePlayerBallRibbon();
     bool IsBallModeEnding() const { return ballModeEnding_; }
@@ -131,6 +140,8 @@ public:
     static constexpr double kBoostHiddenRotation = -180;
     static constexpr double kBoostHiddenScale = 0.8;
     static constexpr double kIndicatorRefreshMs = 50;
+    // Puts the skip hint away once it has slid down.
+    static constexpr const char* kSkipGoneTask = "skip-waiting-text-gone";
 
 private:
     void Build(const GameInterfaceParams& params);
@@ -148,6 +159,7 @@ private:
 
     static Task CountdownTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks);
     static Task MarkerTask();
+    static Task SkipGoneTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks);
     static Task BoostIndicatorTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks, bool on);
     static Task BasketTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks, int count);
 
@@ -160,6 +172,8 @@ private:
     std::shared_ptr<Sprite> clockSprite_, basket_, boostIndicator_, roll_, racetrack_;
     std::shared_ptr<Button> boostButton_, pauseButton_, skipButton_;
     std::shared_ptr<Label> time_, score_, waitingPlayers_, readyText_, getSetText_, startText_, skipText_;
+    std::shared_ptr<Label> gameBreaker_;
+    std::optional<FallOutRespawn> fallOut_;
     std::vector<ScoreRecord> scoreInterfaces_;
     bool skip_ = false;
     std::string gameType_;

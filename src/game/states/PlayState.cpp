@@ -1,7 +1,9 @@
 #include "game/states/PlayState.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <map>
 #include <set>
 
@@ -9,19 +11,26 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/containers/TimeModifier.h"
 #include "engine/meta/Units.h"
+#include "engine/tween/Transition.h"
 #include "engine/state/Manager.h"
 #include "engine/tween/Transition.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
+#include "game/audio/Audio.h"
 #include "game/race/GameInterface.h"
+#include "game/race/GamePlayTutorial.h"
+#include "game/race/LoadingScreen.h"
+#include "game/race/PauseInterface.h"
 #include "game/race/Player.h"
 #include "game/race/RaceCamera.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/race/SavedRun.h"
 #include "game/states/EnemyRunner.h"
 #include "game/states/PhysicsRunner.h"
+#include "game/save/DataTable.h"
 #include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
@@ -40,6 +49,10 @@ using Vesk::Yield;
 namespace {
 std::string Ms(double ms) {
     return Vesk::FormatNumber(std::round(ms));
+}
+double MonotonicMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 }  // namespace
 
@@ -72,6 +85,10 @@ private:
 // PlayState
 
 PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
+    // The start gate counts from here, in whole seconds of wall clock.
+    const double startSeconds =
+        def_.wallSeconds ? def_.wallSeconds() : static_cast<double>(std::time(nullptr));
+    if (Vesk::G().global) Vesk::G().global->Set("doubleScoreAfterTrack", false);
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
     std::erase_if(def_.players, [](const Entry& e) { return e.characterId.empty(); });
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
@@ -104,6 +121,20 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     finishedEnemyXTable_ = RaceEntrance::FinishSlots(finishX_, participantCount_);
     savedRuns_ = def_.runs;
     entityXStack_ = RaceEntrance::EntrancePlaces(startX_, participantCount_);
+    // The start and finish poles.
+    if (def_.track) poles_.Make(*def_.track, participantCount_);
+    // The track's bodies were made before its maps found their places along the track.
+    if (def_.world && def_.track) {
+        Vesk::Physics::ConnectWorld(def_.world.get());
+        Vesk::Physics::PlaceBodies(*def_.track);
+        Vesk::Physics::ScaleShapesWithNodes(*def_.track);
+        // The track's own moving things (a ball of the map) are drawn where their bodies are.
+        std::function<void(const Vesk::NodePtr&)> collect = [&](const Vesk::NodePtr& node) {
+            if (auto body = Vesk::Physics::WorldBody(*node); body && body->IsDynamic()) thrown_.push_back(node);
+            for (const auto& child : node->GetChildren()) collect(child);
+        };
+        collect(def_.track);
+    }
 
     TrackRunner::Def p;
     p.name = def_.players.front().name;
@@ -116,11 +147,6 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     if (def_.physicsPlayer && def_.world && !def_.makeRunner) {
         // The player's body goes into the race's world, its node into the gameplay layer.
         Vesk::Physics::ConnectWorld(def_.world.get());
-        // The track's bodies were made before its maps found their places along the track.
-        if (def_.track) {
-            Vesk::Physics::PlaceBodies(*def_.track);
-            Vesk::Physics::ScaleShapesWithNodes(*def_.track);
-        }
         Vesk::PlayerParams pp;
         pp.id = p.name;
         pp.characterId = p.characterId;
@@ -139,18 +165,50 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         AttachFigure(player_);
     }
     if (auto* runner = dynamic_cast<TrackRunner*>(player_.get()))
-        runner->onHit = [runner](const RaceCourse::Thing& o) {
+        runner->onHit = [this, runner](const RaceCourse::Thing& o) {
             Log("RACE: hit obstacle at " + Vesk::FormatNumber(std::round(o.x * 10) / 10) + ", carrying " +
                 std::to_string(runner->GetScore()));
+            // The course runner loses its ingredients inside its own step: what it carried before
+            // the step, less what it carries now.
+            const int lost = scoreBeforeFrame_ - runner->GetScore();
+            if (lost > 0) {
+                AnimateBasket(runner->GetScore());
+                ThrowIngredients(lost, {runner->GetX(), runner->GetY() + 3});
+            }
         };
+    fallOut_ = std::make_shared<RaceFallOut>(player_);
     finish_.AddParticipant(player_.get(), player_->GetName(), player_->GetCharacterId(), false);
+
+    // The beach ball, on the tracks that have one.
+    if (def_.track && def_.world) {
+        const Vesk::Globals& g = Vesk::G();
+        if (Vesk::RaceBall::HasBall(def_.track->GetAreaUid(), def_.track->GetTrackUid(), g.data, g.GUIDS) &&
+            ball_.Make(*def_.track, startX_ + 4, startY_ + 4))
+            Log("RACE: beach ball");
+    }
 
     auto root = Vesk::RootNode::Make("PlayState_RootNode");
     root_ = root->GetNode();
     SetRootNode(root);
     if (def_.track) root_->AddChild(def_.track);
+    // The camera starts at the player's height.
+    if (def_.track)
+        if (const auto& camera = def_.track->GetRaceCamera()) {
+            auto gameplay = def_.track->GetLayer("Gameplay");
+            camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
+        }
     MakeInputLayer();
-    if (def_.withInterface) MakeInterface();
+    MakeAudio();
+    Vesk::NodeParams ip;
+    ip.id = "interfaces";
+    ip.parent = root_;
+    interfaces_ = Vesk::Node::Create(ip);
+    if (def_.withInterface) {
+        MakeInterface();
+        // Games with other players wait for them first.
+        if (interface_ && def_.gameType != "single") interface_->ShowWaitingPlayersText(tasks_);
+        MakePauseInterface();
+    }
     if (interface_) MakeResults();
     if (def_.world)
         def_.world->SetContactHandlers(
@@ -159,7 +217,8 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
              [this](const Vesk::platform::PhysicsContact& c) { contacts_.Separate(c); }});
 
     tasks_.Start("CreateParticipants", CreateParticipants(this));
-    tasks_.Start("WaitingGameStart", WaitingGameStart(this));
+    tasks_.Start("birds", Birds(this));
+    MakeStartGate(startSeconds);
     Log("Constructed PlayState");
 }
 
@@ -200,8 +259,12 @@ void PlayState::MakeInterface() {
     }
     Vesk::GameInterfaceParams p;
     p.xml = description->document_element();
-    p.parent = root_;
+    p.parent = interfaces_;
     p.playerPointer = ViewOf(player_, "green");
+    if (def_.track) {
+        p.areaUid = def_.track->GetAreaUid();
+        p.trackUid = def_.track->GetTrackUid();
+    }
     p.updateCoroutines = &tasks_;
     p.participantsNumber = participantCount_;
     p.gameType = def_.gameType;
@@ -287,12 +350,18 @@ void PlayState::StartResults() {
 
 PlayState::~PlayState() {
     tasks_.Clear();
+    gateTasks_.Clear();
     if (Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher)
         for (unsigned id : listeners_) dispatcher->RemoveListener(id);
     // The nodes go first and take their bodies out of the world; then the world itself, which no
     // new body may reach afterwards.
     results_.reset();
     interface_.reset();
+    pauseInterface_.reset();
+    loadingScreen_.reset();
+    interfaces_.reset();
+    ball_ = Vesk::RaceBall();
+    thrown_.clear();
     opponents_.clear();
     views_.clear();
     ReleaseRootNode();
@@ -367,18 +436,165 @@ void PlayState::Start() {
     // The player walks to the top place of the entrance stack: the start line.
     player_->WalkTo(entityXStack_.back(), 2000);
     entityXStack_.pop_back();
+    // The first race on the beach's second track unlocks the ball for every track.
+    const Vesk::Globals& g = Vesk::G();
+    if (def_.track && def_.track->GetAreaUid() == "Beach" && def_.track->GetTrackUid() == "Track2" && g.data &&
+        g.GUIDS) {
+        Vesk::TablePtr ballMode = g.GUIDS->GetTable("unlock_ball");
+        Vesk::TablePtr here = g.GUIDS->GetTable("Beach_Track2_ballUnlock");
+        Vesk::TablePtr unlock = g.data->Ensure("guids")->Ensure("unlock");
+        if (ballMode && here && !unlock->GetBool("guid_" + ballMode->GetText("guid"))) {
+            unlock->Set("guid_" + here->GetText("guid"), true);
+            Vesk::WriteSaveData(g.data);
+            Log("RACE: ball mode unlocked");
+            if (interface_) interface_->AnimateBallModeUnlock(g.data, g.GUIDS);
+        }
+    }
 }
 
 void PlayState::Stop() {
     tasks_.Clear();
+    gateTasks_.Clear();
+    if (Vesk::Audio* audio = Sound()) {
+        audio->StopMusic();
+        audio->StopSounds();
+    }
+    if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
     Log("RACE: stopped");
 }
 
 void PlayState::Pause() {
+    if (Vesk::Audio* audio = Sound()) audio->PauseMusic();
+    if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
     Log("RACE: paused");
 }
 void PlayState::Resume() {
+    if (Vesk::Audio* audio = Sound()) audio->ResumeMusic();
+    if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
     Log("RACE: resumed");
+}
+
+// Sound --------------------------------------------------------------------------------------
+
+const std::vector<std::string>& PlayState::Sounds() {
+    static const std::vector<std::string> sounds = {
+        "data/game/sounds/achievement.mp3", "data/game/sounds/ball.mp3", "data/game/sounds/birds1.mp3",
+        "data/game/sounds/birds2.mp3", "data/game/sounds/ingredient.mp3"};
+    return sounds;
+}
+
+Vesk::Audio* PlayState::Sound() const {
+    return Vesk::G().audio.get();
+}
+
+void PlayState::MakeAudio() {
+    Vesk::Audio* audio = Sound();
+    if (!audio) return;
+    audio->LoadMusic({kMusic});
+    audio->LoadSound(Sounds());
+    // Every race starts its tune from the top; it waits, paused, for the walk to the start line.
+    audio->RestartMusic(kMusic, true);
+    audio->PauseMusic();
+}
+
+void PlayState::PlaySound(const std::string& file) {
+    if (Vesk::Audio* audio = Sound()) audio->PlaySound(file);
+}
+
+bool PlayState::IsMuted() const {
+    if (Vesk::Audio* audio = Sound()) return audio->IsMuted();
+    return mutedWithoutAudio_;
+}
+
+void PlayState::SetMuted(bool muted) {
+    mutedWithoutAudio_ = muted;
+    Log(std::string("RACE: sound ") + (muted ? "off" : "on"));
+    if (Vesk::Audio* audio = Sound()) {
+        if (muted)
+            audio->Mute();
+        else
+            audio->SetDefaultAudio();
+    }
+}
+
+Task PlayState::Birds(PlayState* self) {
+    // Now and then a bird, until the runners go to the start line.
+    std::uniform_real_distribution<double> wait(6000, 15000);
+    std::uniform_int_distribution<int> which(1, 2);
+    int bird = which(self->random_);
+    double count = 0;
+    for (;;) {
+        co_await Yield();
+        if (count < wait(self->random_)) {
+            count += Vesk::Delta();
+            continue;
+        }
+        self->PlaySound("data/game/sounds/birds" + std::to_string(bird) + ".mp3");
+        bird = which(self->random_);
+        count = 0;
+    }
+}
+
+// Pause interface and start gate ---------------------------------------------------------------
+
+void PlayState::MakePauseInterface() {
+    auto description = Vesk::Interface::LoadDescription("data/game/res/gameInterface/pause-interface.xml");
+    if (!description) {
+        Log("RACE: no pause interface");
+        return;
+    }
+    Vesk::PauseInterfaceParams p;
+    p.xml = description->document_element();
+    p.parent = interfaces_;
+    // The panel hides itself on resume; restart and exit end the race, and the panel with it.
+    p.onResume = [this] {
+        pauseVisible_ = false;
+        Log("RACE: resume");
+        Screen(raceState_ == "preRace" ? "PreRace" : raceState_ == "race" ? "Race" : "PostRace");
+    };
+    p.onRestart = [this] { RestartPlayState(); };
+    p.onExit = [this] { Leave("exit"); };
+    p.isMuted = [this] { return IsMuted(); };
+    p.setMuted = [this](bool muted) { SetMuted(muted); };
+    pauseInterface_ = Vesk::PauseInterface::Create(p);
+}
+
+bool PlayState::IsPauseVisible() const {
+    return pauseInterface_ ? pauseInterface_->IsShown() : pauseVisible_;
+}
+
+void PlayState::MakeStartGate(double startSeconds) {
+    if (def_.withInterface)
+        if (auto description = Vesk::Interface::LoadDescription("data/game/res/loading-screen/loading-screen.xml")) {
+            const Vesk::Globals& g = Vesk::G();
+            Vesk::LoadingScreenParams p;
+            p.xml = description->document_element();
+            p.parent = root_;
+            p.localZ = 13;
+            p.coroutinesTable = &gateTasks_;
+            p.services.catalogue.global = g.global;
+            p.services.catalogue.data = g.data;
+            p.services.catalogue.guids = g.GUIDS;
+            if (g.global) {
+                p.services.catalogue.worlds = g.global->GetTable("worlds");
+                p.services.catalogue.world = g.global->GetTable("world");
+            }
+            p.services.analytics = &Vesk::platform::GetAnalytics();
+            p.services.wallSeconds = def_.wallSeconds
+                                         ? def_.wallSeconds
+                                         : std::function<double()>([] { return static_cast<double>(std::time(nullptr)); });
+            loadingScreen_ = Vesk::LoadingScreen::Create(p);
+            loadingScreen_->SetWaitingGameStart(def_.gameType, gateTasks_, startSeconds);
+            // Until there is a start button to press, the gate lets the race begin by itself.
+            if (def_.autoStart) loadingScreen_->StartGame();
+            return;
+        }
+    gateTasks_.Start("WaitingGameStart", WaitingGameStart(this));
+}
+
+void PlayState::PressStart() {
+    startPressed_ = true;
+    if (loadingScreen_) loadingScreen_->StartGame();
 }
 
 Task PlayState::WaitingGameStart(PlayState* self) {
@@ -390,23 +606,29 @@ Task PlayState::WaitingGameStart(PlayState* self) {
         co_await Yield();
         self->gateMs_ += Vesk::Delta();
     }
-    Log("RACE: gate open");
-    self->tasks_.Remove("WaitingGameStart");
+    self->gateTasks_.Remove("WaitingGameStart");
 }
 
 Task PlayState::WaitOrSkip(PlayState* self, double ms) {
     double waited = 0;
-    while (waited < ms && !self->skip_) {
+    while (waited < ms && !self->GetSkip()) {
         co_await Yield();
         waited += Vesk::Delta();
     }
 }
 
 Task PlayState::CreateParticipants(PlayState* self) {
-    while (self->player_->IsWalking()) co_await Yield();
-    if (self->def_.gameType == "single") {
-        Log("RACE: skip label shown");
-        if (self->interface_) self->interface_->ShowSkipPreRaceLabel(self->tasks_);
+    // The first race teaches the controls first; the entrance goes on underneath.
+    const Vesk::TablePtr& data = Vesk::G().data;
+    Vesk::TablePtr player = data ? data->GetTable("player") : nullptr;
+    Vesk::TablePtr tutorials = player ? player->GetTable("tutorials") : nullptr;
+    if (self->def_.gameType == "single" && tutorials && tutorials->GetBool("gamePlay")) self->PlayTutorialGamePlay();
+    if (!self->tutorial_) {
+        while (self->player_->IsWalking()) co_await Yield();
+        if (self->def_.gameType == "single") {
+            Log("RACE: skip label shown");
+            if (self->interface_) self->interface_->ShowSkipPreRaceLabel(self->tasks_);
+        }
     }
     Log("RACE: ready");
     if (self->interface_) self->interface_->ShowReadyText(self->tasks_);
@@ -445,8 +667,9 @@ Task PlayState::CreateParticipants(PlayState* self) {
                            [](const RaceRunnerPtr& o) { return o->IsWalking(); });
     };
     while (walking()) co_await Yield();
+    while (self->tutorial_ && self->tutorial_->IsRunning()) co_await Yield();
     co_await StartRun(self);
-    self->skip_ = false;
+    self->SetSkip(false);
     self->tasks_.Remove("CreateParticipants");
 }
 
@@ -489,24 +712,59 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         opponent = MakeRunner(p);
         AttachFigure(opponent);
     }
-    opponent->WalkTo(placeX, RaceEntrance::WalkInMs(skip_));
+    opponent->WalkTo(placeX, RaceEntrance::WalkInMs(GetSkip()));
     opponents_.push_back(opponent);
     Log("RACE: opponent " + entry.name);
 }
 
+void PlayState::PlayTutorialGamePlay() {
+    Vesk::GamePlayTutorialParams p;
+    p.parent = root_;
+    p.tasks = &tasks_;
+    p.description = def_.tutorialScreen;
+    p.onDone = [] {
+        const Vesk::TablePtr& data = Vesk::G().data;
+        if (!data) return;
+        data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
+        Vesk::WriteSaveData(data);
+    };
+    tutorial_ = Vesk::GamePlayTutorial::Create(p);
+    if (tutorial_) {
+        tutorial_->GetInterface()->SetLocalZ(14);
+        Log("RACE: tutorial");
+    } else {
+        Log("RACE: no tutorial screen, racing without the lesson");
+    }
+}
+
 Task PlayState::StartRun(PlayState* self) {
+    self->tasks_.Remove("birds");
     co_await WaitOrSkip(self, 2000);
     if (self->def_.track && !self->def_.track->GetLayer("Gameplay"))
         throw Vesk::Error("The Gameplay layer is nil.");
     Log("RACE: get set");
+    if (Vesk::Audio* audio = self->Sound()) audio->ResumeMusic();
     if (self->interface_) {
         self->interface_->ShowGetSetText(self->tasks_);
         self->interface_->HideSkipPreRaceLabel(self->tasks_);
         self->interface_->ShowBoostButton(self->tasks_);
     }
     for (const RaceRunnerPtr& o : self->opponents_)
-        o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->skip_));
+        o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->GetSkip()));
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
+    // The camera's move to the start line; the runners' cards wait for it and for the walkers.
+    if (self->def_.track)
+        if (const auto& camera = self->def_.track->GetRaceCamera())
+            camera->MoveToStartLine(self->tasks_, self->player_->GetX());
+    double moved = 0;
+    auto walking = [self] {
+        return std::any_of(self->opponents_.begin(), self->opponents_.end(),
+                           [](const RaceRunnerPtr& o) { return o->IsWalking(); });
+    };
+    while (moved < 2000 || walking()) {
+        co_await Yield();
+        moved += Vesk::Delta();
+    }
     static const char* const colours[] = {"red", "blue", "yellow"};
     for (std::size_t i = 0; i < self->opponents_.size(); ++i) {
         const RaceRunnerPtr& o = self->opponents_[i];
@@ -517,8 +775,6 @@ Task PlayState::StartRun(PlayState* self) {
     }
     self->finish_.RemoveEmptyScoreInterfaces();
     if (self->interface_) self->interface_->RemoveEmptyScoreInterfaces();
-    // The camera's move to the start line.
-    co_await WaitOrSkip(self, 2000);
     self->tasks_.Start("StartCountdown", StartCountdown(self));
 }
 
@@ -541,10 +797,11 @@ Task PlayState::StartCountdown(PlayState* self) {
         } while (shown < 1000);
     }
     Log("RACE: go");
-    self->Screen("Race");
+    if (!self->IsPauseVisible()) self->Screen("Race");
     self->countingDown_ = false;
     self->raceState_ = "race";
     self->raceTimeMs_ = 0;
+    self->raceStartTime_ = MonotonicMs();
     for (const RaceRunnerPtr& o : self->opponents_)
         self->tasks_.Start("EnemyTrackerFor" + o->GetCharacterId(), EnemyTracker(self, o));
     self->tasks_.Remove("StartCountdown");
@@ -557,8 +814,9 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
     if (self->def_.onFinish)
         self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
     if (self->results_) self->results_->Finished(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
-    const bool all = self->finish_.EnemyReachedGoal(
-        opponent.get(), opponent->GetFinishTime(), opponent->GetFinishScore(), [] { Log("RACE: tape cut"); });
+    const bool all = self->finish_.EnemyReachedGoal(opponent.get(), opponent->GetFinishTime(),
+                                                    opponent->GetFinishScore(),
+                                                    [self] { self->SetFinishLineAnimation(self->tasks_); });
     if (self->interface_) self->interface_->EnemyReachedGoal(self->ViewOf(opponent, ""));
     if (all)
         self->FinalLineUp();
@@ -582,6 +840,7 @@ void PlayState::ButtonAction(int tag) {
         case 1:
             // The race keeps running under the pause panel.
             pauseVisible_ = true;
+            if (pauseInterface_) pauseInterface_->Show();
             Log("RACE: pause menu");
             Screen("PauseMenu");
             break;
@@ -593,8 +852,7 @@ void PlayState::ButtonAction(int tag) {
             if (def_.onNext) def_.onNext();
             break;
         case 3:
-            restarted_ = true;
-            Leave("restart");
+            RestartPlayState();
             break;
         default:
             break;
@@ -602,15 +860,33 @@ void PlayState::ButtonAction(int tag) {
 }
 
 void PlayState::PauseAction(const std::string& button) {
-    if (!pauseVisible_ || leaving_) return;
+    if (!IsPauseVisible() || leaving_) return;
     if (button == "resume") {
         pauseVisible_ = false;
+        if (pauseInterface_) pauseInterface_->Hide();
+        Log("RACE: resume");
         Screen(raceState_ == "preRace" ? "PreRace" : raceState_ == "race" ? "Race" : "PostRace");
     } else if (button == "restart") {
-        ButtonAction(3);
+        RestartPlayState();
+    } else if (button == "mute") {
+        SetMuted(!IsMuted());
     } else if (button == "exit") {
-        ButtonAction(2);
+        Leave("exit");
     }
+}
+
+void PlayState::RestartPlayState() {
+    restarted_ = true;
+    Leave("restart");
+}
+
+void PlayState::SetSkip(bool skip) {
+    skip_ = skip;
+    if (interface_) interface_->SetSkip(skip);
+}
+
+bool PlayState::GetSkip() const {
+    return skip_ || (interface_ && interface_->GetSkip());
 }
 
 void PlayState::StopPlayStateWithError(const std::string& message) {
@@ -633,13 +909,25 @@ void PlayState::Leave(const std::string& why) {
 
 void PlayState::Update() {
     if (leaving_) return;
-    // 1. Before the start the player is held on the start line's height.
-    if (raceState_ == "preRace") player_->SetY(startY_ - 0.2);
-    // 2. The start gate.
+    // 1. Before the start the player and the ball are held on the start line's height.
+    if (raceState_ == "preRace") {
+        player_->SetY(startY_ - 0.2);
+        ball_.HoldAt(startY_ + 1);
+    }
+    // 2. The start gate: only its own tasks run; theirs failing does not stop the race.
     if (!IsGateOpen()) {
-        tasks_.ResumeAll();
+        try {
+            gateTasks_.ResumeAll();
+        } catch (const Vesk::Error& e) {
+            Log(std::string("RACE: start gate task failed: ") + e.what());
+        }
+        if (IsGateOpen()) Log("RACE: gate open");
         return;
     }
+    if (gateTasks_.Size() > 0) gateTasks_.ResumeAll();
+    // 3. The ball rolls no further than 18 ahead of the player.
+    const double a = Vesk::Units::GetAspectCoefficient();
+    ball_.StopAhead(player_->GetX(), 18 / a);
     // 4. Tasks.
     tasks_.ResumeAll();
     if (leaving_) return;
@@ -651,24 +939,44 @@ void PlayState::Update() {
     // 5. Jump reset while on the ground.
     if (contacts_.OnGround()) player_->ResetJumping();
     // 6.-7. The runners.
+    scoreBeforeFrame_ = player_->GetScore();
     player_->Update(raceState_, raceTimeMs_);
+    fallOut_->Note(raceState_, raceTimeMs_);
     for (const RaceRunnerPtr& o : opponents_) o->Update(raceState_, raceTimeMs_);
+    // The course runner has no body to touch the ball with: running into it kicks it.
+    if (raceState_ == "race" && ball_.Exists() && !dynamic_cast<PhysicsRunner*>(player_.get()) &&
+        !tasks_.Has("ballHit")) {
+        const double dx = ball_.GetX() - player_->GetX(), dy = ball_.GetY() - player_->GetY();
+        if (std::fabs(dx) < 0.8 && dy > -0.5 && dy < 2)
+            if (auto body = ball_.GetBody()) {
+                Log("ball");
+                PlaySound("data/game/sounds/ball.mp3");
+                KickBallBody(*body, Vesk::Units::ToPixels(5 / a), 0);
+            }
+    }
     // 8. The race interface.
     if (interface_) interface_->Update(player_->GetScore(), raceState_, kBoostMinus, startX_, finishX_);
     UpdateFigures();
     if (results_) results_->Update();
-    // 9. The camera: ahead of the player and at its height, until the finish takes it over.
-    if (def_.track && raceState_ != "postRace") {
-        if (const auto& camera = def_.track->GetRaceCamera()) {
-            auto gameplay = def_.track->GetLayer("Gameplay");
+    const auto& camera = def_.track ? def_.track->GetRaceCamera() : nullptr;
+    auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
+    // 9. Before the race the camera keeps the player's height; its x waits for the start line.
+    if (raceState_ == "preRace" && camera) camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
+    // 10. In the race: ahead of the player and at its height, the finish, the fall-out.
+    if (raceState_ == "race") {
+        if (def_.track && !gameplay) throw Vesk::Error("The Gameplay layer is nil.");
+        if (camera) {
             camera->SetX(camera->AheadOf(player_->GetX()));
             camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
         }
+        if (player_->GetX() > finishX_) Finish();
+        if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack && interface_)
+            if (interface_->ShowGameBreakerLabel(tasks_, fallOut_)) Log("RACE: fell out");
+    } else if (const auto& modifier = Vesk::G().timeModifier) {
+        modifier->Reset();
     }
-    // 10. The finish test.
-    if (raceState_ == "race" && player_->GetX() > finishX_) Finish();
     // 11. Skip after a single-player finish: every opponent takes its recorded result.
-    if (raceState_ == "postRace" && def_.gameType == "single" && skip_)
+    if (raceState_ == "postRace" && def_.gameType == "single" && GetSkip())
         for (const RaceRunnerPtr& o : opponents_) o->SetFinishedBySaved();
     // 12. The track.
     if (def_.track) def_.track->Update();
@@ -676,24 +984,54 @@ void PlayState::Update() {
     if (def_.world) {
         contacts_.NewStep();
         def_.world->Step(Vesk::Delta() / 1000);
+        ball_.Follow();
+        std::erase_if(thrown_, [](const std::weak_ptr<Vesk::Node>& n) { return n.expired(); });
+        for (const auto& weak : thrown_)
+            if (auto node = weak.lock()) Vesk::Physics::FollowBodies(*node);
     }
     // 13. The error exit.
     if (errorMessage_ && errorMessage_->empty()) Leave("error");
 }
 
 void PlayState::Finish() {
+    // 1. The camera swings to the finish line.
+    if (def_.track)
+        if (const auto& camera = def_.track->GetRaceCamera()) {
+            auto gameplay = def_.track->GetLayer("Gameplay");
+            if (gameplay) camera->MoveToFinish(tasks_, finishX_, finishY_, *gameplay);
+        }
+    // 2.
     raceState_ = "postRace";
     if (def_.track) def_.track->ShowPodium();
-    // The track counts as played (the track data must name it in the identifier table).
+    // 3. The track counts as played (the track data must name it in the identifier table).
     Vesk::Globals& g = Vesk::G();
     if (def_.track && g.data && g.GUIDS) {
         const std::string key = def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid();
         if (Vesk::TablePtr entry = g.GUIDS->GetTable(key); entry && entry->Get("guid").IsText())
-            g.data->Ensure("recentPlayed")->Set("guid_" + entry->GetText("guid"), true);
+            g.data->Ensure("guids")->Ensure("recentPlayed")->Set("guid_" + entry->GetText("guid"), true);
+    }
+    // 4. The ball came in with the player: it shrinks away and the player gets the ball ribbon.
+    if (ball_.IsIn(finishX_, player_->GetX())) {
+        ball_.Hide(tasks_);
+        Log("RACE: ball ribbon");
+        if (interface_) interface_->GivePlayerBallRibbon();
+        if (g.data) Vesk::WriteSaveData(g.data);
     }
     const double time = raceTimeMs_;
     const int score = player_->GetScore();
     player_->SetFinished(time, score);
+    // How far the race clock drifted from the wall clock over the race.
+    {
+        const double real = MonotonicMs() - raceStartTime_;
+        const double d = (interface_ ? interface_->GetTime() : time) - real;
+        const std::string label = def_.track ? def_.track->GetAreaUid() + def_.track->GetTrackUid() : "";
+        if (d < 0)
+            Vesk::platform::GetAnalytics().UserTiming("TrackRunToleranceNegative", -d,
+                                                      "self.interface_:GetTime() - realTimePassed * -1", label);
+        else
+            Vesk::platform::GetAnalytics().UserTiming("TrackRunTolerancePositive", d,
+                                                      "self.interface_:GetTime() - realTimePassed", label);
+    }
     Log("RACE: finished " + player_->GetName() + " " + Ms(time) + " ms, " + std::to_string(score) +
         " ingredients");
     if (def_.onFinish) def_.onFinish(*player_, time, score);
@@ -705,13 +1043,13 @@ void PlayState::Finish() {
         results_->KeepPlayerRun(run, time, score);
     }
     const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
-                                          [] { Log("RACE: tape cut"); });
+                                          [this] { SetFinishLineAnimation(tasks_); });
     if (interface_) interface_->DisplayScore();
     if (all)
         FinalLineUp();
     else
         LineUp(*player_);
-    if (!pauseVisible_) Screen("PostRace");
+    if (!IsPauseVisible()) Screen("PostRace");
 }
 
 void PlayState::LineUp(RaceRunner& runner) {
@@ -754,10 +1092,80 @@ int PlayState::AddScore(int points) {
     return player_->AddScore(points);
 }
 
-void PlayState::AnimateBasket(int) {}
+void PlayState::AnimateBasket(int) {
+    // The HUD's basket frames are cells of a basket sheet; the shipped basket is one picture, which
+    // a cell would cut to an empty corner. The basket stays as it is until the sheet exists.
+}
 
-void PlayState::ThrowIngredients(int lost, Point) {
+void PlayState::ThrowIngredients(int lost, Point from) {
     Log("RACE: lost " + std::to_string(lost));
+    auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
+    if (!gameplay || !def_.world || lost <= 0) return;
+    const double a = Vesk::Units::GetAspectCoefficient();
+    // The current world's ingredients, one of the first five of its six pictures.
+    std::string file = "ingredients.png";
+    if (const Vesk::TablePtr& global = Vesk::G().global)
+        if (Vesk::TablePtr world = global->GetTable("world"))
+            if (Vesk::TablePtr ingredients = world->GetTable("ingredients"))
+                if (ingredients->Get("file").IsText()) file = ingredients->GetText("file");
+    std::uniform_int_distribution<int> column(0, 4);
+    std::uniform_int_distribution<int> lift(800, 1000);
+    for (int i = 1; i <= lost; ++i) {
+        Vesk::SpriteParams p;
+        p.texture = file;
+        p.rect = Vesk::Rect{column(random_) * (1.0 / 6), 0, 1.0 / 6, 1};
+        p.parent = Vesk::NodePtr(gameplay);
+        p.x = from.x;
+        p.y = from.y;
+        p.cameraMask = Vesk::Physics::kTrackCameraFlag;
+        auto sprite = Vesk::Sprite::Create(p);
+        if (def_.track->GetCharactersNode()) {
+            sprite->SetScale(def_.track->GetCharactersScale());
+            sprite->SetLocalZ(def_.track->GetCharactersLocalZ());
+        }
+        Vesk::Physics::CreateJamIngredient(true, sprite);
+        // Each thrown one has its own name: picking it up replaces its own fading task.
+        const std::string id = "ingredient" + std::to_string(++thrownCount_);
+        sprite->SetId(id);
+        auto body = Vesk::Physics::WorldBody(*sprite);
+        if (!body) {
+            sprite->RemoveFromParent();
+            continue;
+        }
+        body->SetVelocity(Vesk::Units::ToPixels(0.3 - 3.0 * i / a),
+                          Vesk::Units::ToPixels(lift(random_) / 1000.0 * 20 / a));
+        thrown_.push_back(sprite);
+        const std::string task = "dynamicIngredient_" + id;
+        tasks_.Start(task, ThrownIngredient(sprite, task, &tasks_));
+    }
+}
+
+Task PlayState::ThrownIngredient(std::weak_ptr<Vesk::Node> weak, std::string task, Vesk::TaskTable* tasks) {
+    // It may be picked up again while it flies or lies; it fades from 2.5 s and is gone at 5 s.
+    double passed = 0;
+    bool fading = false, gone = false;
+    while (passed < 6000) {
+        co_await Yield();
+        passed += Vesk::Delta();
+        auto node = weak.lock();
+        if (!node) break;
+        if (!fading && passed >= 2500) {
+            fading = true;
+            Vesk::Transition::EaseInOutCubic(*tasks, task + "-opacity", node, "opacity", 0, 2500);
+        }
+        if (!gone && passed >= 5000) {
+            gone = true;
+            node->SetVisible(false);
+            if (auto body = Vesk::Physics::WorldBody(*node)) body->SetEnabled(false);
+        }
+    }
+    tasks->Remove(task);
+}
+
+void PlayState::SetFinishLineAnimation(Vesk::TaskTable& tasks) {
+    if (poles_.IsCut()) return;
+    Log("RACE: tape cut");
+    poles_.SetFinishLineAnimation(tasks);
 }
 
 void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
@@ -792,14 +1200,18 @@ Task PlayState::HidePickUp(std::weak_ptr<Vesk::Node> node, double ms) {
 void PlayState::KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) {
     Vesk::platform::PhysicsWorldBody* body = ball.GetBody();
     if (!body) return;
-    const double a = Vesk::Units::GetAspectCoefficient();
     double vx = 0, vy = 0;
     if (Vesk::platform::PhysicsWorldBody* kicker = other.GetBody(); kicker && kicker->IsDynamic()) {
         vx = kicker->GetVelocityX();
         vy = kicker->GetVelocityY();
     }
-    body->SetVelocity(vx + Vesk::Units::ToPixels(5.29166 / a), vy + Vesk::Units::ToPixels(15.29166 / a));
-    tasks_.Start("ballHit", BallHit(body->weak_from_this()));
+    KickBallBody(*body, vx, vy);
+}
+
+void PlayState::KickBallBody(Vesk::platform::PhysicsWorldBody& body, double vx, double vy) {
+    const double a = Vesk::Units::GetAspectCoefficient();
+    body.SetVelocity(vx + Vesk::Units::ToPixels(5.29166 / a), vy + Vesk::Units::ToPixels(15.29166 / a));
+    tasks_.Start("ballHit", BallHit(body.weak_from_this()));
 }
 
 Task PlayState::BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball) {

@@ -11,17 +11,24 @@
 #include "engine/core/TaskTable.h"
 #include "engine/state/GameState.h"
 #include "game/race/FinishHandling.h"
+#include "game/race/RaceBall.h"
+#include "game/race/RacePoles.h"
 #include "game/race/RaceContacts.h"
 #include "game/race/RaceEntrance.h"
 #include "game/race/RunFile.h"
 #include "game/states/RaceCourse.h"
+#include "game/states/RaceFallOut.h"
 #include "game/states/RaceRunner.h"
 #include "game/states/RaceResults.h"
 #include "game/states/TrackRunner.h"
 #include "game/ui/SkeletonAnimation.h"
 
 namespace Vesk {
+class Audio;
 class GameInterface;
+class LoadingScreen;
+class PauseInterface;
+class GamePlayTutorial;
 class RaceRunnerView;
 class Manager;
 class Node;
@@ -68,10 +75,17 @@ public:
         Vesk::Manager* manager = nullptr;
         std::string managerId = "PlayState";
         unsigned seed = 1;
-        double gateMs = 3000;   // the start gate holds at least this long
+        double gateMs = 3000;   // the start gate holds at least this long (without the loading screen)
         bool autoStart = true;  // the gate opens by itself (no start button is pressed)
+        // The wall clock in whole seconds (the start gate counts from the construction); empty:
+        // the system clock.
+        std::function<double()> wallSeconds;
+        // The first race's lesson (while the save data's tutorial flag `gamePlay` is set); a race
+        // whose screen cannot be read goes on without it.
+        std::string tutorialScreen = "data/game/res/gameInterface/game-play-tutorial.xml";
         // Builds the race interface (HUD, countdown words, race clock, result records) from
-        // "data/game/res/gameInterface/game-interface.xml"; without it the race keeps its own clock.
+        // "data/game/res/gameInterface/game-interface.xml", the pause interface and the loading
+        // screen as the start gate; without them the race keeps its own clock and gate.
         bool withInterface = false;
         // Makes a runner; null: the race's own TrackRunner.
         std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;
@@ -106,12 +120,28 @@ public:
     void Touch();
     // The race interface's buttons: 0 boost, 1 pause menu, 2 exit, 3 rematch, 6 next.
     void ButtonAction(int tag);
-    // The pause interface's buttons: "resume", "restart", "exit".
+    // The pause interface's buttons: "resume", "restart", "mute", "exit" (nothing while it is
+    // not shown).
     void PauseAction(const std::string& button);
-    bool IsPauseVisible() const { return pauseVisible_; }
+    bool IsPauseVisible() const;
+    const std::shared_ptr<Vesk::PauseInterface>& GetPauseInterface() const { return pauseInterface_; }
+    // The start gate's loading screen, when the race shows one.
+    const std::shared_ptr<Vesk::LoadingScreen>& GetLoadingScreen() const { return loadingScreen_; }
+    // The node holding the race interface and the pause interface.
+    const std::shared_ptr<Vesk::Node>& GetInterfacesNode() const { return interfaces_; }
+    // Cutting the finish tape (the first runner in): the finish poles play their cut.
+    void SetFinishLineAnimation(Vesk::TaskTable& tasks);
+    const Vesk::RacePoles& GetPoles() const { return poles_; }
+    const Vesk::RaceBall& GetBall() const { return ball_; }
+    // The first race's lesson while it runs (or after), else null.
+    const std::shared_ptr<Vesk::GamePlayTutorial>& GetTutorial() const { return tutorial_; }
+    // Sound: music and effects through the game's audio, when the game has one.
+    static constexpr const char* kMusic = "data/game/music/Tune_Birch.mp3";
+    static const std::vector<std::string>& Sounds();
     // Skip (the label after the player's finish, or during the entrance).
-    void SetSkip(bool skip) { skip_ = skip; }
-    bool GetSkip() const { return skip_; }
+    // The race interface's skip area sets the same flag.
+    void SetSkip(bool skip);
+    bool GetSkip() const;
     // The error exit: the state leaves at the end of this frame's update.
     void StopPlayStateWithError(const std::string& message);
 
@@ -136,9 +166,11 @@ public:
     double GetFinishX() const { return finishX_; }
     const std::shared_ptr<const RaceCourse>& GetCourse() const { return course_; }
     bool IsLeaving() const { return leaving_; }
-    bool IsGateOpen() const { return !tasks_.Has("WaitingGameStart"); }
+    bool IsGateOpen() const { return !gateTasks_.Has("WaitingGameStart"); }
     // Opens the start gate (the "start-game" button of the loading screen).
-    void PressStart() { startPressed_ = true; }
+    void PressStart();
+    // The start gate's own tasks (the gate, its button pulses and the video).
+    Vesk::TaskTable& GateTasks() { return gateTasks_; }
     static constexpr int kBoostMinus = 4;
     // The node scale of a runner's figure on the gameplay layer. A skeleton's scale counts twice
     // (at load and when drawn): 5 stands the generated characters about a sixth of the screen tall.
@@ -157,7 +189,7 @@ private:
     void PickedUp(Vesk::platform::PhysicsShape& shape, bool basket) override;
     void KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) override;
     void OnAir() override;
-    void PlaySound(const std::string&) override {}
+    void PlaySound(const std::string& file) override;
 
     static Vesk::Task WaitingGameStart(PlayState* self);
     static Vesk::Task CreateParticipants(PlayState* self);
@@ -167,6 +199,17 @@ private:
     static Vesk::Task WaitOrSkip(PlayState* self, double ms);
     static Vesk::Task HidePickUp(std::weak_ptr<Vesk::Node> node, double ms);
     static Vesk::Task BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball);
+    static Vesk::Task ThrownIngredient(std::weak_ptr<Vesk::Node> node, std::string task, Vesk::TaskTable* tasks);
+    static Vesk::Task Birds(PlayState* self);
+    void KickBallBody(Vesk::platform::PhysicsWorldBody& ball, double vx, double vy);
+    void MakeAudio();
+    void PlayTutorialGamePlay();
+    void MakePauseInterface();
+    void MakeStartGate(double startSeconds);
+    void RestartPlayState();
+    void SetMuted(bool muted);
+    bool IsMuted() const;
+    Vesk::Audio* Sound() const;
     void AddOtherParticipant(const Entry& entry, const RunForBot* run, double placeX);
     void Finish();
     void LineUp(RaceRunner& runner);
@@ -189,6 +232,20 @@ private:
     std::unique_ptr<RaceResults> results_;
     void MakeResults();
     void StartResults();
+    std::shared_ptr<Vesk::Node> interfaces_;
+    std::shared_ptr<Vesk::PauseInterface> pauseInterface_;
+    std::shared_ptr<Vesk::LoadingScreen> loadingScreen_;
+    Vesk::TaskTable gateTasks_;
+    Vesk::RacePoles poles_;
+    Vesk::RaceBall ball_;
+    std::shared_ptr<RaceFallOut> fallOut_;
+    std::shared_ptr<Vesk::GamePlayTutorial> tutorial_;
+    // Nodes of dynamic bodies (thrown ingredients, the map's own) that follow their bodies.
+    std::vector<std::weak_ptr<Vesk::Node>> thrown_;
+    int thrownCount_ = 0;
+    int scoreBeforeFrame_ = 0;
+    double raceStartTime_ = 0;  // monotonic ms when the race phase began
+    bool mutedWithoutAudio_ = false;
     std::vector<std::pair<RaceRunner*, std::shared_ptr<Vesk::RaceRunnerView>>> views_;
     std::vector<unsigned> listeners_;
     std::shared_ptr<const RaceCourse> course_;
