@@ -40,6 +40,8 @@ protected:
         Units::Set(1920, 0.5625, 1);
         Globals& g = G();
         g.data = ReadSaveData();
+        // The first-race lesson waits for touches on its own screen; it has tests of its own.
+        g.data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
         g.GUIDS = ReadTableXml("data/game/guids.xml", true);
         g.global = Table::Make();
         TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);

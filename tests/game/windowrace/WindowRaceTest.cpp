@@ -20,7 +20,11 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     const std::string script = (home.Path() / "race.keys").string();
     {
         std::ofstream keys(script);
-        for (int f = 300; f <= 4800; f += 24) keys << f << " space\n";
+        // A fresh save starts with the first-race lesson: three taps on it, the last once its
+        // third card has flown in.
+        keys << "330 shot " << (out / "window-lesson.png").string() << "\n";
+        for (int f : {340, 440, 540, 640, 740}) keys << f << " touch 0.5 0.5\n";
+        for (int f = 800; f <= 4800; f += 24) keys << f << " space\n";
         keys << "1400 shot " << (out / "window-race.png").string() << "\n";
         keys << "3000 shot " << (out / "window-race-card.png").string() << "\n";
         keys << "4300 shot " << (out / "window-post-race.png").string() << "\n";
@@ -33,7 +37,7 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
         keys << "5400 touch 0.3 0.12\n";  // "rematch"
         keys << "5700 shot " << (out / "window-rematch.png").string() << "\n";
     }
-    for (const char* f : {"window-race.png", "window-race-card.png", "window-post-race.png",
+    for (const char* f : {"window-lesson.png", "window-race.png", "window-race-card.png", "window-post-race.png",
                           "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
         std::filesystem::remove(out / f);
     const std::string command = "cd " + std::string(FENNOK_BUILD_DIR) +
@@ -54,7 +58,7 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     int starts = 0;
     for (const std::string& line : run.Lines()) starts += line == "RACE: start single";
     EXPECT_EQ(starts, 2);
-    for (const char* f : {"window-race.png", "window-race-card.png", "window-post-race.png",
+    for (const char* f : {"window-lesson.png", "window-race.png", "window-race-card.png", "window-post-race.png",
                           "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
         EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
     // The desktop share sheet: the picture of the screen and its texts in the save folder, next to
