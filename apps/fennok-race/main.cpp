@@ -1,6 +1,8 @@
-// fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]
+// fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] [--physics | --course]
 // Runs whole races headless at full speed: the autopilot touches as a player would, and every
 // race's result is printed. Runs of earlier races in the same call become the later opponents.
+// --physics races the player's physics body (the default), --course the simple course runner.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,21 +18,61 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
+#include "game/physics/Physics.h"
 #include "game/race/FinishHandling.h"
 #include "game/race/RunFile.h"
 #include "game/race/SavedRun.h"
+#include "game/states/PhysicsRunner.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldBody.h"
 
 namespace {
 
 using namespace Vesk;
 
 int Usage() {
-    std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]\n";
+    std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] "
+                 "[--physics | --course]\n";
     return 2;
+}
+
+// What the autopilot reads of the player's runner, whichever kind it is.
+struct RunnerState {
+    double x = 0, y = 0;
+    int score = 0;
+    bool onGround = false;
+    bool boosting = false;
+    // The physics body's: velocity in units per second, and the jumps since it last stood.
+    bool body = false;
+    double vx = 0, vy = 0;
+    int jumps = 0;
+    bool hurt = false;
+};
+
+std::optional<RunnerState> StateOf(const states::RaceRunner& runner) {
+    RunnerState s{runner.GetX(), runner.GetY(), runner.GetScore(), false, false};
+    if (const auto* course = dynamic_cast<const states::TrackRunner*>(&runner)) {
+        s.onGround = course->IsOnGround();
+        s.boosting = course->IsBoosting();
+        return s;
+    }
+    if (const auto* body = dynamic_cast<const states::PhysicsRunner*>(&runner)) {
+        s.onGround = body->IsOnGround();
+        s.boosting = body->IsBoosting();
+        s.body = true;
+        s.jumps = body->GetJumping();
+        s.hurt = body->IsHurt();
+        if (const auto& b = body->GetPlayer()->GetBody()) {
+            s.vx = Units::ToNormalized(b->GetVelocityX());
+            s.vy = Units::ToNormalized(b->GetVelocityY());
+        }
+        return s;
+    }
+    return std::nullopt;
 }
 
 // Touches like a player: a jump shortly before each obstacle or gap, a second one over a gap,
@@ -41,14 +83,24 @@ public:
 
     void Frame(states::PlayState& race) {
         if (race.GetPhase() != "race") return;
-        auto* runner = dynamic_cast<states::TrackRunner*>(race.GetPlayer().get());
         const auto& course = race.GetCourse();
+        const std::optional<RunnerState> runner = StateOf(*race.GetPlayer());
         if (!runner || !course) return;
-        const double x = runner->GetX();
-        if (runner->GetScore() >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) &&
-            !runner->IsBoosting())
+        const double x = runner->x;
+        if (std::getenv("NOBOOST") == nullptr && runner->score >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) && !runner->boosting)
             race.ButtonAction(0);
-        if (runner->IsOnGround()) {
+        if (runner->body) {
+            // Held up against something while on its feet: jump over it, as a player would. A hit
+            // means the planned jump went wrong: the next one is planned afresh.
+            if (runner->hurt) planned_.reset();
+            stalledMs_ = runner->onGround && !runner->hurt && runner->vx < 1 ? stalledMs_ + Delta() : 0;
+            if (stalledMs_ > 300) {
+                race.Touch();
+                stalledMs_ = 0;
+                return;
+            }
+        }
+        if (runner->onGround) {
             secondDone_ = false;
             const std::optional<double> danger = course->NextDanger(x, 4);
             if (!danger) {
@@ -61,16 +113,31 @@ public:
                 plannedFor_ = dangerX;
                 std::normal_distribution<double> error(0, (1 - skill_) * 1.6);
                 const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.25;
-                planned_ =
-                    miss ? dangerX + 1 : dangerX - 0.9 - (runner->IsBoosting() ? 0.4 : 0) + error(random_);
+                planned_ = miss ? dangerX + 1 : dangerX - 0.9 - (runner->boosting ? 0.4 : 0) + error(random_);
             }
             if (x >= *planned_) {
                 race.Touch();
                 planned_ = dangerX + 100;
             }
+        } else if (runner->body) {
+            // The body's second jump only goes while it still rises: near the top of the first,
+            // when it would come down into a gap or onto an obstacle.
+            if (secondDone_ || runner->jumps != 1 || runner->vy <= 0 || runner->vy > 3) return;
+            secondDone_ = true;
+            const double gravity = 26 / Units::GetAspectCoefficient();
+            const double ground = course->GroundAt(x).value_or(runner->y);
+            const double drop = std::max(0.0, runner->y - ground);
+            const double t = (runner->vy + std::sqrt(runner->vy * runner->vy + 2 * gravity * drop)) / gravity;
+            const double landing = x + runner->vx * t;
+            bool bad = false;
+            for (double d = -0.5; d <= 0.5 && !bad; d += 0.25) bad = !course->GroundAt(landing + d);
+            for (const states::RaceCourse::Thing& o : course->obstacles)
+                if (o.x < landing + 0.6 && o.x + o.width > landing - 0.6) bad = true;
+            const bool slip = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.3;
+            if (bad && !slip) race.Touch();
         } else if (!secondDone_) {
             // Over a gap and going down: the second jump.
-            if (!course->GroundAt(x + 0.8) && runner->GetY() < 40) {
+            if (!course->GroundAt(x + 0.8) && runner->y < 40) {
                 race.Touch();
                 secondDone_ = true;
             }
@@ -83,7 +150,23 @@ private:
     std::optional<double> planned_;
     std::optional<double> plannedFor_;
     bool secondDone_ = false;
+    double stalledMs_ = 0;
 };
+
+// One line about the player's runner (the --trace flag).
+void Trace(states::PlayState& race) {
+    const states::RaceRunner& runner = *race.GetPlayer();
+    std::printf("t %6.0f x %6.2f y %6.2f score %d", race.GetRaceTime(), runner.GetX(), runner.GetY(),
+                runner.GetScore());
+    if (const auto* body = dynamic_cast<const states::PhysicsRunner*>(&runner)) {
+        const auto& b = body->GetPlayer()->GetBody();
+        std::printf(" v %7.1f %7.1f ground %d/%d jumps %d hurt %d fallouts %d", b ? b->GetVelocityX() : 0,
+                    b ? b->GetVelocityY() : 0, body->GetPlayer()->IsOnGround(), race.Contacts().OnGround(),
+                    body->GetJumping(), body->IsHurt(), body->GetFallOuts());
+        if (b) std::printf(" w %.2f", b->GetAngularVelocity());
+    }
+    std::printf("\n");
+}
 
 struct Options {
     std::string area, track;
@@ -91,6 +174,8 @@ struct Options {
     int runs = 1;
     std::string record;
     unsigned seed = 1;
+    bool physics = states::PlayState::Def{}.physicsPlayer;
+    bool trace = false;
 };
 
 bool Number(const char* text, double& out) {
@@ -107,6 +192,12 @@ int Run(const Options& o) {
     const std::string trackKey = o.area + "_" + o.track;
     int failures = 0;
     for (int n = 1; n <= o.runs; ++n) {
+        // The track's bodies are made in the world connected while it is built.
+        std::shared_ptr<platform::PhysicsWorld> world;
+        if (o.physics) {
+            world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+            Physics::ConnectWorld(world.get());
+        }
         TrackParams params;
         params.areaUid = o.area;
         params.trackUid = o.track;
@@ -115,6 +206,8 @@ int Run(const Options& o) {
         states::PlayState::Def def;
         def.players = {{"Player", "fox", false}};
         def.track = track;
+        def.world = world;
+        def.physicsPlayer = o.physics;
         def.runs = runs;
         def.botCharacters = {"owl", "cat", "bee", "frog"};
         def.manager = &manager;
@@ -128,6 +221,7 @@ int Run(const Options& o) {
         SetDelta(25);
         for (; frame < maxFrames; ++frame) {
             if (o.skill >= 0) pilot.Frame(*race);
+            if (o.trace && race->GetPhase() == "race" && frame % 8 == 0) Trace(*race);
             manager.Update();
             manager.CollectDeleted();
             if (race->GetPhase() == "postRace" && race->GetFinish().AllFinished()) break;
@@ -144,8 +238,14 @@ int Run(const Options& o) {
         std::printf("race %d: time %s (%.0f ms), ingredients %d, place %d of %d\n", n,
                     SavedRun::TimeText(time / 1000).c_str(), time, player->GetFinishScore(), place,
                     static_cast<int>(race->GetFinish().Cards().size()));
-        if (auto* runner = dynamic_cast<states::TrackRunner*>(player)) {
-            auto frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+        std::shared_ptr<RunFrames> frames;
+        if (auto* runner = dynamic_cast<states::TrackRunner*>(player))
+            frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+        if (auto* runner = dynamic_cast<states::PhysicsRunner*>(player)) {
+            frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+            if (runner->GetFallOuts() > 0) std::printf("race %d: fell out %d times\n", n, runner->GetFallOuts());
+        }
+        if (frames) {
             runs.push_back({frames, time, player->GetFinishScore()});
             if (!o.record.empty()) {
                 std::filesystem::create_directories(o.record);
@@ -189,6 +289,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && i + 1 < argc && Number(argv[i + 1], v) && v >= 0) {
             o.seed = static_cast<unsigned>(v);
             ++i;
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else if (arg == "--physics") {
+            o.physics = true;
+        } else if (arg == "--course") {
+            o.physics = false;
         } else if (arg == "--record" && i + 1 < argc) {
             o.record = argv[++i];
         } else {

@@ -124,7 +124,9 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         pp.raceClock = [this] { return raceTimeMs_; };
         auto player = Vesk::Player::Create(pp);
         player->SetSaveRunToFile(false);
-        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId);
+        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId,
+                                                  def_.track ? def_.track->GetAreaUid() : "",
+                                                  def_.track ? def_.track->GetTrackUid() : "");
     } else {
         player_ = MakeRunner(p);
         AttachFigure(player_);
@@ -574,6 +576,10 @@ void PlayState::Update() {
     }
     // 10. The finish test.
     if (raceState_ == "race" && player_->GetX() > finishX_) Finish();
+    // The fall-out: below the track the runner is put back onto it.
+    if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get());
+        r && raceState_ == "race" && r->GetY() < PhysicsRunner::kFallOutY)
+        r->CheckFallOut(interface_ ? interface_->GetLabelByName("text-game-breaker") : nullptr);
     // 11. Skip after a single-player finish: every opponent takes its recorded result.
     if (raceState_ == "postRace" && def_.gameType == "single" && skip_)
         for (const RaceRunnerPtr& o : opponents_) o->SetFinishedBySaved();
