@@ -1,7 +1,9 @@
 // fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] [--physics | --course]
+//             [--trace]
 // Runs whole races headless at full speed: the autopilot touches as a player would, and every
 // race's result is printed. Runs of earlier races in the same call become the later opponents.
-// --physics races the player's physics body (the default), --course the simple course runner.
+// --physics races the player's physics body (the default), --course the simple course runner;
+// --trace prints the player's state every 8 frames of the race.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +38,7 @@ using namespace Vesk;
 
 int Usage() {
     std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] "
-                 "[--physics | --course]\n";
+                 "[--physics | --course] [--trace]\n";
     return 2;
 }
 
@@ -87,12 +89,14 @@ public:
         const std::optional<RunnerState> runner = StateOf(*race.GetPlayer());
         if (!runner || !course) return;
         const double x = runner->x;
-        if (std::getenv("NOBOOST") == nullptr && runner->score >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) && !runner->boosting)
+        if (runner->score >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) && !runner->boosting)
             race.ButtonAction(0);
         if (runner->body) {
             // Held up against something while on its feet: jump over it, as a player would. A hit
             // means the planned jump went wrong: the next one is planned afresh.
-            if (runner->hurt) planned_.reset();
+            if ((runner->hurt && !wasHurt_) || x < lastX_ - 0.5) planned_.reset();
+            lastX_ = x;
+            wasHurt_ = runner->hurt;
             stalledMs_ = runner->onGround && !runner->hurt && runner->vx < 1 ? stalledMs_ + Delta() : 0;
             if (stalledMs_ > 300) {
                 race.Touch();
@@ -112,8 +116,19 @@ public:
             if (!planned_ || std::abs(*plannedFor_ - dangerX) > 0.5) {
                 plannedFor_ = dangerX;
                 std::normal_distribution<double> error(0, (1 - skill_) * 1.6);
-                const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.25;
-                planned_ = miss ? dangerX + 1 : dangerX - 0.9 - (runner->boosting ? 0.4 : 0) + error(random_);
+                // A hit costs the body far more than the course runner (it is knocked back and
+                // stunned), so its touches are missed less often at the same skill.
+                const double missRate = (1 - skill_) * (runner->body ? 0.1 : 0.25);
+                const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < missRate;
+                // The body flies higher than it must over a gap; taking off at the edge keeps it
+                // clear of the platforms above some of them (its grace time forgives a late touch).
+                bool gap = !course->GroundAt(dangerX + 0.05);
+                for (const states::RaceCourse::Thing& o : course->obstacles)
+                    if (std::abs(o.x - dangerX) < 0.5) gap = false;
+                const double lead = runner->body && gap ? 0.15 : 0.9 + (runner->boosting ? 0.4 : 0);
+                // A missed touch: the course runner runs into the danger, the body touches too late.
+                const double late = runner->body ? dangerX - 0.2 : dangerX + 1;
+                planned_ = miss ? late : dangerX - lead + error(random_);
             }
             if (x >= *planned_) {
                 race.Touch();
@@ -151,6 +166,8 @@ private:
     std::optional<double> plannedFor_;
     bool secondDone_ = false;
     double stalledMs_ = 0;
+    double lastX_ = 0;
+    bool wasHurt_ = false;
 };
 
 // One line about the player's runner (the --trace flag).
@@ -243,7 +260,8 @@ int Run(const Options& o) {
             frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
         if (auto* runner = dynamic_cast<states::PhysicsRunner*>(player)) {
             frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
-            if (runner->GetFallOuts() > 0) std::printf("race %d: fell out %d times\n", n, runner->GetFallOuts());
+            std::printf("race %d: picked up %d, hits %d, boosts %d, fall-outs %d\n", n, runner->GetPickedUp(),
+                        runner->GetHits(), runner->GetBoosts(), runner->GetFallOuts());
         }
         if (frames) {
             runs.push_back({frames, time, player->GetFinishScore()});

@@ -273,14 +273,14 @@ std::shared_ptr<Sprite> Physics::CreateBeachBall(std::shared_ptr<Sprite> sprite,
     return sprite;
 }
 
-void Physics::SetCharacterBody(Node& node) {
+void Physics::SetCharacterBody(Node& node, std::optional<double> bodyScale) {
     const double a = Units::GetAspectCoefficient();
     const double r = Units::ToPixels(0.0234375 / a);
-    // The circles are as large as the runner is drawn (a runner on a track drawn at a distance is
-    // scaled with it); the offset keeps the body's foot at the node's feet.
+    // By default the circles are as large as the runner is drawn (a runner on a track drawn at a
+    // distance is scaled with it); the offset keeps the body's foot at the node's feet.
     const Affine t = node.NodeToSceneTransform();
-    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
-    const double scale = s > 0 ? s : 1;
+    const double s = bodyScale ? *bodyScale : std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    const double scale = s > 0 && std::isfinite(s) ? s : 1;
     
     auto body = EnsureBody(node, true);
     if (!body) return;

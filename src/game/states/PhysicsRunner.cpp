@@ -1,6 +1,7 @@
 #include "game/states/PhysicsRunner.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
@@ -16,9 +17,14 @@ namespace {
 // task may outlive a race that is torn down meanwhile.
 class PlayerFallOut : public Vesk::FallOutRunner {
 public:
-    explicit PlayerFallOut(std::weak_ptr<Vesk::Player> player) : player_(std::move(player)) {}
+    PlayerFallOut(std::weak_ptr<Vesk::Player> player, std::shared_ptr<const std::optional<Vesk::RewindPoint>> footing)
+        : player_(std::move(player)), footing_(std::move(footing)) {}
 
+    // Where the runner last stood on its feet. Its take-off point would do on open ground, but a
+    // runner that slides down the side of a gap leaves that side too, which would put it back
+    // into the gap again and again.
     std::optional<Vesk::RewindPoint> GetPointBeforeOnAir() const override {
+        if (footing_ && *footing_) return **footing_;
         auto player = player_.lock();
         if (!player) return std::nullopt;
         auto p = player->GetPointBeforeOnAir();
@@ -47,9 +53,14 @@ public:
 
 private:
     std::weak_ptr<Vesk::Player> player_;
+    std::shared_ptr<const std::optional<Vesk::RewindPoint>> footing_;
 };
 
 }  // namespace
+
+double PhysicsRunner::BodyScale(double charactersScale) {
+    return charactersScale * kBodyToCharacters;
+}
 
 PhysicsRunner::PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTable& tasks, std::string name,
                              std::string character, std::string areaUid, std::string trackUid)
@@ -59,7 +70,7 @@ PhysicsRunner::PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTab
     fallOut_.aspectCoefficient = Vesk::Units::GetAspectCoefficient();
 }
 
-void PhysicsRunner::Update(const std::string& phase, double) {
+void PhysicsRunner::Update(const std::string& phase, double raceTimeMs) {
     if (phase == "race" && !started_) {
         started_ = true;
         player_->StartRunning(tasks_);
@@ -71,6 +82,15 @@ void PhysicsRunner::Update(const std::string& phase, double) {
         if (walkDone_ >= walkTotal_) walkMs_ = 0;
     }
     player_->Update(phase, tasks_);
+    // The footing: before the start the runner's place; in the race where it last stood still on
+    // its feet (not sliding down a wall, not in a jump).
+    const auto& body = player_->GetBody();
+    if (phase == "preRace") {
+        *footing_ = Vesk::RewindPoint{player_->GetX(), player_->GetY(), 0};
+    } else if (phase == "race" && player_->IsOnGround() && player_->GetJumping() == 0 && body &&
+               std::abs(body->GetVelocityY()) < Vesk::Units::ToPixels(kFootingSpeed)) {
+        *footing_ = Vesk::RewindPoint{player_->GetX(), player_->GetY(), raceTimeMs};
+    }
 }
 
 void PhysicsRunner::WalkTo(double x, double ms) {
@@ -92,14 +112,23 @@ bool PhysicsRunner::Boost(int cost) {
     const std::string task = player_->TaskName("-boost");
     const bool before = tasks_.Has(task);
     player_->BoostCharacter(tasks_, nullptr, cost);
-    return !before && tasks_.Has(task);
+    const bool started = !before && tasks_.Has(task);
+    boosts_ += started ? 1 : 0;
+    return started;
+}
+
+int PhysicsRunner::AddScore(int points) {
+    pickedUp_ += points;
+    return static_cast<int>(player_->AddScore(points));
 }
 
 Vesk::RaceContactTarget::HitResult PhysicsRunner::TakeAHit(
     const std::optional<Vesk::RaceContactTarget::Point>& teleport) {
     std::optional<std::pair<double, double>> target;
     if (teleport) target = std::make_pair(teleport->x, teleport->y);
+    const bool hurt = IsHurt() || tasks_.Has(player_->TaskName("-stunImmunity"));
     const auto [lost, left] = player_->TakeAHit(tasks_, nullptr, target);
+    hits_ += !hurt && IsHurt() ? 1 : 0;
     return {static_cast<int>(lost), static_cast<int>(left)};
 }
 
@@ -117,7 +146,7 @@ bool PhysicsRunner::CheckFallOut(const std::shared_ptr<Vesk::Label>& label) {
     if (label) params.label = label;
     Vesk::FallOutRespawn respawn(params);
     // The respawn's task holds the runner weakly.
-    if (!fallOutRunner_) fallOutRunner_ = std::make_shared<PlayerFallOut>(player_);
+    if (!fallOutRunner_) fallOutRunner_ = std::make_shared<PlayerFallOut>(player_, footing_);
     if (!respawn.ShowGameBreakerLabel(tasks_, fallOutRunner_)) return false;
     ++fallOuts_;
     return true;

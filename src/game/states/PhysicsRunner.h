@@ -22,6 +22,15 @@ class PhysicsRunner : public RaceRunner {
 public:
     // Below this height the runner has fallen out of the track.
     static constexpr double kFallOutY = -10;
+    // Slower than this (units per second, up or down) a runner on its feet stands.
+    static constexpr double kFootingSpeed = 1;
+
+    // The player's body size on a track whose runners are drawn at `charactersScale`: the body
+    // rolls at a fixed angular speed, so its size is the running speed the tracks are laid out for.
+    static double BodyScale(double charactersScale);
+    // At the characters' own scale the body would run 6 units a second; the tracks are laid out
+    // for about 4 (their recorded runs take 44 to 59 s on the beach's first track).
+    static constexpr double kBodyToCharacters = 0.7;
 
     PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTable& tasks, std::string name,
                   std::string character, std::string areaUid = "", std::string trackUid = "");
@@ -41,7 +50,7 @@ public:
     bool IsRising() const override;
     bool Boost(int cost) override;
     int GetScore() const override { return static_cast<int>(player_->GetScore()); }
-    int AddScore(int points) override { return static_cast<int>(player_->AddScore(points)); }
+    int AddScore(int points) override;
     Vesk::RaceContactTarget::HitResult TakeAHit(
         const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
     bool HasFinished() const override { return finished_; }
@@ -54,6 +63,12 @@ public:
     bool CheckFallOut(const std::shared_ptr<Vesk::Label>& label);
     bool IsFallingOut() const { return tasks_.Has(Vesk::FallOutRespawn::kTaskName); }
     int GetFallOuts() const { return fallOuts_; }
+    // What happened in this race: ingredients picked up (points), hits taken, boosts started.
+    int GetPickedUp() const { return pickedUp_; }
+    int GetHits() const { return hits_; }
+    int GetBoosts() const { return boosts_; }
+    // Where (normalized units) and when (race clock, ms) the runner last stood on its feet.
+    std::optional<Vesk::RewindPoint> GetFooting() const { return *footing_; }
 
     // Standing on something with no jump under way (the grace after leaving an edge included).
     bool IsOnGround() const { return player_->IsOnGround() && player_->GetJumping() == 0; }
@@ -73,7 +88,9 @@ private:
     std::string name_, character_;
     Vesk::FallOutParams fallOut_;
     std::shared_ptr<Vesk::FallOutRunner> fallOutRunner_;  // held while a respawn runs
-    int fallOuts_ = 0;
+    std::shared_ptr<std::optional<Vesk::RewindPoint>> footing_ =
+        std::make_shared<std::optional<Vesk::RewindPoint>>();
+    int fallOuts_ = 0, pickedUp_ = 0, hits_ = 0, boosts_ = 0;
     bool started_ = false;
     double walkFrom_ = 0, walkTo_ = 0, walkTotal_ = 0, walkDone_ = 0, walkMs_ = 0;
     bool finished_ = false;

@@ -120,7 +120,11 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         pp.cameraMask = Vesk::Physics::kTrackCameraFlag;
         auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
         if (gameplay) pp.parent = Vesk::NodePtr(gameplay);
-        if (gameplay && def_.track->GetCharactersNode()) pp.scale = def_.track->GetCharactersScale();
+        // Drawn like the opponents; its body is sized for the track's running speed.
+        pp.json = "data/game/res/" + p.characterId + ".json";
+        pp.atlas = "character-atlas.atlas";
+        if (gameplay) pp.scale = kFigureScale;
+        if (gameplay) pp.bodyScale = PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
         auto player = Vesk::Player::Create(pp);
         player->SetSaveRunToFile(false);
@@ -217,6 +221,7 @@ PlayState::~PlayState() {
     if (def_.world) {
         def_.world->SetContactHandlers({});
         if (def_.track) Vesk::Physics::DestroyBodies(*def_.track);
+        if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get())) Vesk::Physics::DestroyBodies(*r->GetPlayer());
         Vesk::Physics::ConnectWorld(nullptr);
     }
     def_.track.reset();
