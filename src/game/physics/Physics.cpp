@@ -281,7 +281,7 @@ void Physics::SetCharacterBody(Node& node, std::optional<double> bodyScale) {
     const Affine t = node.NodeToSceneTransform();
     const double s = bodyScale ? *bodyScale : std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
     const double scale = s > 0 && std::isfinite(s) ? s : 1;
-    
+
     auto body = EnsureBody(node, true);
     if (!body) return;
     auto solid = CircleDef(r * scale, 0, 0);

@@ -17,7 +17,8 @@ namespace {
 // task may outlive a race that is torn down meanwhile.
 class PlayerFallOut : public Vesk::FallOutRunner {
 public:
-    PlayerFallOut(std::weak_ptr<Vesk::Player> player, std::shared_ptr<const std::optional<Vesk::RewindPoint>> footing)
+    PlayerFallOut(std::weak_ptr<Vesk::Player> player,
+                  std::shared_ptr<const std::optional<Vesk::RewindPoint>> footing)
         : player_(std::move(player)), footing_(std::move(footing)) {}
 
     // Where the runner last stood on its feet. Its take-off point would do on open ground, but a

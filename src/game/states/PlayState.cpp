@@ -221,7 +221,8 @@ PlayState::~PlayState() {
     if (def_.world) {
         def_.world->SetContactHandlers({});
         if (def_.track) Vesk::Physics::DestroyBodies(*def_.track);
-        if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get())) Vesk::Physics::DestroyBodies(*r->GetPlayer());
+        if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get()))
+            Vesk::Physics::DestroyBodies(*r->GetPlayer());
         Vesk::Physics::ConnectWorld(nullptr);
     }
     def_.track.reset();

@@ -241,7 +241,8 @@ TEST(PhysicsPlayerBeach, TheAutopilotFinishesBothBeachTracks) {
         }
         EXPECT_EQ(races, r.races) << run.output;
         // The race's contact handlers fed the body's pick-ups and hits; the pilot boosted.
-        static const std::regex stats(R"(race \d+: picked up (\d+), hits (\d+), boosts (\d+), fall-outs (\d+))");
+        static const std::regex stats(
+            R"(race \d+: picked up (\d+), hits (\d+), boosts (\d+), fall-outs (\d+))");
         int pickedUp = 0, hits = 0, boosts = 0, lines = 0;
         for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), stats);
              it != std::sregex_iterator(); ++it, ++lines) {
