@@ -1,5 +1,6 @@
-// A headless four-runner race on Beach/Track1: the player (touching at a steady rhythm) and three
-// opponents replaying runs. Reports race seconds simulated per wall second and the peak memory.
+// A headless four-runner race on Beach/Track1: the player's physics body (touching at a steady
+// rhythm, put back on the track after each fall) and three opponents replaying runs. Reports race
+// seconds simulated per wall second and the peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,10 +12,12 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
+#include "game/physics/Physics.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace {
 
@@ -33,11 +36,13 @@ states::PlayState::RunForBot Straight(double startX, double finishX, double ms, 
 }
 
 // One whole race from construction to the last finisher; answers the race time simulated (s).
-double OneRace(const std::shared_ptr<Track>& track, unsigned seed) {
+double OneRace(const std::shared_ptr<Track>& track, const std::shared_ptr<platform::PhysicsWorld>& world,
+               unsigned seed) {
     Manager manager;
     states::PlayState::Def def;
     def.players = {{"Player", "fox", false}};
     def.track = track;
+    def.world = world;
     const double s = track->GetStartLine().x, f = track->GetFinishLine().x;
     def.runs = {Straight(s, f, 46000, 10), Straight(s, f, 50000, 8), Straight(s, f, 55000, 5)};
     def.botCharacters = {"owl", "cat", "bee"};
@@ -76,11 +81,15 @@ void BM_FourRunnerRace(benchmark::State& state) {
     unsigned seed = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        auto track = Track::Create(params);  // each race builds its own track, as the game does
+        // Each race builds its own world and track, as the game does.
+        auto world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+        Physics::ConnectWorld(world.get());
+        auto track = Track::Create(params);
         state.ResumeTiming();
-        raceSeconds += OneRace(track, seed++);
+        raceSeconds += OneRace(track, world, seed++);
         state.PauseTiming();
         track.reset();
+        world.reset();
         state.ResumeTiming();
     }
     SetLogSink(nullptr);

@@ -1,6 +1,10 @@
-// fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]
+// fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] [--physics | --course]
+//             [--trace]
 // Runs whole races headless at full speed: the autopilot touches as a player would, and every
 // race's result is printed. Runs of earlier races in the same call become the later opponents.
+// --physics races the player's physics body (the default), --course the simple course runner;
+// --trace prints the player's state every 8 frames of the race.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,74 +20,43 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
+#include "game/physics/Physics.h"
 #include "game/race/FinishHandling.h"
 #include "game/race/RunFile.h"
 #include "game/race/SavedRun.h"
+#include "game/states/Autopilot.h"
+#include "game/states/PhysicsRunner.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/PhysicsWorldBody.h"
 
 namespace {
 
 using namespace Vesk;
 
 int Usage() {
-    std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S]\n";
+    std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] "
+                 "[--physics | --course] [--trace]\n";
     return 2;
 }
 
-// Touches like a player: a jump shortly before each obstacle or gap, a second one over a gap,
-// a boost whenever it carries enough ingredients. A lower skill misjudges more jumps.
-class Autopilot {
-public:
-    Autopilot(double skill, unsigned seed) : skill_(skill), random_(seed) {}
-
-    void Frame(states::PlayState& race) {
-        if (race.GetPhase() != "race") return;
-        auto* runner = dynamic_cast<states::TrackRunner*>(race.GetPlayer().get());
-        const auto& course = race.GetCourse();
-        if (!runner || !course) return;
-        const double x = runner->GetX();
-        if (runner->GetScore() >= states::PlayState::kBoostMinus + (skill_ < 0.5 ? 4 : 0) &&
-            !runner->IsBoosting())
-            race.ButtonAction(0);
-        if (runner->IsOnGround()) {
-            secondDone_ = false;
-            const std::optional<double> danger = course->NextDanger(x, 4);
-            if (!danger) {
-                planned_.reset();
-                return;
-            }
-            // One decision per danger: where to take off, with an error that grows as skill falls.
-            const double dangerX = x + *danger;
-            if (!planned_ || std::abs(*plannedFor_ - dangerX) > 0.5) {
-                plannedFor_ = dangerX;
-                std::normal_distribution<double> error(0, (1 - skill_) * 1.6);
-                const bool miss = std::uniform_real_distribution<double>(0, 1)(random_) < (1 - skill_) * 0.25;
-                planned_ =
-                    miss ? dangerX + 1 : dangerX - 0.9 - (runner->IsBoosting() ? 0.4 : 0) + error(random_);
-            }
-            if (x >= *planned_) {
-                race.Touch();
-                planned_ = dangerX + 100;
-            }
-        } else if (!secondDone_) {
-            // Over a gap and going down: the second jump.
-            if (!course->GroundAt(x + 0.8) && runner->GetY() < 40) {
-                race.Touch();
-                secondDone_ = true;
-            }
-        }
+// One line about the player's runner (the --trace flag).
+void Trace(states::PlayState& race) {
+    const states::RaceRunner& runner = *race.GetPlayer();
+    std::printf("t %6.0f x %6.2f y %6.2f score %d", race.GetRaceTime(), runner.GetX(), runner.GetY(),
+                runner.GetScore());
+    if (const auto* body = dynamic_cast<const states::PhysicsRunner*>(&runner)) {
+        const auto& b = body->GetPlayer()->GetBody();
+        std::printf(" v %7.1f %7.1f ground %d/%d jumps %d hurt %d fallouts %d", b ? b->GetVelocityX() : 0,
+                    b ? b->GetVelocityY() : 0, body->GetPlayer()->IsOnGround(), race.Contacts().OnGround(),
+                    body->GetJumping(), body->IsHurt(), body->GetFallOuts());
+        if (b) std::printf(" w %.2f", b->GetAngularVelocity());
     }
-
-private:
-    double skill_;
-    std::mt19937 random_;
-    std::optional<double> planned_;
-    std::optional<double> plannedFor_;
-    bool secondDone_ = false;
-};
+    std::printf("\n");
+}
 
 struct Options {
     std::string area, track;
@@ -91,6 +64,8 @@ struct Options {
     int runs = 1;
     std::string record;
     unsigned seed = 1;
+    bool physics = states::PlayState::Def{}.physicsPlayer;
+    bool trace = false;
 };
 
 bool Number(const char* text, double& out) {
@@ -107,6 +82,12 @@ int Run(const Options& o) {
     const std::string trackKey = o.area + "_" + o.track;
     int failures = 0;
     for (int n = 1; n <= o.runs; ++n) {
+        // The track's bodies are made in the world connected while it is built.
+        std::shared_ptr<platform::PhysicsWorld> world;
+        if (o.physics) {
+            world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+            Physics::ConnectWorld(world.get());
+        }
         TrackParams params;
         params.areaUid = o.area;
         params.trackUid = o.track;
@@ -115,6 +96,8 @@ int Run(const Options& o) {
         states::PlayState::Def def;
         def.players = {{"Player", "fox", false}};
         def.track = track;
+        def.world = world;
+        def.physicsPlayer = o.physics;
         def.runs = runs;
         def.botCharacters = {"owl", "cat", "bee", "frog"};
         def.manager = &manager;
@@ -122,12 +105,13 @@ int Run(const Options& o) {
         auto race = std::make_shared<states::PlayState>(def);
         manager.LoadGameState("PlayState", race);
         manager.PushGameState("PlayState");
-        Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
+        states::Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
         const long long maxFrames = 40LL * 60 * 10;
         long long frame = 0;
         SetDelta(25);
         for (; frame < maxFrames; ++frame) {
             if (o.skill >= 0) pilot.Frame(*race);
+            if (o.trace && race->GetPhase() == "race" && frame % 8 == 0) Trace(*race);
             manager.Update();
             manager.CollectDeleted();
             if (race->GetPhase() == "postRace" && race->GetFinish().AllFinished()) break;
@@ -144,8 +128,15 @@ int Run(const Options& o) {
         std::printf("race %d: time %s (%.0f ms), ingredients %d, place %d of %d\n", n,
                     SavedRun::TimeText(time / 1000).c_str(), time, player->GetFinishScore(), place,
                     static_cast<int>(race->GetFinish().Cards().size()));
-        if (auto* runner = dynamic_cast<states::TrackRunner*>(player)) {
-            auto frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+        std::shared_ptr<RunFrames> frames;
+        if (auto* runner = dynamic_cast<states::TrackRunner*>(player))
+            frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+        if (auto* runner = dynamic_cast<states::PhysicsRunner*>(player)) {
+            frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
+            std::printf("race %d: picked up %d, hits %d, boosts %d, fall-outs %d\n", n, runner->GetPickedUp(),
+                        runner->GetHits(), runner->GetBoosts(), runner->GetFallOuts());
+        }
+        if (frames) {
             runs.push_back({frames, time, player->GetFinishScore()});
             if (!o.record.empty()) {
                 std::filesystem::create_directories(o.record);
@@ -189,6 +180,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--seed" && i + 1 < argc && Number(argv[i + 1], v) && v >= 0) {
             o.seed = static_cast<unsigned>(v);
             ++i;
+        } else if (arg == "--trace") {
+            o.trace = true;
+        } else if (arg == "--physics") {
+            o.physics = true;
+        } else if (arg == "--course") {
+            o.physics = false;
         } else if (arg == "--record" && i + 1 < argc) {
             o.record = argv[++i];
         } else {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
+#include "game/states/Autopilot.h"
+#include "game/states/PlayState.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
@@ -242,6 +244,9 @@ int RunHost(const HostOptions& options) {
     std::size_t nextKey = 0;
     std::optional<TouchEvent> lift;  // a scripted tap ends on the frame after it began
     std::vector<std::string> shots;
+    // The autopilot flies whichever race is on top; a new race gets a fresh one.
+    std::optional<states::Autopilot> pilot;
+    const states::PlayState* piloted = nullptr;
     while (!Director::Get().Ended() && (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
         if (window)
             for (const auto& e : window->PollEvents()) HandleEvent(e, *window);
@@ -269,6 +274,12 @@ int RunHost(const HostOptions& options) {
             }
         }
         if (Director::Get().Ended()) break;
+        if (options.autopilot >= 0 && g.manager)
+            if (auto* race = dynamic_cast<states::PlayState*>(g.manager->GetTopGameState())) {
+                if (race != piloted) pilot.emplace(options.autopilot, 7u);
+                piloted = race;
+                pilot->Frame(*race);
+            }
         Director::Get().RunFrame();
         for (const std::string& file : shots) {
             platform::Image picture;

@@ -12,6 +12,7 @@ struct HostOptions {
     std::string keysFile;     // timed key presses: "<frame> <key>" per line
     bool offline = false;     // no network time
     std::string screenshot;   // save the last frame here (PNG) when the renderer can read it back
+    double autopilot = -1;    // 0..1: races are flown by the autopilot with this skill
 };
 
 // Starts the game, runs frames until it ends or the frame limit is reached, and shuts it down.

@@ -1,5 +1,6 @@
 #include "game/physics/Physics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -54,6 +55,20 @@ double TwiceArea(const std::vector<PhysicsPoint>& points) {
         sum += a.x * b.y - b.x * a.y;
     }
     return sum;
+}
+
+// The maps' tile size in design pixels.
+constexpr double kTilePixels = 128;
+
+// Points that run the same way along x all through: the outline of a surface seen from above.
+bool IsSurfaceLine(const std::vector<PhysicsPoint>& points) {
+    if (points.size() < 3) return false;
+    const bool right = points.back().x > points.front().x;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double step = points[i].x - points[i - 1].x;
+        if (right ? step < 0 : step > 0) return false;
+    }
+    return points.back().x != points.front().x;
 }
 
 // Forgets owners that are gone, so the table does not grow with every race.
@@ -147,6 +162,16 @@ PhysicsShapeDef Physics::CreateShape(ShapeObject& o) {
         if (def.kind == PhysicsShapeKind::Polygon && std::fabs(TwiceArea(points)) < 1e-9) {
             def.kind = PhysicsShapeKind::Chain;
             def.closed = false;
+        } else if (def.kind == PhysicsShapeKind::Polygon && o.points.empty() && o.type == "ground" &&
+                   IsSurfaceLine(points)) {
+            // A ground line drawn from one side to the other with a hill in it: closed by its
+            // chord, the polygon would reach over the flat part and bury the runner standing
+            // there. It is closed underneath instead, one tile below its lowest point.
+            double low = points.front().y;
+            for (const PhysicsPoint& p : points) low = std::min(low, p.y);
+            low -= kTilePixels * c;
+            def.points.push_back({points.back().x, low});
+            def.points.push_back({points.front().x, low});
         }
     } else if (o.rectangle && *o.rectangle != "false") {
         const double w = o.width.value_or(0), h = o.height.value_or(0);
@@ -248,14 +273,15 @@ std::shared_ptr<Sprite> Physics::CreateBeachBall(std::shared_ptr<Sprite> sprite,
     return sprite;
 }
 
-void Physics::SetCharacterBody(Node& node) {
+void Physics::SetCharacterBody(Node& node, std::optional<double> bodyScale) {
     const double a = Units::GetAspectCoefficient();
     const double r = Units::ToPixels(0.0234375 / a);
-    // The circles are as large as the runner is drawn (a runner on a track drawn at a distance is
-    // scaled with it); the offset keeps the body's foot at the node's feet.
+    // By default the circles are as large as the runner is drawn (a runner on a track drawn at a
+    // distance is scaled with it); the offset keeps the body's foot at the node's feet.
     const Affine t = node.NodeToSceneTransform();
-    const double s = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
-    const double scale = s > 0 ? s : 1;
+    const double s = bodyScale ? *bodyScale : std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    const double scale = s > 0 && std::isfinite(s) ? s : 1;
+
     auto body = EnsureBody(node, true);
     if (!body) return;
     auto solid = CircleDef(r * scale, 0, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,8 +50,9 @@ public:
     // Gives the sprite (by default a new "ball" sprite drawn by the track camera) the ball's body.
     static std::shared_ptr<Sprite> CreateBeachBall(std::shared_ptr<Sprite> sprite = nullptr,
                                                    const std::string& type = "ball");
-    // The runner's body: a solid circle with a mass of 120 and a sensor circle around it.
-    static void SetCharacterBody(Node& node);
+    // The runner's body: a solid circle with a mass of 120 and a sensor circle around it. Its
+    // circles are `scale` times the design size; without one, as large as the node is drawn.
+    static void SetCharacterBody(Node& node, std::optional<double> scale = std::nullopt);
 
     // Remembers which node owns the node's current body (contact handlers go back from a shape).
     static void BindNode(Node& node);

@@ -42,6 +42,8 @@ std::shared_ptr<GamePlayTutorial> GamePlayTutorial::Create(const GamePlayTutoria
     if (size.x > 0 && size.y > 0) {
         background->SetScaleX(Units::ToPixels(1) / size.x);
         background->SetScaleY(Units::ToPixels(top) / size.y);
+        // A veil over the race rather than a wall: the runner stays in sight behind the cards.
+        if (const auto& picture = background->GetSprite()) picture->SetOpacity(kVeilOpacity);
     }
     std::weak_ptr<GamePlayTutorial> weak = tutorial;
     background->SetTouchHandler([weak](Button&, TouchPhase phase, const TouchEvent&) {

@@ -25,6 +25,7 @@ struct GamePlayTutorialParams {
 class GamePlayTutorial {
 public:
     static constexpr double kFingerDelayMs = 4000;
+    static constexpr double kVeilOpacity = 110;  // of the full-screen background's picture
 
     // Null when the screen description cannot be read (the race goes on without the lesson).
     static std::shared_ptr<GamePlayTutorial> Create(const GamePlayTutorialParams& params);

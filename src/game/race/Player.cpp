@@ -37,7 +37,7 @@ Player::~Player() {
 std::shared_ptr<Player> Player::Create(const PlayerParams& params) {
     auto player = std::make_shared<Player>();
     player->ApplyParticipantParameters(params, "Player");
-    Physics::SetCharacterBody(*player);
+    Physics::SetCharacterBody(*player, params.bodyScale);
     player->body_ = Physics::WorldBody(*player);
     if (!player->body_) Log("Player: runs without a physics body");
     if (player->type_ == TYPE_GSS && player->gssParticipant_) {

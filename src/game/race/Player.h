@@ -40,6 +40,9 @@ struct PlayerParams : ParticipantParams {
     // saving; without a store the run is kept in memory only.
     std::shared_ptr<RunStore> runStore;
     std::function<std::string()> trackKey;
+    // The size of the runner's body against its design size; none: as large as it is drawn. The
+    // body's size sets the running speed (the body rolls at a fixed angular speed).
+    std::optional<double> bodyScale;
 };
 
 // The local runner: a physics body driven forward by its angular velocity, jumps and double jumps

@@ -1,106 +1,96 @@
 #pragma once
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/core/Frame.h"
 #include "engine/core/TaskTable.h"
-#include "engine/meta/Units.h"
-#include "game/physics/Physics.h"
+#include "game/race/FallOutRespawn.h"
 #include "game/race/Player.h"
 #include "game/states/RaceRunner.h"
-#include "platform/physics/PhysicsWorldBody.h"
+
+namespace Vesk {
+class Label;
+}
 
 namespace states {
 
 // The local player with a physics body: the race world moves it, the race's contact handlers
-// tell it about the ground, and walking to a place slides its node (and body) there.
+// tell it about the ground, and walking to a place slides its node (and body) there. Below the
+// track it is put back on it by the fall-out respawn.
 class PhysicsRunner : public RaceRunner {
 public:
+    // Below this height the runner has fallen out of the track.
+    static constexpr double kFallOutY = -10;
+    // Slower than this (units per second, up or down) a runner on its feet stands.
+    static constexpr double kFootingSpeed = 1;
+
+    // The player's body size on a track whose runners are drawn at `charactersScale`: the body
+    // rolls at a fixed angular speed, so its size is the running speed the tracks are laid out for.
+    static double BodyScale(double charactersScale);
+    // At the characters' own scale the body would run 6 units a second; the tracks are laid out
+    // for about 4 (their recorded runs take 44 to 59 s on the beach's first track).
+    static constexpr double kBodyToCharacters = 0.7;
+
     PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTable& tasks, std::string name,
-                  std::string character)
-        : player_(std::move(player)),
-          tasks_(tasks),
-          name_(std::move(name)),
-          character_(std::move(character)) {}
+                  std::string character, std::string areaUid = "", std::string trackUid = "");
 
     const std::string& GetName() const override { return name_; }
     std::string GetCharacterId() const override { return character_; }
     bool IsOpponent() const override { return false; }
-    void Update(const std::string& phase, double) override {
-        if (phase == "race" && !started_) {
-            started_ = true;
-            player_->StartRunning(tasks_);
-        }
-        if (walkMs_ > 0) {
-            walkDone_ = std::min(walkTotal_, walkDone_ + Vesk::Delta());
-            const double f = walkTotal_ > 0 ? walkDone_ / walkTotal_ : 1;
-            Place(walkFrom_ + (walkTo_ - walkFrom_) * f, player_->GetY());
-            if (walkDone_ >= walkTotal_) walkMs_ = 0;
-        }
-        player_->Update(phase, tasks_);
-    }
+    void Update(const std::string& phase, double raceTimeMs) override;
     double GetX() const override { return player_->GetX(); }
     double GetY() const override { return player_->GetY(); }
     void SetY(double y) override { Place(player_->GetX(), y); }
-    void WalkTo(double x, double ms) override {
-        walkFrom_ = player_->GetX();
-        walkTo_ = x;
-        walkTotal_ = ms;
-        walkDone_ = 0;
-        walkMs_ = ms > 0 ? ms : 0;
-        if (ms <= 0) Place(x, player_->GetY());
-    }
+    void WalkTo(double x, double ms) override;
     bool IsWalking() const override { return walkMs_ > 0; }
     void Jump() override { player_->Jump(); }
     void ResetJumping() override { player_->ResetJumping(tasks_); }
     void OnAir() override { player_->OnAir(tasks_); }
-    bool IsRising() const override {
-        const auto& body = player_->GetBody();
-        return body && body->GetVelocityY() > Vesk::Units::ToPixels(0.5);
-    }
-    bool Boost(int cost) override {
-        if (cost < 0 || player_->GetScore() < cost) return false;
-        const std::string task = player_->TaskName("-boost");
-        const bool before = tasks_.Has(task);
-        player_->BoostCharacter(tasks_, nullptr, cost);
-        return !before && tasks_.Has(task);
-    }
+    bool IsRising() const override;
+    bool Boost(int cost) override;
     int GetScore() const override { return static_cast<int>(player_->GetScore()); }
-    int AddScore(int points) override { return static_cast<int>(player_->AddScore(points)); }
+    int AddScore(int points) override;
     Vesk::RaceContactTarget::HitResult TakeAHit(
-        const std::optional<Vesk::RaceContactTarget::Point>& teleport) override {
-        std::optional<std::pair<double, double>> target;
-        if (teleport) target = std::make_pair(teleport->x, teleport->y);
-        const auto [lost, left] = player_->TakeAHit(tasks_, nullptr, target);
-        return {static_cast<int>(lost), static_cast<int>(left)};
-    }
+        const std::optional<Vesk::RaceContactTarget::Point>& teleport) override;
     bool HasFinished() const override { return finished_; }
     double GetFinishTime() const override { return finishTime_; }
     int GetFinishScore() const override { return finishScore_; }
-    void SetFinished(double timeMs, int score) override {
-        finished_ = true;
-        finishTime_ = timeMs;
-        finishScore_ = score;
-        player_->SetTime(timeMs);
-        player_->SetFinished();
-    }
+    void SetFinished(double timeMs, int score) override;
+
+    // The race calls this every race frame; below kFallOutY it starts the fall-out respawn (once
+    // at a time) with the race interface's fall-out text, when there is one. True when one starts.
+    bool CheckFallOut(const std::shared_ptr<Vesk::Label>& label);
+    bool IsFallingOut() const { return tasks_.Has(Vesk::FallOutRespawn::kTaskName); }
+    int GetFallOuts() const { return fallOuts_; }
+    // What happened in this race: ingredients picked up (points), hits taken, boosts started.
+    int GetPickedUp() const { return pickedUp_; }
+    int GetHits() const { return hits_; }
+    int GetBoosts() const { return boosts_; }
+    // Where (normalized units) and when (race clock, ms) the runner last stood on its feet.
+    std::optional<Vesk::RewindPoint> GetFooting() const { return *footing_; }
+
+    // Standing on something with no jump under way (the grace after leaving an edge included).
+    bool IsOnGround() const { return player_->IsOnGround() && player_->GetJumping() == 0; }
+    int GetJumping() const { return player_->GetJumping(); }
+    bool IsBoosting() const { return tasks_.Has(player_->TaskName("-boost")); }
+    bool IsHurt() const { return tasks_.Has(player_->TaskName("-playerHurt")); }
+    // The frames recorded so far (one per race frame).
+    const Vesk::RunFrames& GetRecordedFrames() const;
     const std::shared_ptr<Vesk::Player>& GetPlayer() const { return player_; }
 
 private:
     // Moves the node and its body at rest.
-    void Place(double x, double y) {
-        player_->SetX(x);
-        player_->SetY(y);
-        Vesk::Physics::PlaceBody(*player_);
-        if (const auto& body = player_->GetBody()) body->SetVelocity(0, 0);
-    }
+    void Place(double x, double y);
 
     std::shared_ptr<Vesk::Player> player_;
     Vesk::TaskTable& tasks_;
     std::string name_, character_;
+    Vesk::FallOutParams fallOut_;
+    std::shared_ptr<Vesk::FallOutRunner> fallOutRunner_;  // held while a respawn runs
+    std::shared_ptr<std::optional<Vesk::RewindPoint>> footing_ =
+        std::make_shared<std::optional<Vesk::RewindPoint>>();
+    int fallOuts_ = 0, pickedUp_ = 0, hits_ = 0, boosts_ = 0;
     bool started_ = false;
     double walkFrom_ = 0, walkTo_ = 0, walkTotal_ = 0, walkDone_ = 0, walkMs_ = 0;
     bool finished_ = false;

@@ -155,11 +155,17 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         pp.cameraMask = Vesk::Physics::kTrackCameraFlag;
         auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
         if (gameplay) pp.parent = Vesk::NodePtr(gameplay);
-        if (gameplay && def_.track->GetCharactersNode()) pp.scale = def_.track->GetCharactersScale();
+        // Drawn like the opponents; its body is sized for the track's running speed.
+        pp.json = "data/game/res/" + p.characterId + ".json";
+        pp.atlas = "character-atlas.atlas";
+        if (gameplay) pp.scale = kFigureScale;
+        if (gameplay) pp.bodyScale = PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
         auto player = Vesk::Player::Create(pp);
         player->SetSaveRunToFile(false);
-        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId);
+        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId,
+                                                  def_.track ? def_.track->GetAreaUid() : "",
+                                                  def_.track ? def_.track->GetTrackUid() : "");
     } else {
         player_ = MakeRunner(p);
         AttachFigure(player_);
@@ -370,6 +376,8 @@ PlayState::~PlayState() {
     if (def_.world) {
         def_.world->SetContactHandlers({});
         if (def_.track) Vesk::Physics::DestroyBodies(*def_.track);
+        if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get()))
+            Vesk::Physics::DestroyBodies(*r->GetPlayer());
         Vesk::Physics::ConnectWorld(nullptr);
     }
     def_.track.reset();
@@ -970,8 +978,15 @@ void PlayState::Update() {
             camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
         }
         if (player_->GetX() > finishX_) Finish();
-        if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack && interface_)
-            if (interface_->ShowGameBreakerLabel(tasks_, fallOut_)) Log("RACE: fell out");
+        // The fall-out: below the track the runner is put back onto it. The runner with a body
+        // comes back where it last stood (it runs without a race interface too).
+        if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack) {
+            if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get())) {
+                if (r->CheckFallOut(interface_ ? interface_->GetGameBreakerLabel() : nullptr)) Log("RACE: fell out");
+            } else if (interface_ && interface_->ShowGameBreakerLabel(tasks_, fallOut_)) {
+                Log("RACE: fell out");
+            }
+        }
     } else if (const auto& modifier = Vesk::G().timeModifier) {
         modifier->Reset();
     }

@@ -89,9 +89,9 @@ public:
         bool withInterface = false;
         // Makes a runner; null: the race's own TrackRunner.
         std::function<RaceRunnerPtr(const TrackRunner::Def&)> makeRunner;
-        // The local player runs with a physics body in `world` instead of the TrackRunner (not
-        // with makeRunner, which decides itself).
-        bool physicsPlayer = false;
+        // The local player runs with a physics body in `world` (not with makeRunner, which
+        // decides itself); false, or without a world: the race's own TrackRunner.
+        bool physicsPlayer = true;
         // Told every finish, in order: the runner, its time in ms, its score.
         std::function<void(const RaceRunner&, double, int)> onFinish;
         // Runs a restart: builds and pushes the next race (after this one is deleted).

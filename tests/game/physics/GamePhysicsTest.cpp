@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/meta/Units.h"
 #include "game/physics/Physics.h"
@@ -204,6 +205,13 @@ TEST(GamePhysics, CreateShapeFromObjectRecords) {
          0,
          0,
          0},
+        {"a ground line with a hill closes underneath, a tile below its lowest point",
+         {0, 0, {}, {{0, 0}, {10, 0}, {20, -10}}, {}, {}, {}, {}, "ground"},
+         PhysicsShapeKind::Polygon,
+         {{0, 0}, {5, 0}, {10, 5}, {10, -64}, {0, -64}},
+         0,
+         0,
+         0},
         {"points win over a rectangle",
          {0, 0, {{0, 0}, {2, 0}}, {}, "true", 5.0, 5.0, {}, "ground"},
          PhysicsShapeKind::Segment,
@@ -327,6 +335,65 @@ TEST(GamePhysics, RunnerBodyOnDisplaysOfEitherShape) {
         EXPECT_EQ(Physics::NodeOfBody(body.get()), node);
         Physics::ConnectWorld(nullptr);
     }
+}
+
+// A ground line that climbs a hill further on: the runner on its flat start stands on the line
+// itself, as on a straight one (closed by its chord, the polygon would reach over it).
+TEST(GamePhysics, ARunnerStandsOnTheFlatStartOfAGroundLineWithAHill) {
+    WorldFixture fx;
+    auto line = [](double x, std::vector<platform::PhysicsPoint> points) {
+        auto node = Node::Create();
+        ShapeObject o;
+        o.x = x;
+        o.polylinePoints = std::move(points);
+        o.type = "ground";
+        EXPECT_TRUE(Physics::AddShape(*node, Physics::CreateShape(o)));
+        Physics::PlaceBody(*node);
+        return node;
+    };
+    auto hill = line(-1000, {{0, 0}, {1000, 0}, {2000, 0}, {2200, -200}, {2600, -200}});
+    auto flat = line(5000, {{0, 0}, {1000, 0}, {2000, 0}});
+    auto runner = [](double x, double y = 60) {
+        auto node = Node::Create();
+        node->SetPixelPosition(x, y);
+        Physics::SetCharacterBody(*node);
+        return Physics::WorldBody(*node);
+    };
+    auto onHill = runner(0), onFlat = runner(6000);
+    ASSERT_TRUE(onHill && onFlat);
+    for (int i = 0; i < 240; ++i) fx.world.Step(1.0 / 60);
+    // The solid circle (offset above the node's feet) rests on the line at y 0.
+    const double r = Units::ToPixels(0.0234375 / Units::GetAspectCoefficient());
+    EXPECT_NEAR(onFlat->GetY() + onFlat->GetOffsetY(), r, 2) << "the straight line holds the runner";
+    EXPECT_NEAR(onHill->GetY(), onFlat->GetY(), 1);
+    EXPECT_NEAR(onHill->GetX(), 0, 5);
+    // Further on it climbs the hill's top, 200 pixels up.
+    auto onTop = runner(1400, 260);
+    for (int i = 0; i < 240; ++i) fx.world.Step(1.0 / 60);
+    EXPECT_NEAR(onTop->GetY(), onFlat->GetY() + 200, 1);
+    Physics::DestroyBodies(*hill);
+    Physics::DestroyBodies(*flat);
+}
+
+TEST(GamePhysics, TheRunnersBodyTakesTheGivenScale) {
+    // Resting on a slab, a body of twice the size stands its solid circle's radius higher.
+    WorldFixture fx;
+    auto slab = Slab("ground");
+    std::vector<double> rest;
+    for (double scale : {1.0, 2.0}) {
+        auto node = Node::Create();
+        node->SetPixelPosition(0, 100);
+        Physics::SetCharacterBody(*node, scale);
+        auto body = Physics::WorldBody(*node);
+        ASSERT_TRUE(body);
+        EXPECT_NEAR(body->GetMass(), 120, 1e-3);
+        for (int i = 0; i < 240; ++i) fx.world.Step(1.0 / 60);
+        rest.push_back(body->GetY());
+        body->Destroy();
+    }
+    const double r = Units::ToPixels(0.0234375 / Units::GetAspectCoefficient());
+    EXPECT_NEAR(rest[1] - rest[0], r, 1);
+    Physics::DestroyBodies(*slab);
 }
 
 TEST(GamePhysics, BallAndIngredientSpritesStayWhereTheirCornerWas) {

@@ -14,6 +14,7 @@
 #include "game/race/SavedRun.h"
 #include "game/race/TotalScoreInterface.h"
 #include "game/save/DataTable.h"
+#include "game/states/Autopilot.h"
 #include "game/states/PlayState.h"
 #include "game/states/SingleRace.h"
 #include "platform/files/FileUtils.h"
@@ -66,9 +67,10 @@ protected:
         bool resultsDone = false;
     };
 
-    // One race with a touch every 24 race frames (and boosts when `boost`) and skip once the player is in; the total-score
+    // One race flown by the autopilot, which takes over only after `carelessMs` of the race (until
+    // then the runner runs into whatever comes), and skip once the player is in; the total-score
     // board is touched away once it is shown. Ends when the results are done.
-    Outcome Race(unsigned seed, bool boost) {
+    Outcome Race(unsigned seed, double carelessMs) {
         Manager manager;
         states::SingleRaceRequest request;
         request.manager = &manager;
@@ -81,10 +83,9 @@ protected:
         manager.PushGameState("PlayState");
         states::PlayState* state = race.get();
         Outcome out;
-        int raceFrames = 0;
+        states::Autopilot pilot(0.9, seed);
         for (int frame = 0; frame < 40 * 300; ++frame) {
-            if (state->GetPhase() == "race" && ++raceFrames % 24 == 0) state->Touch();
-            if (boost && state->GetPhase() == "race" && raceFrames % 40 == 0) state->ButtonAction(0);
+            if (state->GetRaceTime() >= carelessMs) pilot.Frame(*state);
             if (state->GetPhase() == "postRace") {
                 if (!state->GetFinish().AllFinished()) state->SetSkip(true);
                 auto* results = state->GetResults();
@@ -111,7 +112,7 @@ protected:
 
 TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     const double ingredientsBefore = G().data->GetTable("player")->GetNumber("ingredients");
-    Outcome first = Race(5, true);
+    Outcome first = Race(5, 0);
     ASSERT_TRUE(first.resultsDone);
     EXPECT_GT(first.time, 40000);
     EXPECT_LT(first.time, 70000);
@@ -144,8 +145,9 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     EXPECT_GT(run->GetFrames()->size(), 100u);
 
     // A record alone is drawn only among the track's recordings, which this track does not ship
-    // yet: the second race is run alone again, slower, and its run becomes the latest run.
-    Outcome second = Race(6, false);
+    // yet: the second race is run alone again, slower (a careless start), and its run becomes the
+    // latest run.
+    Outcome second = Race(6, 4000);
     ASSERT_TRUE(second.resultsDone);
     EXPECT_EQ(second.opponents, 0u);
     ASSERT_GT(second.time, first.time);
@@ -155,7 +157,7 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     EXPECT_EQ(DataTable::Create(":data.xml")->GetTable("guids")->GetTable("finished")->GetNumber(track), 2);
 
     // The third race replays the latest run as its opponent, finishing at the recorded time.
-    Outcome third = Race(7, true);
+    Outcome third = Race(7, 0);
     ASSERT_TRUE(third.resultsDone);
     ASSERT_EQ(third.opponents, 1u);
     EXPECT_NEAR(third.opponentTimes.front(), second.time, 0.01);

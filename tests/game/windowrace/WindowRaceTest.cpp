@@ -19,23 +19,28 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     TempDir home;
     const std::string script = (home.Path() / "race.keys").string();
     {
+        // The race is flown by the game's autopilot; the script taps and takes the pictures.
         std::ofstream keys(script);
+        auto shot = [&](int frame, const char* file) {
+            keys << frame << " shot " << (out / file).string() << "\n";
+        };
+        auto tap = [&](int frame, double x, double y) { keys << frame << " touch " << x << " " << y << "\n"; };
         // A fresh save starts with the first-race lesson: three taps on it, the last once its
         // third card has flown in.
-        keys << "330 shot " << (out / "window-lesson.png").string() << "\n";
-        for (int f : {340, 440, 540, 640, 740}) keys << f << " touch 0.5 0.5\n";
-        for (int f = 800; f <= 4800; f += 24) keys << f << " space\n";
-        keys << "1400 shot " << (out / "window-race.png").string() << "\n";
-        keys << "3000 shot " << (out / "window-race-card.png").string() << "\n";
-        keys << "4300 shot " << (out / "window-post-race.png").string() << "\n";
-        // A first run is a record: the share prompt comes over the exit screen; a tap beside
-        // its panel closes it.
-        keys << "5000 shot " << (out / "window-share-prompt.png").string() << "\n";
-        keys << "5050 touch 0.05 0.5\n";
-        keys << "5250 shot " << (out / "window-exit-screen.png").string() << "\n";
-        keys << "5260 touch 0.52 0.12\n";  // "share": the picture and the texts
-        keys << "5400 touch 0.3 0.12\n";  // "rematch"
-        keys << "5700 shot " << (out / "window-rematch.png").string() << "\n";
+        shot(330, "window-lesson.png");
+        for (int f : {340, 440, 540, 640, 740}) tap(f, 0.5, 0.5);
+        shot(1500, "window-race.png");
+        shot(2800, "window-race-card.png");  // the player is in: its card over it
+        shot(4000, "window-post-race.png");  // the podium, the exit screen and the total score
+        tap(4100, 0.3, 0.35);                // the total-score board goes
+        // A first run is a record: the share prompt comes over the exit screen; a tap beside its
+        // panel closes it.
+        shot(4300, "window-share-prompt.png");
+        tap(4350, 0.05, 0.5);
+        shot(4550, "window-exit-screen.png");
+        tap(4600, 0.52, 0.12);  // "share": the picture and the texts
+        tap(4750, 0.3, 0.12);   // "rematch"
+        shot(5050, "window-rematch.png");
     }
     for (const char* f : {"window-lesson.png", "window-race.png", "window-race-card.png", "window-post-race.png",
                           "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
@@ -44,7 +49,7 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
                                 // Mesa's drivers leave allocations no one can free; address checks stay on.
                                 " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
                                 "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-                                home.Path().string() + " bin/fennok --delta 0.025 --frames 5800 --keys " +
+                                home.Path().string() + " bin/fennok --delta 0.025 --frames 5150 --autopilot 0.9 --keys " +
                                 script + " 2>&1";
     ProgramRun run = RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.output;
