@@ -1,5 +1,7 @@
 #include "game/race/GameInterface.h"
 
+#include "game/Globals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -149,6 +151,7 @@ void GameInterface::Build(const GameInterfaceParams& params) {
     fall.areaUid = params.areaUid;
     fall.trackUid = params.trackUid;
     fall.aspectCoefficient = Units::GetAspectCoefficient();
+    fall.achievements = G().achievements.get();
     fallOut_.emplace(fall);
     InitGameButtons(params.touchEventForButtons);
 

@@ -1,5 +1,7 @@
 #include "game/states/PhysicsRunner.h"
 
+#include "game/Globals.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +71,7 @@ PhysicsRunner::PhysicsRunner(std::shared_ptr<Vesk::Player> player, Vesk::TaskTab
     fallOut_.areaUid = std::move(areaUid);
     fallOut_.trackUid = std::move(trackUid);
     fallOut_.aspectCoefficient = Vesk::Units::GetAspectCoefficient();
+    fallOut_.achievements = Vesk::G().achievements.get();
 }
 
 void PhysicsRunner::Update(const std::string& phase, double raceTimeMs) {

@@ -15,8 +15,10 @@
 #include "engine/meta/Units.h"
 #include "engine/tween/Transition.h"
 #include "engine/state/Manager.h"
+#include "engine/system/EngineAccess.h"
 #include "engine/tween/Transition.h"
 #include "game/Globals.h"
+#include "game/online/LeaderboardStandIn.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
 #include "game/audio/Audio.h"
@@ -468,6 +470,9 @@ void PlayState::Stop() {
         audio->StopSounds();
     }
     if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
+    // The menus run at the game's own frame rate again, with variable frame time.
+    if (const Vesk::TablePtr& global = Vesk::G().global; global && global->Get("fps").IsNumber())
+        Vesk::EngineAccess::SetVariableDeltaTime(global->GetNumber("fps"));
     Log("RACE: stopped");
 }
 
@@ -981,10 +986,14 @@ void PlayState::Update() {
         // The fall-out: below the track the runner is put back onto it. The runner with a body
         // comes back where it last stood (it runs without a race interface too).
         if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack) {
-            if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get())) {
-                if (r->CheckFallOut(interface_ ? interface_->GetGameBreakerLabel() : nullptr)) Log("RACE: fell out");
-            } else if (interface_ && interface_->ShowGameBreakerLabel(tasks_, fallOut_)) {
+            bool fell = false;
+            if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get()))
+                fell = r->CheckFallOut(interface_ ? interface_->GetGameBreakerLabel() : nullptr);
+            else if (interface_)
+                fell = interface_->ShowGameBreakerLabel(tasks_, fallOut_);
+            if (fell) {
                 Log("RACE: fell out");
+                fellOut_ = true;  // the race still counts, but its run is not kept
             }
         }
     } else if (const auto& modifier = Vesk::G().timeModifier) {
@@ -1055,7 +1064,7 @@ void PlayState::Finish() {
         std::shared_ptr<Vesk::RunFrames> run = player_->RecordedRun();
         if (auto* physics = dynamic_cast<PhysicsRunner*>(player_.get()))
             if (const auto& saved = physics->GetPlayer()->GetSavedRun()) run = saved->GetFrames();
-        results_->KeepPlayerRun(run, time, score);
+        if (!fellOut_) results_->KeepPlayerRun(run, time, score);
     }
     const bool all = finish_.DisplayScore(player_.get(), time, score, def_.gameType == "single",
                                           [this] { SetFinishLineAnimation(tasks_); });
@@ -1064,6 +1073,13 @@ void PlayState::Finish() {
         FinalLineUp();
     else
         LineUp(*player_);
+    // The time goes to the track's leaderboard, tagged with the player's name and ingredients.
+    if (def_.track && g.GUIDS && g.leaderboards) {
+        const std::string key = def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid();
+        if (Vesk::TablePtr entry = g.GUIDS->GetTable(key); entry && entry->Get("guid").IsText())
+            g.leaderboards->SubmitScoreByTrackGuid(entry->GetText("guid"), std::round(time),
+                                                   player_->GetName() + "~" + std::to_string(score));
+    }
     if (!IsPauseVisible()) Screen("PostRace");
 }
 

@@ -277,6 +277,7 @@ private:
     bool pauseVisible_ = false;
     bool leaving_ = false;
     bool restarted_ = false;
+    bool fellOut_ = false;
     std::optional<std::string> errorMessage_;
 };
 

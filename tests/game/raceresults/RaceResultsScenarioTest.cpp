@@ -65,7 +65,10 @@ protected:
         std::size_t opponents = 0;
         std::vector<double> opponentTimes;
         bool resultsDone = false;
+        bool fellOut = false;
     };
+    // A seed whose race the autopilot runs a little slower than the first one's.
+    static constexpr unsigned kSlowerSeed = 11;
 
     // One race flown by the autopilot, which takes over only after `carelessMs` of the race (until
     // then the runner runs into whatever comes), and skip once the player is in; the total-score
@@ -84,6 +87,7 @@ protected:
         states::PlayState* state = race.get();
         Outcome out;
         states::Autopilot pilot(0.9, seed);
+        testing::LogCapture log;
         for (int frame = 0; frame < 40 * 300; ++frame) {
             if (state->GetRaceTime() >= carelessMs) pilot.Frame(*state);
             if (state->GetPhase() == "postRace") {
@@ -98,6 +102,7 @@ protected:
             manager.Update();
             manager.CollectDeleted();
         }
+        out.fellOut = log.Contains("RACE: fell out");
         out.time = state->GetPlayer()->GetFinishTime();
         out.score = state->GetPlayer()->GetFinishScore();
         out.opponents = state->GetOpponents().size();
@@ -144,19 +149,27 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     ASSERT_TRUE(run);
     EXPECT_GT(run->GetFrames()->size(), 100u);
 
+    // A careless start falls into the first gap: the race still counts and pays, but a run with a
+    // fall-out is not kept.
+    Outcome careless = Race(6, 4000);
+    ASSERT_TRUE(careless.resultsDone);
+    EXPECT_TRUE(careless.fellOut);
+    EXPECT_EQ(DataTable::Create(":data.xml")->GetTable("guids")->GetTable("finished")->GetNumber(track), 2);
+    TrackRuns after = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    EXPECT_EQ(after, runs);
+
     // A record alone is drawn only among the track's recordings, which this track does not ship
-    // yet: the second race is run alone again, slower (a careless start), and its run becomes the
-    // latest run.
-    Outcome second = Race(6, 4000);
+    // yet: the next race is run alone again, a little slower, and its run becomes the latest run.
+    Outcome second = Race(kSlowerSeed, 0);
     ASSERT_TRUE(second.resultsDone);
+    EXPECT_FALSE(second.fellOut);
     EXPECT_EQ(second.opponents, 0u);
     ASSERT_GT(second.time, first.time);
     runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
     ASSERT_EQ(runs.recent.size(), 1u);
     EXPECT_NEAR(runs.recent.front().time, second.time, 0.01);
-    EXPECT_EQ(DataTable::Create(":data.xml")->GetTable("guids")->GetTable("finished")->GetNumber(track), 2);
 
-    // The third race replays the latest run as its opponent, finishing at the recorded time.
+    // The race after that replays the latest run as its opponent, finishing at the recorded time.
     Outcome third = Race(7, 0);
     ASSERT_TRUE(third.resultsDone);
     ASSERT_EQ(third.opponents, 1u);
