@@ -47,6 +47,7 @@ public:
     void Jump() override { player_->Jump(); }
     void ResetJumping() override { player_->ResetJumping(tasks_); }
     void OnAir() override { player_->OnAir(tasks_); }
+    void DisableBody() override { player_->SetBodyEnable(false); }
     bool IsRising() const override;
     bool Boost(int cost) override;
     int GetScore() const override { return static_cast<int>(player_->GetScore()); }

@@ -30,6 +30,7 @@ public:
     std::string GetName() const override { return runner_->GetName(); }
     std::string GetCharacter() const override { return runner_->GetCharacterId(); }
     Vesk::NodePtr GetCardParent() const override { return holder_; }
+    void DisableBody() override { runner_->DisableBody(); }
     const RaceRunnerPtr& Runner() const { return runner_; }
     const Vesk::NodePtr& Holder() const { return holder_; }
 

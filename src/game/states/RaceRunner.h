@@ -47,6 +47,8 @@ public:
     virtual void SetFinished(double timeMs, int score) = 0;
     // Takes the recorded result at once (skip after the player's finish).
     virtual void SetFinishedBySaved() {}
+    // Its card is shown: a runner with a body leaves the physics world (the results move it).
+    virtual void DisableBody() {}
     // The frames it recorded this race (the local player's runner); null when it records none.
     virtual std::shared_ptr<Vesk::RunFrames> RecordedRun() const { return nullptr; }
 };
