@@ -1,5 +1,7 @@
 #include "game/race/PauseInterface.h"
 
+#include "engine/meta/Units.h"
+
 namespace Vesk {
 
 PauseInterface::PauseInterface() : Interface("Vesk.PauseInterface") {}
@@ -35,6 +37,14 @@ void PauseInterface::Build(const PauseInterfaceParams& params) {
                 if (run) run();  // may end the race and this panel with it: nothing after this
             });
     }
+
+    // The whole screen under the panel takes the touches that miss its buttons: a touch meant for
+    // the panel never makes the runner jump.
+    auto backing = GetButtonByName("backing");
+    if (backing->GetSprite()) backing->GetSprite()->SetVisible(false);
+    backing->SetContentSize({Units::ToPixels(1), Units::ToPixels(Units::GetTop())});
+    backing->SetPixelPosition(-GetPixelX(), -GetPixelY());
+    backing->SetTouchHandler([](Button&, TouchPhase, const TouchEvent&) {});
 
     mute_ = GetButtonByName("mute");
     ShowMuteState();

@@ -88,5 +88,18 @@ TEST_F(PausePanel, PicturesShowWhileHeldAndTheMuteOneWhileMuted) {
     EXPECT_TRUE(B("mute")->GetSprite()->IsVisible());
 }
 
+TEST_F(PausePanel, TouchesBesideTheButtonsStayOnTheShownPanel) {
+    auto backing = B("backing");
+    // Screen corners, away from every button: taken while the panel shows, passed on when hidden.
+    for (const Vec2 at : {Vec2{2, 2}, Vec2{Units::ToPixels(1) - 2, Units::ToPixels(Units::GetTop()) - 2}}) {
+        panel_->Show();
+        EXPECT_TRUE(backing->OnTouchBegan({1, at.x, at.y})) << at.x;
+        backing->OnTouchEnded({1, at.x, at.y});
+        panel_->Hide();
+        EXPECT_FALSE(backing->OnTouchBegan({1, at.x, at.y})) << at.x;
+    }
+    EXPECT_TRUE(calls_.empty());
+}
+
 }  // namespace
 }  // namespace Vesk
