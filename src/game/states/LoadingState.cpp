@@ -104,6 +104,12 @@ LoadingState::LoadingState() : GameState(Announce()) {
     tasks_.Start("startSingleRace", StartSingleRace());
 }
 
+void LoadingState::Resume() {
+    // A rematch or "next" has already asked for the next race.
+    if (G().updateCoroutines.Has("startSingleRace") || tasks_.Has("startSingleRace")) return;
+    tasks_.Start("startSingleRace", StartSingleRace());
+}
+
 void LoadingState::Update() {
     tasks_.ResumeAll();
 }

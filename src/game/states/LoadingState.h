@@ -14,6 +14,8 @@ class LoadingState : public Vesk::GameState {
 public:
     LoadingState();
     void Update() override;
+    // Back on top after a race was left: until the menus exist, the next race follows.
+    void Resume() override;
     Vesk::TaskTable& GetTasks() { return tasks_; }
     const Vesk::NodePtr& GetRoot() const { return root_; }
 
