@@ -1039,6 +1039,7 @@ void PlayState::Finish() {
         ball_.Hide(tasks_);
         Log("RACE: ball ribbon");
         if (interface_) interface_->GivePlayerBallRibbon();
+        if (results_) results_->GiveBallRibbon();
         if (g.data) Vesk::WriteSaveData(g.data);
     }
     const double time = raceTimeMs_;

@@ -224,6 +224,11 @@ void RaceResults::ShowCard(const RaceRunner& runner, double fastestMs) {
     if (auto card = CardOf(runner)) card->SetCardVisible(true, fastestMs);
 }
 
+void RaceResults::GiveBallRibbon() {
+    def_.rewardBase.ballModeEnding = true;
+    if (!cards_.empty()) cards_.front()->AddBallMedal();
+}
+
 void RaceResults::KeepPlayerRun(std::shared_ptr<Vesk::RunFrames> frames, double timeMs, int score) {
     if (!frames || frames->empty()) return;
     playerRun_ = std::make_shared<Vesk::SavedRun>(std::move(frames), "player", score, timeMs);

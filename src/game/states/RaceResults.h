@@ -88,6 +88,9 @@ public:
     // Every card has finished: the runners from the slowest to the fastest. Runs once.
     void Start(const std::vector<const RaceRunner*>& slowestFirst);
     bool IsStarted() const { return sequence_ != nullptr; }
+    // The ball reached the finish with the player: its card takes the ball medal and the race
+    // ends in ball mode for the rewards.
+    void GiveBallRibbon();
     // The player's recorded run, saved to the run store once the winner is known.
     void KeepPlayerRun(std::shared_ptr<Vesk::RunFrames> frames, double timeMs, int score);
     // Once a frame: the cards follow their runners, the podium moves runners up and down.

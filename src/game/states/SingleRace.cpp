@@ -116,9 +116,13 @@ PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
             TablePtr areas = w ? w->GetTable("areas") : nullptr;
             if (TablePtr area = areas ? areas->GetTable(request.areaUid) : nullptr) {
                 def.areaNameKey = area->GetText("name");
-                if (def.trackNameKey.empty())
-                    if (TablePtr tracks = area->GetTable("tracks"))
-                        if (TablePtr t = tracks->GetTable(request.trackUid)) def.trackNameKey = t->GetText("name");
+                if (TablePtr tracks = area->GetTable("tracks"))
+                    if (TablePtr t = tracks->GetTable(request.trackUid)) {
+                        if (def.trackNameKey.empty()) def.trackNameKey = t->GetText("name");
+                        // How hard the track's ball is to bring in, for the ball prize.
+                        if (t->Get("ballDifficulty").IsNumber())
+                            def.rewardBase.ballDifficulty = static_cast<int>(t->GetNumber("ballDifficulty"));
+                    }
             }
         }
     if (g.global) def.rewardBase.doubleScore = g.global->GetBool("doubleScoreAfterTrack");
