@@ -442,7 +442,7 @@ def track2():
             ("down", 2), ("flat", 20), ("up", 2), ("flat", 5), ("gap", 3), ("flat", 6), ("down", 2), ("flat", 14),
             ("gap", 2), ("flat", 10), ("up", 1), ("flat", 12), ("down", 1), ("flat", 50)]
     features = [
-        ("ball", 22, ), ("fruits", 26, 4, 0.5, False), ("crab", 42, ), ("fruits", 44, 3, 2.4, True),
+        ("fruits", 26, 4, 0.5, False), ("crab", 42, ), ("fruits", 44, 3, 2.4, True),
         ("platform", 58, 4, 3, "wood"), ("fruits", 58, 4, 3.9, False), ("rock", 64, ), ("fruits", 70, 4, 0.5, False),
         ("basket", 78, 3.4), ("log", 92, ), ("fruits", 96, 5, 0.5, False), ("crab", 108, ),
         ("fruits", 116, 3, 2.4, True), ("rock", 128, ), ("platform", 134, 5, 3, "grass"),

@@ -395,7 +395,8 @@ TEST_F(TrackTest, BeachTracksBuild) {
         double finishX;
         bool ball;
     };
-    for (const Case& c : {Case{"Track1", 250, false}, Case{"Track2", 262, true}}) {
+    // Neither map carries a ball: the ball of the beach's second track is the race's own.
+    for (const Case& c : {Case{"Track1", 250, false}, Case{"Track2", 262, false}}) {
         SCOPED_TRACE(c.track);
         TrackParams p;
         p.areaUid = "Beach";
