@@ -2,6 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
@@ -174,6 +178,48 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     ASSERT_TRUE(third.resultsDone);
     ASSERT_EQ(third.opponents, 1u);
     EXPECT_NEAR(third.opponentTimes.front(), second.time, 0.01);
+}
+
+// The desktop game in an offscreen window over a save folder that already holds two runs of the
+// track: its first race has an opponent replaying the latest of them.
+TEST_F(RaceResultsScenario, TheWindowRaceReplaysTheLatestRunAsAnOpponent) {
+    Outcome fast = Race(5, 0);
+    Outcome slower = Race(kSlowerSeed, 0);
+    ASSERT_TRUE(fast.resultsDone && slower.resultsDone);
+    ASSERT_GT(slower.time, fast.time);
+
+    testing::TempDir home;
+    const std::filesystem::path folder = home.Path() / "VantorGames" / "Fennok";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(saves_.Path(), folder, std::filesystem::copy_options::recursive);
+    const std::filesystem::path out = testing::TestOutputDir();
+    const std::string script = (home.Path() / "race.keys").string();
+    {
+        std::ofstream keys(script);
+        for (int f : {1000, 1500}) keys << f << " shot " << (out / ("window-opponent-" + std::to_string(f) + ".png")).string() << "\n";
+    }
+    const std::string command = "cd " + std::string(FENNOK_BUILD_DIR) +
+                                // Mesa's drivers leave allocations no one can free; address checks stay on.
+                                " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
+                                home.Path().string() + " bin/fennok --delta 0.025 --frames 3200 --autopilot 0.9 --keys " +
+                                script + " 2>&1";
+    testing::ProgramRun run = testing::RunCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string opponent;
+    for (const std::string& line : run.Lines())
+        if (line.rfind("RACE: opponent ", 0) == 0) opponent = line.substr(15);
+    ASSERT_FALSE(opponent.empty()) << run.output;
+    // It comes in at the time of the run it replays.
+    bool finished = false;
+    for (const std::string& line : run.Lines())
+        if (line.rfind("RACE: finished " + opponent + " ", 0) == 0) {
+            finished = true;
+            EXPECT_NE(line.find(std::to_string(static_cast<long long>(std::llround(slower.time))) + " ms"),
+                      std::string::npos)
+                << line;
+        }
+    EXPECT_TRUE(finished) << run.output;
 }
 
 }  // namespace
