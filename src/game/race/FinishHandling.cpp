@@ -110,6 +110,8 @@ bool FinishHandling::EnemyReachedGoal(const void* opponent, double time, int ing
                                       const std::function<void()>& cutTape) {
     bool first = true;
     FinishCard* mine = Find(opponent);
+    // A runner reported in twice keeps its first result and starts nothing again.
+    if (mine && mine->finished && !mine->grey) return AllFinished();
     for (const FinishCard& card : cards_)
         if (&card != mine && card.finished) first = false;
     if (mine) {

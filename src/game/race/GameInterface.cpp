@@ -136,6 +136,16 @@ void GameInterface::Build(const GameInterfaceParams& params) {
         record.id = "player" + std::to_string(i) + "score-interface";
         scoreInterfaces_.push_back(record);
     }
+    // The places and the finish handling's cards are handed out in the same order.
+    FinishHandling::Listener listener;
+    listener.showSkipLabel = [this] {
+        if (updateCoroutines_) ShowSkipPreRaceLabel(*updateCoroutines_);
+    };
+    listener.hideSkipLabel = [this] {
+        if (updateCoroutines_) HideSkipPreRaceLabel(*updateCoroutines_);
+    };
+    listener.startResults = [this] { StartResults(); };
+    finish_ = FinishHandling(std::max(params.participantsNumber, 0), std::move(listener));
 
     if (auto description = Interface::LoadDescription(params.errorInterfacePath)) {
         errorDescription_ = description;
@@ -471,21 +481,24 @@ void GameInterface::ShowErrorInterface(TaskTable& tasks, const std::optional<std
 void GameInterface::AddParticipant(const std::shared_ptr<RaceRunnerView>& runner,
                                    const std::function<void(ScoreRecord&)>& callback) {
     if (!runner) return;
-    for (auto& record : scoreInterfaces_) {
-        if (record.hasRunner) continue;
-        record.runner = runner;
-        record.hasRunner = true;
-        if (runner->GetParticipantType() == "Enemy") {
-            if (auto label = FindLabel(runner->GetIndicatorColor()))
-                label->SetString(ShortName(Translate(runner->GetName())));
-        }
-        if (callback) callback(record);
+    const int place = finish_.AddParticipant(runner.get(), runner->GetName(), runner->GetCharacter(),
+                                             runner->GetParticipantType() == "Enemy", runner->IsRemote());
+    if (place < 0 || static_cast<std::size_t>(place) >= scoreInterfaces_.size()) {
+        Log("GameInterface: no free place for " + runner->GetName());
         return;
     }
-    Log("GameInterface: no free place for " + runner->GetName());
+    ScoreRecord& record = scoreInterfaces_[static_cast<std::size_t>(place)];
+    record.runner = runner;
+    record.hasRunner = true;
+    if (runner->GetParticipantType() == "Enemy") {
+        if (auto label = FindLabel(runner->GetIndicatorColor()))
+            label->SetString(ShortName(Translate(runner->GetName())));
+    }
+    if (callback) callback(record);
 }
 
 void GameInterface::RemoveEmptyScoreInterfaces() {
+    finish_.RemoveEmptyScoreInterfaces();
     std::erase_if(scoreInterfaces_, [](const ScoreRecord& r) { return !r.hasRunner; });
     // A colour no runner wears has no dot on the strip.
     for (const char* colour : {"green", "red", "blue", "yellow"}) {
@@ -522,20 +535,42 @@ void GameInterface::GivePlayerBallRibbon() {
     ballModeEnding_ = true;
 }
 
-std::vector<GameInterface::ScoreRecord> GameInterface::Ordered() const {
+std::vector<GameInterface::ScoreRecord> GameInterface::GetTimeSortedGameInterfaces() const {
     auto list = scoreInterfaces_;
     std::stable_sort(list.begin(), list.end(),
                      [](const ScoreRecord& a, const ScoreRecord& b) { return a.time > b.time; });
     return list;
 }
 
-std::vector<GameInterface::ScoreRecord> GameInterface::GetTimeSortedGameInterfaces() const {
-    return Ordered();
+bool GameInterface::AllFinished() const {
+    return finish_.AllFinished();
 }
 
-bool GameInterface::AllFinished() const {
-    return std::all_of(scoreInterfaces_.begin(), scoreInterfaces_.end(),
-                       [](const ScoreRecord& r) { return r.finished; });
+void GameInterface::Sync() {
+    std::vector<ScoreRecord> ordered;
+    ordered.reserve(scoreInterfaces_.size());
+    for (const FinishCard& card : finish_.Cards()) {
+        for (ScoreRecord& r : scoreInterfaces_) {
+            if (!r.hasRunner || r.runner.lock().get() != card.runner) continue;
+            r.finished = card.finished;
+            r.time = card.time;
+            r.score = card.ingredients;
+            r.shown = card.visible;
+            r.shownAgainst = card.referenceTime;
+            r.disconnected = card.grey;
+            ordered.push_back(r);
+            break;
+        }
+    }
+    // Places without a runner (before the empty ones are dropped) keep their places at the end.
+    for (const ScoreRecord& r : scoreInterfaces_)
+        if (!r.hasRunner) ordered.push_back(r);
+    scoreInterfaces_ = std::move(ordered);
+}
+
+void GameInterface::MarkDisconnected() {
+    for (const ScoreRecord& r : scoreInterfaces_)
+        if (auto runner = r.runner.lock(); runner && runner->IsDisconnected()) finish_.SetDisconnected(runner.get());
 }
 
 void GameInterface::StartResults() {
@@ -544,92 +579,34 @@ void GameInterface::StartResults() {
     if (onAllFinished_) onAllFinished_();
 }
 
-namespace {
-// A place that finished by leaving the race does not count as having crossed the line first.
-bool CrossedTheLine(const GameInterface::ScoreRecord& r) {
-    if (!r.finished || r.disconnected) return false;
-    auto runner = r.runner.lock();
-    return !(runner && runner->IsDisconnected());
-}
-}  // namespace
-
 bool GameInterface::DisplayScore(const std::function<void()>& cutTape) {
     playerInFinishline_ = true;
     SetInterfaceVisibility(false);
+    MarkDisconnected();
     auto player = playerPointer_.lock();
-    ScoreRecord* mine = RecordOf(player.get());
-    bool first = true;
-    for (const auto& r : scoreInterfaces_)
-        if (&r != mine && CrossedTheLine(r)) first = false;
-    if (mine && player) {
-        mine->time = player->GetTime();
-        mine->score = player->GetScore();
-        mine->finished = true;
-    }
-    if (first && cutTape) cutTape();
-    scoreInterfaces_ = Ordered();
-    if (!scoreInterfaces_.empty()) {
-        const double fastest = scoreInterfaces_.back().time;
-        for (auto it = scoreInterfaces_.rbegin(); it != scoreInterfaces_.rend(); ++it) {
-            if (!it->finished) continue;
-            it->shown = true;
-            it->shownAgainst = fastest;
-        }
-    }
-    const bool all = AllFinished();
-    if (all)
-        StartResults();
-    else if (gameType_ == "single" && updateCoroutines_)
-        ShowSkipPreRaceLabel(*updateCoroutines_);
+    const bool all = finish_.DisplayScore(player.get(), player ? player->GetTime() : 0,
+                                          player ? player->GetScore() : 0, gameType_ == "single", cutTape);
+    Sync();
     return all;
 }
 
 bool GameInterface::EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runner,
                                      const std::function<void()>& cutTape) {
-    ScoreRecord* record = RecordOf(runner.get());
-    bool first = record && !record->finished && !record->disconnected;
-    for (const auto& r : scoreInterfaces_)
-        if (&r != record && CrossedTheLine(r)) first = false;
-    if (record && !record->finished) {
-        if (!record->disconnected) {
-            record->time = runner->GetTime();
-            record->score = runner->GetScore();
-        }
-        record->finished = true;
-        if (playerInFinishline_) {
-            // Reordering moves the records: find this one again by its runner.
-            scoreInterfaces_ = Ordered();
-            const double fastest = scoreInterfaces_.back().time;
-            if (ScoreRecord* again = RecordOf(runner.get())) {
-                again->shown = true;
-                again->shownAgainst = fastest;
-            }
-        }
-    }
-    record = nullptr;
-    if (first && cutTape) cutTape();
-    auto player = playerPointer_.lock();
-    allEnemysFinished_ = std::all_of(
-        scoreInterfaces_.begin(), scoreInterfaces_.end(),
-        [&](const ScoreRecord& r) { return r.finished || (player && r.runner.lock() == player); });
-    const bool all = AllFinished();
-    if (all) {
-        if (updateCoroutines_) HideSkipPreRaceLabel(*updateCoroutines_);
-        StartResults();
-    }
+    MarkDisconnected();
+    const bool all = finish_.EnemyReachedGoal(runner.get(), runner ? runner->GetTime() : 0,
+                                              runner ? runner->GetScore() : 0, cutTape);
+    allEnemysFinished_ = finish_.AllEnemiesFinished();
+    Sync();
     return all;
 }
 
 std::optional<bool> GameInterface::DropScoreInterface(const std::shared_ptr<RaceRunnerView>& runner) {
-    for (auto it = scoreInterfaces_.rbegin(); it != scoreInterfaces_.rend(); ++it) {
-        if (!it->hasRunner || it->runner.lock() != runner) continue;
-        Log("drop: " + runner->GetCharacter());
-        it->disconnected = true;
-        it->time = ScoreRecord::kNoTime;
-        it->score = 0;
-        return EnemyReachedGoal(runner);
+    const std::optional<bool> all = finish_.DropScoreInterface(runner.get());
+    if (all) {
+        allEnemysFinished_ = finish_.AllEnemiesFinished();
+        Sync();
     }
-    return std::nullopt;
+    return all;
 }
 
 }  // namespace Vesk

@@ -9,6 +9,7 @@
 #include "engine/core/Task.h"
 #include "engine/core/TaskTable.h"
 #include "game/race/FallOutRespawn.h"
+#include "game/race/FinishHandling.h"
 #include "game/race/RaceClock.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/ui/Interface.h"
@@ -149,8 +150,11 @@ private:
     void ApplyBoostRule(int count, int boostCost);
     void SlideIn(TaskTable& tasks, const std::shared_ptr<Label>& label, const std::string& tween);
     void SlideOut(TaskTable& tasks, const std::shared_ptr<Label>& label, const std::string& tween);
-    std::vector<ScoreRecord> Ordered() const;
     ScoreRecord* RecordOf(const RaceRunnerView* runner);
+    // The records follow the finish handling's cards: their order and what the finishes wrote.
+    void Sync();
+    // Remote players who have left no longer keep the player from cutting the tape.
+    void MarkDisconnected();
     bool AllFinished() const;
     void StartResults();
     std::shared_ptr<Label> FindLabel(const std::string& id) const;
@@ -175,6 +179,8 @@ private:
     std::shared_ptr<Label> gameBreaker_;
     std::optional<FallOutRespawn> fallOut_;
     std::vector<ScoreRecord> scoreInterfaces_;
+    // The finishers' rules (first finisher, order, when every place is in), by the runner object.
+    FinishHandling finish_{0};
     bool skip_ = false;
     std::string gameType_;
     std::shared_ptr<Interface> errorInterface_;

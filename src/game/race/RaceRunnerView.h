@@ -28,6 +28,8 @@ public:
     virtual int GetScore() const = 0;
     // A remote player who has left the room.
     virtual bool IsDisconnected() const { return false; }
+    // A player of the room on another device.
+    virtual bool IsRemote() const { return false; }
 
     static constexpr int kKnockedDown = 5;
 };

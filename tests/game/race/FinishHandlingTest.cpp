@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,22 @@ TEST(FinishHandlingTest, LabelNames) {
         {"abcdefghijklmn\xC3\xA4xyzw", "abcdefghijklmn..."},  // a two-byte letter at bytes 15-16
     };
     for (const Case& c : cases) EXPECT_EQ(FinishHandling::LabelName(c.in), c.out) << c.in;
+}
+
+TEST(FinishHandlingTest, ARunnerReportedTwiceKeepsItsFirstResult) {
+    Field f(2);
+    f.finish.RemoveEmptyScoreInterfaces();
+    int cuts = 0;
+    EXPECT_FALSE(f.finish.EnemyReachedGoal(&f.a, 50000, 12, [&] { ++cuts; }));
+    EXPECT_FALSE(f.finish.EnemyReachedGoal(&f.a, 1, 0, [&] { ++cuts; }));
+    ASSERT_TRUE(f.finish.CardOf(&f.a));
+    EXPECT_DOUBLE_EQ(f.finish.CardOf(&f.a)->time, 50000);
+    EXPECT_EQ(f.finish.CardOf(&f.a)->ingredients, 12);
+    EXPECT_EQ(cuts, 1);
+    EXPECT_TRUE(f.finish.DisplayScore(&f.player, 55000, 3, true, [&] { ++cuts; }));
+    EXPECT_TRUE(f.finish.EnemyReachedGoal(&f.a, 2, 0, [&] { ++cuts; }));
+    EXPECT_EQ(std::count(f.events.begin(), f.events.end(), "results"), 1) << "the results start once";
+    EXPECT_EQ(cuts, 1);
 }
 
 }  // namespace

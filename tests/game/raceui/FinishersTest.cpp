@@ -22,6 +22,7 @@ protected:
         twinA_ = std::make_shared<FakeRunner>("nameBot", "pirra", "Enemy", "red");
         twinB_ = std::make_shared<FakeRunner>("nameBot", "pirra", "Enemy", "blue");
         remote_ = std::make_shared<FakeRunner>("Remote", "wandrel", "Enemy", "yellow");
+        remote_->remote = true;
         doc_ =
             Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
         ASSERT_TRUE(doc_);
@@ -118,7 +119,9 @@ TEST_F(Finishers, WhoCutsTheTape) {
         {"the player first", {"player", "a", "remote"}, {1, 1, 1}},
         {"an opponent first", {"a", "player", "remote"}, {1, 1, 1}},
         {"a drop, then the player", {"drop", "player", "a"}, {0, 1, 1}},
-        {"a drop, then an opponent", {"drop", "a", "player"}, {0, 1, 1}},
+        // The dropped card counts as in, so the opponent is not first, and then neither is the
+        // player: the tape stays whole.
+        {"a drop, then an opponent", {"drop", "a", "player"}, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         tasks_.Clear();

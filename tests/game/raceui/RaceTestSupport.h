@@ -23,6 +23,7 @@ struct FakeRunner : RaceRunnerView {
     double time = 0;
     int score = 0;
     bool disconnected = false;
+    bool remote = false;
 
     std::string GetName() const override { return name; }
     std::string GetCharacter() const override { return character; }
@@ -33,6 +34,7 @@ struct FakeRunner : RaceRunnerView {
     double GetTime() const override { return time; }
     int GetScore() const override { return score; }
     bool IsDisconnected() const override { return disconnected; }
+    bool IsRemote() const override { return remote; }
 };
 
 // One frame of `ms` for the table.
