@@ -18,22 +18,11 @@
 #include "game/tracks/TiledMap.h"
 #include "game/ui/SceneServices.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "support/FakeTexture.h"
 
 namespace {
 
 using namespace Vesk;
-
-class BenchTexture : public platform::Texture {
-public:
-    BenchTexture(std::string name, int w, int h) : name_(std::move(name)), w_(w), h_(h) {}
-    int Width() const override { return w_; }
-    int Height() const override { return h_; }
-    const std::string& Name() const override { return name_; }
-
-private:
-    std::string name_;
-    int w_, h_;
-};
 
 // A 400 x 40 map of 64-pixel tiles: four csv tile layers under a wavy surface, a ground group of
 // 200 edges and 40 ingredients.
@@ -81,7 +70,7 @@ struct Fixture {
     Fixture() {
         Units::Set(1280, 0.5625, 720.0 / 1080);
         Services().resolveTexture = [](const std::string& name) -> platform::TexturePtr {
-            return std::make_shared<BenchTexture>(name, 341, 341);
+            return std::make_shared<testing::FakeTexture>(name, 341, 341);
         };
         Physics::ConnectWorld(&world);
         dir = std::filesystem::temp_directory_path() / ("fennok-bench-layers-" + std::to_string(getpid()));

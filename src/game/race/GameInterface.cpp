@@ -166,7 +166,6 @@ void GameInterface::Build(const GameInterfaceParams& params) {
     InitGameButtons(params.touchEventForButtons);
 
     skip_ = false;
-    allEnemysFinished_ = false;
     winnerFound_ = false;
     GetSpriteByName("load-indicator")->SetVisible(false);
 
@@ -213,7 +212,7 @@ void GameInterface::Update(int count, const std::string& raceState, int boostCos
             indicatorResetTimer_ = 0;
         }
     }
-    if (raceState == "race" && !playerInFinishline_) {
+    if (raceState == "race" && !finish_.PlayerInFinishLine()) {
         displayScore_ = std::to_string(count);
         clock_.RefreshText(ms);
         ApplyBoostRule(count, boostCost);
@@ -580,7 +579,6 @@ void GameInterface::StartResults() {
 }
 
 bool GameInterface::DisplayScore(const std::function<void()>& cutTape) {
-    playerInFinishline_ = true;
     SetInterfaceVisibility(false);
     MarkDisconnected();
     auto player = playerPointer_.lock();
@@ -595,17 +593,13 @@ bool GameInterface::EnemyReachedGoal(const std::shared_ptr<RaceRunnerView>& runn
     MarkDisconnected();
     const bool all = finish_.EnemyReachedGoal(runner.get(), runner ? runner->GetTime() : 0,
                                               runner ? runner->GetScore() : 0, cutTape);
-    allEnemysFinished_ = finish_.AllEnemiesFinished();
     Sync();
     return all;
 }
 
 std::optional<bool> GameInterface::DropScoreInterface(const std::shared_ptr<RaceRunnerView>& runner) {
     const std::optional<bool> all = finish_.DropScoreInterface(runner.get());
-    if (all) {
-        allEnemysFinished_ = finish_.AllEnemiesFinished();
-        Sync();
-    }
+    if (all) Sync();
     return all;
 }
 

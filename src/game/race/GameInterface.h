@@ -101,8 +101,8 @@ public:
     void SetSkip(bool skip) { skip_ = skip; }
     bool WinnerFound() const { return winnerFound_; }
     void SetWinnerFound(bool found) { winnerFound_ = found; }
-    bool IsAllEnemiesFinished() const { return allEnemysFinished_; }
-    bool IsPlayerInFinishline() const { return playerInFinishline_; }
+    bool IsAllEnemiesFinished() const { return finish_.AllEnemiesFinished(); }
+    bool IsPlayerInFinishline() const { return finish_.PlayerInFinishLine(); }
     // The ball-mode banner: stores `unlock_ball` in `data` (identifiers from `guids`), writes the
     // save data and shows the banner for a while.
     void AnimateBallModeUnlock(const TablePtr& data, const TablePtr& guids);
@@ -172,7 +172,6 @@ private:
     RaceClock clock_;
     double indicatorResetTimer_ = 0;
     std::string displayScore_;
-    bool playerInFinishline_ = false;
     std::shared_ptr<Sprite> clockSprite_, basket_, boostIndicator_, roll_, racetrack_;
     std::shared_ptr<Button> boostButton_, pauseButton_, skipButton_;
     std::shared_ptr<Label> time_, score_, waitingPlayers_, readyText_, getSetText_, startText_, skipText_;
@@ -185,7 +184,6 @@ private:
     std::string gameType_;
     std::shared_ptr<Interface> errorInterface_;
     std::shared_ptr<pugi::xml_document> errorDescription_;
-    bool allEnemysFinished_ = false;
     bool winnerFound_ = false;
     bool resultsStarted_ = false;
     bool ballModeEnding_ = false;

@@ -41,11 +41,9 @@ Task StartSingleRace() {
     try {
         SingleRaceRequest request;
         request.manager = g.manager.get();
+        // Leaving the race in any way (exit, next, rematch) comes back here, and Resume builds the
+        // next one the same way.
         states::PlayState::Def def = MakeSingleRace(request);
-        // A rematch builds the next race the same way once this one is gone; so does "next"
-        // until the track selection exists.
-        def.onRestart = [] { G().updateCoroutines.Start("startSingleRace", StartSingleRace()); };
-        def.onNext = def.onRestart;
         auto race = std::make_shared<states::PlayState>(def);
         g.manager->LoadGameState("PlayState", race);
         g.manager->PushGameState("PlayState");
@@ -105,8 +103,7 @@ LoadingState::LoadingState() : GameState(Announce()) {
 }
 
 void LoadingState::Resume() {
-    // A rematch or "next" has already asked for the next race.
-    if (G().updateCoroutines.Has("startSingleRace") || tasks_.Has("startSingleRace")) return;
+    if (tasks_.Has("startSingleRace")) return;
     tasks_.Start("startSingleRace", StartSingleRace());
 }
 

@@ -296,7 +296,7 @@ void PlayState::MakeResults() {
     sp.localZ = 12;
     r.screens = Vesk::Node::Create(sp);
     r.cardLift = kCardLift;
-    r.cardScale = 0.6;
+    r.cardScale = kCardScale;
     // A card hangs over its runner wherever the track's camera shows the runner.
     r.toScreen = [weak = std::weak_ptr<Vesk::Track>(def_.track)](double x, double y, double& px, double& py) {
         auto track = weak.lock();
@@ -858,11 +858,8 @@ void PlayState::ButtonAction(int tag) {
             Screen("PauseMenu");
             break;
         case 2:
-            Leave("exit");
-            break;
         case 6:
             Leave("exit");
-            if (def_.onNext) def_.onNext();
             break;
         case 3:
             RestartPlayState();
@@ -1029,11 +1026,14 @@ void PlayState::Finish() {
     if (def_.track) def_.track->ShowPodium();
     // 3. The track counts as played (the track data must name it in the identifier table).
     Vesk::Globals& g = Vesk::G();
-    if (def_.track && g.data && g.GUIDS) {
+    std::string trackGuid;
+    if (def_.track && g.GUIDS) {
         const std::string key = def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid();
         if (Vesk::TablePtr entry = g.GUIDS->GetTable(key); entry && entry->Get("guid").IsText())
-            g.data->Ensure("guids")->Ensure("recentPlayed")->Set("guid_" + entry->GetText("guid"), true);
+            trackGuid = entry->GetText("guid");
     }
+    if (g.data && !trackGuid.empty())
+        g.data->Ensure("guids")->Ensure("recentPlayed")->Set("guid_" + trackGuid, true);
     // 4. The ball came in with the player: it shrinks away and the player gets the ball ribbon.
     if (ball_.IsIn(finishX_, player_->GetX())) {
         ball_.Hide(tasks_);
@@ -1075,12 +1075,9 @@ void PlayState::Finish() {
     else
         LineUp(*player_);
     // The time goes to the track's leaderboard, tagged with the player's name and ingredients.
-    if (def_.track && g.GUIDS && g.leaderboards) {
-        const std::string key = def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid();
-        if (Vesk::TablePtr entry = g.GUIDS->GetTable(key); entry && entry->Get("guid").IsText())
-            g.leaderboards->SubmitScoreByTrackGuid(entry->GetText("guid"), std::round(time),
-                                                   player_->GetName() + "~" + std::to_string(score));
-    }
+    if (g.leaderboards && !trackGuid.empty())
+        g.leaderboards->SubmitScoreByTrackGuid(trackGuid, std::round(time),
+                                               player_->GetName() + "~" + std::to_string(score));
     if (!IsPauseVisible()) Screen("PostRace");
 }
 

@@ -96,8 +96,6 @@ public:
         std::function<void(const RaceRunner&, double, int)> onFinish;
         // Runs a restart: builds and pushes the next race (after this one is deleted).
         std::function<void()> onRestart;
-        // "next" on the exit screen; empty: leaves like "exit".
-        std::function<void()> onNext;
         // The results after the last finisher (cards, rewards, post-race screens); they come with
         // the race interface. The player's run goes into `runStore` once the winner is known.
         std::shared_ptr<Vesk::RunStore> runStore;
@@ -175,8 +173,10 @@ public:
     // The node scale of a runner's figure on the gameplay layer. A skeleton's scale counts twice
     // (at load and when drawn): 5 stands the generated characters about a sixth of the screen tall.
     static constexpr double kFigureScale = 5;
-    // How far above a runner's feet its result card hangs, in gameplay units.
+    // How far above a runner's feet its result card hangs (gameplay units), and its size on the
+    // screen against its description.
     static constexpr double kCardLift = 5.5;
+    static constexpr double kCardScale = 0.6;
 
 private:
     // RaceContactTarget

@@ -124,7 +124,6 @@ void RaceResults::BuildScreens() {
     share.data = def_.data;
     share.areaUid = def_.areaUid;
     share.trackUid = def_.trackUid;
-    share.folder = def_.shareFolder;
     share_ = std::make_unique<Vesk::PostRaceShare>(share);
 
     Vesk::SharePromptParams sp;

@@ -71,7 +71,6 @@ public:
         Vesk::RewardInput rewardBase;
         bool noNextTrack = false;
         std::function<bool(const Vesk::TablePtr&)> writeSaveData;  // empty: the save file
-        std::string shareFolder;                                   // "": the writable folder
     };
 
     RaceResults(Def def, Vesk::TaskTable& tasks);

@@ -136,6 +136,19 @@ private:
         return it == object.end() ? nullptr : &*it;
     }
 
+    // An optional top-level section: a list (`array`) or a map of at most `max` entries. `out` is
+    // null when the file has none; false when it breaks those rules.
+    bool Section(const Json& root, const char* key, bool array, int max, const Json*& out) {
+        out = Member(root, key);
+        if (!out) return true;
+        const std::string quoted = std::string("\"") + key + "\"";
+        if (array && !out->is_array()) return Fail(quoted + " is not an array");
+        if (!array && !out->is_object()) return Fail(quoted + " is not an object");
+        if (out->size() > static_cast<std::size_t>(max))
+            return Fail("more than " + std::to_string(max) + " " + key);
+        return true;
+    }
+
     bool Number(const Json& object, const char* key, float fallback, float& out) {
         const Json* value = Member(object, key);
         if (!value) {
@@ -276,11 +289,9 @@ private:
     }
 
     bool ReadSlots(const Json& root) {
-        const Json* slots = Member(root, "slots");
+        const Json* slots = nullptr;
+        if (!Section(root, "slots", true, SkeletonData::kMaxSlots, slots)) return false;
         if (!slots) return true;
-        if (!slots->is_array()) return Fail("\"slots\" is not an array");
-        if (slots->size() > static_cast<std::size_t>(SkeletonData::kMaxSlots))
-            return Fail("more than " + std::to_string(SkeletonData::kMaxSlots) + " slots");
         for (const Json& slot : *slots) {
             if (!slot.is_object()) return Fail("a slot is not an object");
             SlotData data;
@@ -329,12 +340,11 @@ private:
     }
 
     bool ReadSkins(const Json& root) {
-        const Json* skins = Member(root, "skins");
+        if (const Json* old = Member(root, "skins"); old && old->is_object())
+            return Fail("skins in the 3.x object form are not supported");
+        const Json* skins = nullptr;
+        if (!Section(root, "skins", true, SkeletonData::kMaxSkins, skins)) return false;
         if (!skins) return true;
-        if (skins->is_object()) return Fail("skins in the 3.x object form are not supported");
-        if (!skins->is_array()) return Fail("\"skins\" is not an array");
-        if (skins->size() > static_cast<std::size_t>(SkeletonData::kMaxSkins))
-            return Fail("more than " + std::to_string(SkeletonData::kMaxSkins) + " skins");
         for (const Json& skin : *skins) {
             if (!skin.is_object()) return Fail("a skin is not an object");
             Skin data;
@@ -450,11 +460,9 @@ private:
     }
 
     bool ReadEvents(const Json& root) {
-        const Json* events = Member(root, "events");
+        const Json* events = nullptr;
+        if (!Section(root, "events", false, SkeletonData::kMaxEvents, events)) return false;
         if (!events) return true;
-        if (!events->is_object()) return Fail("\"events\" is not an object");
-        if (events->size() > static_cast<std::size_t>(SkeletonData::kMaxEvents))
-            return Fail("more than " + std::to_string(SkeletonData::kMaxEvents) + " events");
         for (auto it = events->begin(); it != events->end(); ++it) {
             context_ = "event " + Quote(it.key());
             if (!it->is_object()) return FailHere("is not an object");
@@ -471,11 +479,9 @@ private:
     }
 
     bool ReadAnimations(const Json& root) {
-        const Json* animations = Member(root, "animations");
+        const Json* animations = nullptr;
+        if (!Section(root, "animations", false, SkeletonData::kMaxAnimations, animations)) return false;
         if (!animations) return true;
-        if (!animations->is_object()) return Fail("\"animations\" is not an object");
-        if (animations->size() > static_cast<std::size_t>(SkeletonData::kMaxAnimations))
-            return Fail("more than " + std::to_string(SkeletonData::kMaxAnimations) + " animations");
         for (auto it = animations->begin(); it != animations->end(); ++it) {
             Animation animation;
             animation.name_ = it.key();

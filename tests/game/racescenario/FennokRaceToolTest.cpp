@@ -13,6 +13,7 @@
 #include "game/race/RunFile.h"
 #include "game/tracks/TrackDescription.h"
 #include "platform/files/FileUtils.h"
+#include "RecordedTimes.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
@@ -63,16 +64,7 @@ protected:
 
 TEST_F(FennokRace, AutopilotFinishesEveryRaceInTheTracksRange) {
     platform::AddDefaultSearchRoots();
-    std::string error;
-    const std::string folder = "data/game/tracks/Beach/Track1/";
-    auto description =
-        TrackDescription::Read(platform::FullPathForFilename(folder + "track.xml"), folder, 1, &error);
-    ASSERT_TRUE(description) << error;
-    double fastest = 1e12, slowest = 0;
-    for (const BotEntry& bot : description->GetBots()) {
-        fastest = std::min(fastest, bot.time);
-        slowest = std::max(slowest, bot.time);
-    }
+    const auto [fastest, slowest] = testing::RecordedTimesOf("Track1");
     ASSERT_LT(fastest, slowest);
 
     const ToolRun run = RunRace("Beach/Track1 --autopilot 0.9 --runs 5");

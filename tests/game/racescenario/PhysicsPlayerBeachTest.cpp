@@ -22,6 +22,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldBody.h"
+#include "RecordedTimes.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
@@ -215,16 +216,7 @@ TEST(PhysicsPlayerBeach, TheAutopilotFinishesBothBeachTracks) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.track) + " " + r.args);
-        std::string error;
-        const std::string folder = std::string("data/game/tracks/Beach/") + r.track + "/";
-        auto description =
-            TrackDescription::Read(platform::FullPathForFilename(folder + "track.xml"), folder, 1, &error);
-        ASSERT_TRUE(description) << error;
-        double fastest = 1e12, slowest = 0;
-        for (const BotEntry& bot : description->GetBots()) {
-            fastest = std::min(fastest, bot.time);
-            slowest = std::max(slowest, bot.time);
-        }
+        const auto [fastest, slowest] = testing::RecordedTimesOf(r.track);
         const testing::ProgramRun run =
             testing::RunCommand("'" + tool + "' Beach/" + r.track + " " + r.args + " 2>&1");
         EXPECT_EQ(run.status, 0) << run.output;
