@@ -220,7 +220,11 @@ void RaceResults::Finished(const RaceRunner& runner, double timeMs, int score) {
 }
 
 void RaceResults::ShowCard(const RaceRunner& runner, double fastestMs) {
-    if (auto card = CardOf(runner)) card->SetCardVisible(true, fastestMs);
+    for (std::size_t i = 0; i < runners_.size(); ++i)
+        if (runners_[i]->Runner().get() == &runner) {
+            Follow(i);  // in place from its first frame
+            cards_[i]->SetCardVisible(true, fastestMs);
+        }
 }
 
 void RaceResults::GiveBallRibbon() {
@@ -291,13 +295,18 @@ void RaceResults::Start(const std::vector<const RaceRunner*>& slowestFirst) {
     sequence_->CalculateWinner(tasks_);
 }
 
+void RaceResults::Follow(std::size_t i) {
+    const auto& r = runners_[i];
+    double px = 0, py = 0;
+    if (r->Holder() && def_.toScreen &&
+        def_.toScreen(r->Runner()->GetX(), r->Runner()->GetY() + def_.cardLift, px, py))
+        r->Holder()->SetPixelPosition(px, py);
+}
+
 void RaceResults::Update() {
-    for (const auto& r : runners_) {
-        double px = 0, py = 0;
-        if (!r->Holder() || !def_.toScreen) continue;
-        if (def_.toScreen(r->Runner()->GetX(), r->Runner()->GetY() + def_.cardLift, px, py))
-            r->Holder()->SetPixelPosition(px, py);
-    }
+    // Only shown cards follow their runners.
+    for (std::size_t i = 0; i < runners_.size(); ++i)
+        if (cards_[i]->IsAdded()) Follow(i);
     for (const auto& e : podium_) e->Update();
 }
 

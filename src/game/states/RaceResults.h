@@ -116,6 +116,8 @@ private:
     class CardRunner;
     class PodiumEntry;
     void BuildScreens();
+    // Moves runner i's card holder over it.
+    void Follow(std::size_t i);
     std::string TrackKey() const { return def_.areaUid + "_" + def_.trackUid; }
     std::string TrackGuid() const;
 
