@@ -21,11 +21,11 @@
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
+#include "game/race/Autopilot.h"
 #include "game/race/FinishHandling.h"
-#include "game/race/RunFile.h"
-#include "game/race/SavedRun.h"
-#include "game/states/Autopilot.h"
-#include "game/states/PhysicsRunner.h"
+#include "game/race/PhysicsRunner.h"
+#include "game/runs/RunFile.h"
+#include "game/runs/SavedRun.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
 #include "platform/Log.h"
@@ -45,10 +45,10 @@ int Usage() {
 
 // One line about the player's runner (the --trace flag).
 void Trace(states::PlayState& race) {
-    const states::RaceRunner& runner = *race.GetPlayer();
+    const Vesk::RaceRunner& runner = *race.GetPlayer();
     std::printf("t %6.0f x %6.2f y %6.2f score %d", race.GetRaceTime(), runner.GetX(), runner.GetY(),
                 runner.GetScore());
-    if (const auto* body = dynamic_cast<const states::PhysicsRunner*>(&runner)) {
+    if (const auto* body = dynamic_cast<const Vesk::PhysicsRunner*>(&runner)) {
         const auto& b = body->GetPlayer()->GetBody();
         std::printf(" v %7.1f %7.1f ground %d/%d jumps %d hurt %d fallouts %d", b ? b->GetVelocityX() : 0,
                     b ? b->GetVelocityY() : 0, body->GetPlayer()->IsOnGround(), race.Contacts().OnGround(),
@@ -105,7 +105,7 @@ int Run(const Options& o) {
         auto race = std::make_shared<states::PlayState>(def);
         manager.LoadGameState("PlayState", race);
         manager.PushGameState("PlayState");
-        states::Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
+        Vesk::Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
         const long long maxFrames = 40LL * 60 * 10;
         long long frame = 0;
         SetDelta(25);
@@ -129,9 +129,9 @@ int Run(const Options& o) {
                     SavedRun::TimeText(time / 1000).c_str(), time, player->GetFinishScore(), place,
                     static_cast<int>(race->GetFinish().Cards().size()));
         std::shared_ptr<RunFrames> frames;
-        if (auto* runner = dynamic_cast<states::TrackRunner*>(player))
+        if (auto* runner = dynamic_cast<Vesk::TrackRunner*>(player))
             frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
-        if (auto* runner = dynamic_cast<states::PhysicsRunner*>(player)) {
+        if (auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player)) {
             frames = std::make_shared<RunFrames>(runner->GetRecordedFrames());
             std::printf("race %d: picked up %d, hits %d, boosts %d, fall-outs %d\n", n, runner->GetPickedUp(),
                         runner->GetHits(), runner->GetBoosts(), runner->GetFallOuts());

@@ -26,15 +26,15 @@
 #include "game/progression/AchievementManagerStandIn.h"
 #include "game/save/DataTable.h"
 #include "game/states/LoadingState.h"
-#include "game/states/RootNode.h"
+#include "game/ui/RootNode.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/files/FileUtils.h"
 #include "platform/net/NtpClient.h"
 #include "platform/net/TimeServers.h"
-#include "platform/video/RewardedVideo.h"
 #include "platform/system/Device.h"
+#include "platform/video/RewardedVideo.h"
 
 namespace Vesk::Game {
 
@@ -45,7 +45,9 @@ RunOptions& Options() {
     return options;
 }
 
-void SaveData() { WriteSaveData(G().data); }
+void SaveData() {
+    WriteSaveData(G().data);
+}
 
 void StartTimer(const char* name) {
     if (TimeCop* cop = GetTimeCop()) cop->Start(name);

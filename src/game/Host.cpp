@@ -1,16 +1,13 @@
 #include "game/Host.h"
 
 #include <algorithm>
-#include <optional>
-
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "engine/input/EventDispatcher.h"
-#include "game/states/Autopilot.h"
-#include "game/states/PlayState.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
@@ -20,7 +17,9 @@
 #include "game/Game.h"
 #include "game/Globals.h"
 #include "game/audio/Audio.h"
-#include "game/states/RootNode.h"
+#include "game/race/Autopilot.h"
+#include "game/states/PlayState.h"
+#include "game/ui/RootNode.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
@@ -46,9 +45,9 @@ struct ScriptedKey {
 
 KeyCode KeyByName(const std::string& name) {
     static const std::map<std::string, KeyCode> names = {
-        {"escape", KeyCode::Escape}, {"back", KeyCode::Back},   {"enter", KeyCode::Enter},
-        {"space", KeyCode::Space},   {"left", KeyCode::Left},   {"right", KeyCode::Right},
-        {"up", KeyCode::Up},         {"down", KeyCode::Down},   {"backspace", KeyCode::Backspace},
+        {"escape", KeyCode::Escape}, {"back", KeyCode::Back}, {"enter", KeyCode::Enter},
+        {"space", KeyCode::Space},   {"left", KeyCode::Left}, {"right", KeyCode::Right},
+        {"up", KeyCode::Up},         {"down", KeyCode::Down}, {"backspace", KeyCode::Backspace},
         {"f1", KeyCode::F1},
     };
     std::string lower;
@@ -107,14 +106,22 @@ bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
 
 KeyCode FromPlatform(platform::KeyCode key) {
     switch (key) {
-        case platform::KeyCode::Escape: return KeyCode::Escape;
-        case platform::KeyCode::Space: return KeyCode::Space;
-        case platform::KeyCode::Return: return KeyCode::Enter;
-        case platform::KeyCode::Left: return KeyCode::Left;
-        case platform::KeyCode::Right: return KeyCode::Right;
-        case platform::KeyCode::Up: return KeyCode::Up;
-        case platform::KeyCode::Down: return KeyCode::Down;
-        default: return KeyCode::Other;
+        case platform::KeyCode::Escape:
+            return KeyCode::Escape;
+        case platform::KeyCode::Space:
+            return KeyCode::Space;
+        case platform::KeyCode::Return:
+            return KeyCode::Enter;
+        case platform::KeyCode::Left:
+            return KeyCode::Left;
+        case platform::KeyCode::Right:
+            return KeyCode::Right;
+        case platform::KeyCode::Up:
+            return KeyCode::Up;
+        case platform::KeyCode::Down:
+            return KeyCode::Down;
+        default:
+            return KeyCode::Other;
     }
 }
 
@@ -135,9 +142,15 @@ void HandleEvent(const platform::InputEvent& e, platform::Window& window) {
     Globals& g = G();
     using Type = platform::InputEvent::Type;
     switch (e.type) {
-        case Type::Quit: Director::Get().End(); break;
-        case Type::FocusLost: Game::ApplicationEnteredBackground(); break;
-        case Type::FocusGained: Game::ApplicationEnteredForeground(); break;
+        case Type::Quit:
+            Director::Get().End();
+            break;
+        case Type::FocusLost:
+            Game::ApplicationEnteredBackground();
+            break;
+        case Type::FocusGained:
+            Game::ApplicationEnteredForeground();
+            break;
         case Type::KeyPressed:
         case Type::KeyReleased: {
             KeyEvent key{FromPlatform(e.key), static_cast<int>(e.key)};
@@ -179,9 +192,8 @@ void WireServices() {
     Globals& g = G();
     const View& view = *g.view;
     Units::Set(view.ToPixels(1), view.GetTop(), view.GetCoefficient());
-    g.shaders = std::make_unique<ShaderCache>(*g.renderer, [](const std::string& path) {
-        return platform::FullPathForFilename(path);
-    });
+    g.shaders = std::make_unique<ShaderCache>(
+        *g.renderer, [](const std::string& path) { return platform::FullPathForFilename(path); });
     SceneServices& s = Services();
     s.resolveTexture = ResolveTexture;
     s.translate = [](const std::string& key) { return G().localizer ? G().localizer->GetString(key) : key; };
@@ -245,9 +257,10 @@ int RunHost(const HostOptions& options) {
     std::optional<TouchEvent> lift;  // a scripted tap ends on the frame after it began
     std::vector<std::string> shots;
     // The autopilot flies whichever race is on top; a new race gets a fresh one.
-    std::optional<states::Autopilot> pilot;
+    std::optional<Vesk::Autopilot> pilot;
     const states::PlayState* piloted = nullptr;
-    while (!Director::Get().Ended() && (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
+    while (!Director::Get().Ended() &&
+           (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
         if (window)
             for (const auto& e : window->PollEvents()) HandleEvent(e, *window);
         if (lift) {

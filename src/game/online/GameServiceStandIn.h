@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race/RunFile.h"
+#include "game/runs/RunFile.h"
 
 namespace Vesk {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "game/race/Participant.h"
-#include "game/race/RunFile.h"
-#include "game/race/SavedRun.h"
+#include "game/runs/RunFile.h"
+#include "game/runs/SavedRun.h"
 #include "game/ui/Label.h"
 
 namespace Vesk {

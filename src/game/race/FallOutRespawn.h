@@ -6,7 +6,7 @@
 
 #include "engine/core/Task.h"
 #include "engine/core/TaskTable.h"
-#include "game/race/SavedRun.h"
+#include "game/runs/SavedRun.h"
 #include "game/ui/Label.h"
 
 namespace Vesk {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "game/race/Participant.h"
-#include "game/race/RunStore.h"
-#include "game/race/SavedRun.h"
+#include "game/runs/RunStore.h"
+#include "game/runs/SavedRun.h"
 
 namespace Vesk {
 

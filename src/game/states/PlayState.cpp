@@ -7,35 +7,34 @@
 #include <map>
 #include <set>
 
+#include "engine/containers/TimeModifier.h"
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/containers/TimeModifier.h"
 #include "engine/meta/Units.h"
-#include "engine/tween/Transition.h"
 #include "engine/state/Manager.h"
 #include "engine/system/EngineAccess.h"
 #include "engine/tween/Transition.h"
 #include "game/Globals.h"
+#include "game/audio/Audio.h"
 #include "game/online/LeaderboardStandIn.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
-#include "game/audio/Audio.h"
-#include "game/race/GameInterface.h"
-#include "game/race/GamePlayTutorial.h"
-#include "game/race/LoadingScreen.h"
-#include "game/race/PauseInterface.h"
+#include "game/race/EnemyRunner.h"
+#include "game/race/PhysicsRunner.h"
 #include "game/race/Player.h"
 #include "game/race/RaceCamera.h"
 #include "game/race/RaceRunnerView.h"
-#include "game/race/SavedRun.h"
-#include "game/states/EnemyRunner.h"
-#include "game/states/PhysicsRunner.h"
+#include "game/raceui/GameInterface.h"
+#include "game/raceui/GamePlayTutorial.h"
+#include "game/raceui/LoadingScreen.h"
+#include "game/raceui/PauseInterface.h"
+#include "game/runs/SavedRun.h"
 #include "game/save/DataTable.h"
-#include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
+#include "game/ui/RootNode.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
@@ -132,7 +131,8 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         Vesk::Physics::ScaleShapesWithNodes(*def_.track);
         // The track's own moving things (a ball of the map) are drawn where their bodies are.
         std::function<void(const Vesk::NodePtr&)> collect = [&](const Vesk::NodePtr& node) {
-            if (auto body = Vesk::Physics::WorldBody(*node); body && body->IsDynamic()) thrown_.push_back(node);
+            if (auto body = Vesk::Physics::WorldBody(*node); body && body->IsDynamic())
+                thrown_.push_back(node);
             for (const auto& child : node->GetChildren()) collect(child);
         };
         collect(def_.track);
@@ -161,13 +161,13 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         pp.json = "data/game/res/" + p.characterId + ".json";
         pp.atlas = "character-atlas.atlas";
         if (gameplay) pp.scale = kFigureScale;
-        if (gameplay) pp.bodyScale = PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
+        if (gameplay) pp.bodyScale = Vesk::PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
         auto player = Vesk::Player::Create(pp);
         player->SetSaveRunToFile(false);
-        player_ = std::make_shared<PhysicsRunner>(player, tasks_, p.name, p.characterId,
-                                                  def_.track ? def_.track->GetAreaUid() : "",
-                                                  def_.track ? def_.track->GetTrackUid() : "");
+        player_ = std::make_shared<Vesk::PhysicsRunner>(player, tasks_, p.name, p.characterId,
+                                                        def_.track ? def_.track->GetAreaUid() : "",
+                                                        def_.track ? def_.track->GetTrackUid() : "");
     } else {
         player_ = MakeRunner(p);
         AttachFigure(player_);
@@ -334,7 +334,8 @@ void PlayState::MakeResults() {
     r.hideRacetrack = [this] {
         if (!interface_) return;
         if (auto strip = interface_->GetSpriteByName("racetrack"))
-            Vesk::Transition::EaseOutQuad(tasks_, "hideRacetrack", strip, "y", 1.5 * Vesk::Units::GetTop(), 1000);
+            Vesk::Transition::EaseOutQuad(tasks_, "hideRacetrack", strip, "y", 1.5 * Vesk::Units::GetTop(),
+                                          1000);
     };
     r.hidePauseButton = [this] {
         if (!interface_) return;
@@ -378,7 +379,7 @@ PlayState::~PlayState() {
     if (def_.world) {
         def_.world->SetContactHandlers({});
         if (def_.track) Vesk::Physics::DestroyBodies(*def_.track);
-        if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get()))
+        if (auto* r = dynamic_cast<Vesk::PhysicsRunner*>(player_.get()))
             Vesk::Physics::DestroyBodies(*r->GetPlayer());
         Vesk::Physics::ConnectWorld(nullptr);
     }
@@ -448,8 +449,8 @@ void PlayState::Start() {
     entityXStack_.pop_back();
     // The first race on the beach's second track unlocks the ball for every track.
     const Vesk::Globals& g = Vesk::G();
-    if (def_.track && def_.track->GetAreaUid() == "Beach" && def_.track->GetTrackUid() == "Track2" && g.data &&
-        g.GUIDS) {
+    if (def_.track && def_.track->GetAreaUid() == "Beach" && def_.track->GetTrackUid() == "Track2" &&
+        g.data && g.GUIDS) {
         Vesk::TablePtr ballMode = g.GUIDS->GetTable("unlock_ball");
         Vesk::TablePtr here = g.GUIDS->GetTable("Beach_Track2_ballUnlock");
         Vesk::TablePtr unlock = g.data->Ensure("guids")->Ensure("unlock");
@@ -578,7 +579,8 @@ bool PlayState::IsPauseVisible() const {
 
 void PlayState::MakeStartGate(double startSeconds) {
     if (def_.withInterface)
-        if (auto description = Vesk::Interface::LoadDescription("data/game/res/loading-screen/loading-screen.xml")) {
+        if (auto description =
+                Vesk::Interface::LoadDescription("data/game/res/loading-screen/loading-screen.xml")) {
             const Vesk::Globals& g = Vesk::G();
             Vesk::LoadingScreenParams p;
             p.xml = description->document_element();
@@ -593,9 +595,9 @@ void PlayState::MakeStartGate(double startSeconds) {
                 p.services.catalogue.world = g.global->GetTable("world");
             }
             p.services.analytics = &Vesk::platform::GetAnalytics();
-            p.services.wallSeconds = def_.wallSeconds
-                                         ? def_.wallSeconds
-                                         : std::function<double()>([] { return static_cast<double>(std::time(nullptr)); });
+            p.services.wallSeconds = def_.wallSeconds ? def_.wallSeconds : std::function<double()>([] {
+                return static_cast<double>(std::time(nullptr));
+            });
             loadingScreen_ = Vesk::LoadingScreen::Create(p);
             loadingScreen_->SetWaitingGameStart(def_.gameType, gateTasks_, startSeconds);
             // Until there is a start button to press, the gate lets the race begin by itself.
@@ -635,7 +637,8 @@ Task PlayState::CreateParticipants(PlayState* self) {
     const Vesk::TablePtr& data = Vesk::G().data;
     Vesk::TablePtr player = data ? data->GetTable("player") : nullptr;
     Vesk::TablePtr tutorials = player ? player->GetTable("tutorials") : nullptr;
-    if (self->def_.gameType == "single" && tutorials && tutorials->GetBool("gamePlay")) self->PlayTutorialGamePlay();
+    if (self->def_.gameType == "single" && tutorials && tutorials->GetBool("gamePlay"))
+        self->PlayTutorialGamePlay();
     if (!self->tutorial_) {
         while (self->player_->IsWalking()) co_await Yield();
         if (self->def_.gameType == "single") {
@@ -719,8 +722,8 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         e.json = "data/game/res/" + entry.characterId + ".json";
         e.atlas = "character-atlas.atlas";
         if (gameplay) e.scale = kFigureScale;
-        opponent = std::make_shared<EnemyRunner>(Vesk::Enemy::Create(e), tasks_, finishX_, entry.name,
-                                                 entry.characterId);
+        opponent = std::make_shared<Vesk::EnemyRunner>(Vesk::Enemy::Create(e), tasks_, finishX_, entry.name,
+                                                       entry.characterId);
     } else {
         opponent = MakeRunner(p);
         AttachFigure(opponent);
@@ -826,10 +829,11 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
         std::to_string(opponent->GetFinishScore()) + " ingredients");
     if (self->def_.onFinish)
         self->def_.onFinish(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
-    if (self->results_) self->results_->Finished(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
-    const bool all = self->finish_.EnemyReachedGoal(opponent.get(), opponent->GetFinishTime(),
-                                                    opponent->GetFinishScore(),
-                                                    [self] { self->SetFinishLineAnimation(self->tasks_); });
+    if (self->results_)
+        self->results_->Finished(*opponent, opponent->GetFinishTime(), opponent->GetFinishScore());
+    const bool all =
+        self->finish_.EnemyReachedGoal(opponent.get(), opponent->GetFinishTime(), opponent->GetFinishScore(),
+                                       [self] { self->SetFinishLineAnimation(self->tasks_); });
     if (self->interface_) self->interface_->EnemyReachedGoal(self->ViewOf(opponent, ""));
     if (all)
         self->FinalLineUp();
@@ -954,7 +958,7 @@ void PlayState::Update() {
     fallOut_->Note(raceState_, raceTimeMs_);
     for (const RaceRunnerPtr& o : opponents_) o->Update(raceState_, raceTimeMs_);
     // The course runner has no body to touch the ball with: running into it kicks it.
-    if (raceState_ == "race" && ball_.Exists() && !dynamic_cast<PhysicsRunner*>(player_.get()) &&
+    if (raceState_ == "race" && ball_.Exists() && !dynamic_cast<Vesk::PhysicsRunner*>(player_.get()) &&
         !tasks_.Has("ballHit")) {
         const double dx = ball_.GetX() - player_->GetX(), dy = ball_.GetY() - player_->GetY();
         if (std::fabs(dx) < 0.8 && dy > -0.5 && dy < 2)
@@ -971,7 +975,8 @@ void PlayState::Update() {
     const auto& camera = def_.track ? def_.track->GetRaceCamera() : nullptr;
     auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
     // 9. Before the race the camera keeps the player's height; its x waits for the start line.
-    if (raceState_ == "preRace" && camera) camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
+    if (raceState_ == "preRace" && camera)
+        camera->FollowCamera(player_->GetY(), gameplay ? gameplay->GetY() : 0);
     // 10. In the race: ahead of the player and at its height, the finish, the fall-out.
     if (raceState_ == "race") {
         if (def_.track && !gameplay) throw Vesk::Error("The Gameplay layer is nil.");
@@ -984,7 +989,7 @@ void PlayState::Update() {
         // comes back where it last stood (it runs without a race interface too).
         if (raceState_ == "race" && player_->GetY() < RaceFallOut::kBelowTrack) {
             bool fell = false;
-            if (auto* r = dynamic_cast<PhysicsRunner*>(player_.get()))
+            if (auto* r = dynamic_cast<Vesk::PhysicsRunner*>(player_.get()))
                 fell = r->CheckFallOut(interface_ ? interface_->GetGameBreakerLabel() : nullptr);
             else if (interface_)
                 fell = interface_->ShowGameBreakerLabel(tasks_, fallOut_);
@@ -1051,8 +1056,8 @@ void PlayState::Finish() {
         const double d = (interface_ ? interface_->GetTime() : time) - real;
         const std::string label = def_.track ? def_.track->GetAreaUid() + def_.track->GetTrackUid() : "";
         if (d < 0)
-            Vesk::platform::GetAnalytics().UserTiming("TrackRunToleranceNegative", -d,
-                                                      "self.interface_:GetTime() - realTimePassed * -1", label);
+            Vesk::platform::GetAnalytics().UserTiming(
+                "TrackRunToleranceNegative", -d, "self.interface_:GetTime() - realTimePassed * -1", label);
         else
             Vesk::platform::GetAnalytics().UserTiming("TrackRunTolerancePositive", d,
                                                       "self.interface_:GetTime() - realTimePassed", label);
@@ -1063,7 +1068,7 @@ void PlayState::Finish() {
     if (results_) {
         results_->Finished(*player_, time, score);
         std::shared_ptr<Vesk::RunFrames> run = player_->RecordedRun();
-        if (auto* physics = dynamic_cast<PhysicsRunner*>(player_.get()))
+        if (auto* physics = dynamic_cast<Vesk::PhysicsRunner*>(player_.get()))
             if (const auto& saved = physics->GetPlayer()->GetSavedRun()) run = saved->GetFrames();
         if (!fellOut_) results_->KeepPlayerRun(run, time, score);
     }
@@ -1262,4 +1267,3 @@ void PlayState::OnAir() {
 }
 
 }  // namespace states
-

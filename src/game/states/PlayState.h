@@ -12,15 +12,15 @@
 #include "engine/state/GameState.h"
 #include "game/race/FinishHandling.h"
 #include "game/race/RaceBall.h"
-#include "game/race/RacePoles.h"
 #include "game/race/RaceContacts.h"
+#include "game/race/RaceCourse.h"
 #include "game/race/RaceEntrance.h"
-#include "game/race/RunFile.h"
-#include "game/states/RaceCourse.h"
-#include "game/states/RaceFallOut.h"
-#include "game/states/RaceRunner.h"
-#include "game/states/RaceResults.h"
-#include "game/states/TrackRunner.h"
+#include "game/race/RaceFallOut.h"
+#include "game/race/RacePoles.h"
+#include "game/race/RaceRunner.h"
+#include "game/race/TrackRunner.h"
+#include "game/results/RaceResults.h"
+#include "game/runs/RunFile.h"
 #include "game/ui/SkeletonAnimation.h"
 
 namespace Vesk {
@@ -42,7 +42,13 @@ class PhysicsWorldBody;
 
 namespace states {
 
+using Vesk::RaceCourse;
 using Vesk::RaceEntrance;
+using Vesk::RaceFallOut;
+using Vesk::RaceResults;
+using Vesk::RaceRunner;
+using Vesk::RaceRunnerPtr;
+using Vesk::TrackRunner;
 
 // The race state: runs one race from the start gate to the last finisher. Phases only move
 // forward: "preRace", "race", "postRace". Leaving (exit, restart, error exit) always goes through
@@ -199,7 +205,8 @@ private:
     static Vesk::Task WaitOrSkip(PlayState* self, double ms);
     static Vesk::Task HidePickUp(std::weak_ptr<Vesk::Node> node, double ms);
     static Vesk::Task BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball);
-    static Vesk::Task ThrownIngredient(std::weak_ptr<Vesk::Node> node, std::string task, Vesk::TaskTable* tasks);
+    static Vesk::Task ThrownIngredient(std::weak_ptr<Vesk::Node> node, std::string task,
+                                       Vesk::TaskTable* tasks);
     static Vesk::Task Birds(PlayState* self);
     void KickBallBody(Vesk::platform::PhysicsWorldBody& ball, double vx, double vy);
     void MakeAudio();

@@ -88,7 +88,7 @@ struct PhysicsRace {
 
 TEST(PhysicsRunnerTest, ThePlayerIsCarriedToTheFinishByItsBody) {
     PhysicsRace race;
-    const states::RaceRunnerPtr& player = race.state->GetPlayer();
+    const Vesk::RaceRunnerPtr& player = race.state->GetPlayer();
     ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }, 40 * 60));
     // The start line was reached by walking and the body stands there, pinned at the start height.
     EXPECT_NEAR(player->GetX(), 17, 0.05);
@@ -106,7 +106,7 @@ TEST(PhysicsRunnerTest, ThePlayerIsCarriedToTheFinishByItsBody) {
 
 TEST(PhysicsRunnerTest, TouchesJumpTheBodyAndLandingRearmsTheJump) {
     PhysicsRace race;
-    const states::RaceRunnerPtr& player = race.state->GetPlayer();
+    const Vesk::RaceRunnerPtr& player = race.state->GetPlayer();
     ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }, 40 * 60));
     for (int i = 0; i < 40; ++i) race.Frame();  // run up and settle
     const double runY = player->GetY();
@@ -145,7 +145,7 @@ TEST(PhysicsRunnerTest, TouchesJumpTheBodyAndLandingRearmsTheJump) {
 
 TEST(PhysicsRunnerTest, WithoutTheOptionTheRaceKeepsItsOwnRunner) {
     PhysicsRace race(false);
-    EXPECT_NE(dynamic_cast<states::TrackRunner*>(race.state->GetPlayer().get()), nullptr);
+    EXPECT_NE(dynamic_cast<Vesk::TrackRunner*>(race.state->GetPlayer().get()), nullptr);
     EXPECT_EQ(race.world->GetBodyCount(), 1u) << "no body for the player";
 }
 

@@ -13,15 +13,15 @@
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
 #include "game/race/RaceCamera.h"
-#include "game/race/GameInterface.h"
-#include "game/race/GamePlayTutorial.h"
-#include "game/race/LoadingScreen.h"
-#include "game/race/PauseInterface.h"
+#include "game/raceui/GameInterface.h"
+#include "game/raceui/GamePlayTutorial.h"
+#include "game/raceui/LoadingScreen.h"
+#include "game/raceui/PauseInterface.h"
 #include "game/raceui/RaceTestSupport.h"
 #include "game/states/PlayState.h"
-#include "game/states/RootNode.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
+#include "game/ui/RootNode.h"
 #include "game/ui/SceneTestSupport.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "platform/analytics/Analytics.h"
@@ -38,8 +38,8 @@ namespace {
 using states::PlayState;
 
 // A runner the test moves by hand: it stands where it is put and finishes when told.
-struct HandRunner : states::RaceRunner {
-    explicit HandRunner(const states::TrackRunner::Def& d)
+struct HandRunner : Vesk::RaceRunner {
+    explicit HandRunner(const Vesk::TrackRunner::Def& d)
         : name(d.name), character(d.characterId), opponent(d.opponent), x(d.x), y(d.y) {}
     std::string name, character;
     bool opponent;
@@ -85,7 +85,7 @@ struct RigOptions {
     bool world = false;
     bool withInterface = false;
     int opponents = 0;
-    bool handRunners = true;  // false: the race's own course runners
+    bool handRunners = true;     // false: the race's own course runners
     std::string tutorialScreen;  // "" the game's
 };
 
@@ -138,7 +138,7 @@ struct Rig {
         def.manager = &manager;
         def.onRestart = [this] { ++restarts; };
         if (o.handRunners)
-            def.makeRunner = [this](const states::TrackRunner::Def& d) {
+            def.makeRunner = [this](const Vesk::TrackRunner::Def& d) {
                 auto r = std::make_shared<HandRunner>(d);
                 runners.push_back(r);
                 return r;
@@ -342,7 +342,8 @@ TEST(RaceSound, MusicWaitsForTheStartBirdsSingUntilThenAndStoppingSilencesAll) {
     // Built: the tune is loaded and paused at once, the race's sounds preloaded.
     EXPECT_EQ(audio.Count("PlayMusic", PlayState::kMusic), 1);
     EXPECT_EQ(audio.Count("PauseMusic"), 1);
-    for (const std::string& file : PlayState::Sounds()) EXPECT_EQ(audio.Count("PreloadEffect", file), 1) << file;
+    for (const std::string& file : PlayState::Sounds())
+        EXPECT_EQ(audio.Count("PreloadEffect", file), 1) << file;
     EXPECT_EQ(audio.Count("ResumeMusic"), 0);
 
     int birdsBeforeGetSet = -1;

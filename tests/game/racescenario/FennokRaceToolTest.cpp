@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/race/RunFile.h"
+#include "RecordedTimes.h"
+#include "game/runs/RunFile.h"
 #include "game/tracks/TrackDescription.h"
 #include "platform/files/FileUtils.h"
-#include "RecordedTimes.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {

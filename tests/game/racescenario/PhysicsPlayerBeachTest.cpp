@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "RecordedTimes.h"
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/race/Participant.h"
+#include "game/race/PhysicsRunner.h"
 #include "game/race/Player.h"
-#include "game/states/PhysicsRunner.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
 #include "game/tracks/TrackDescription.h"
 #include "platform/files/FileUtils.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/PhysicsWorldBody.h"
-#include "RecordedTimes.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
@@ -62,7 +62,7 @@ public:
     }
 
     states::PlayState& Race() { return *race_; }
-    states::PhysicsRunner* Runner() { return dynamic_cast<states::PhysicsRunner*>(race_->GetPlayer().get()); }
+    Vesk::PhysicsRunner* Runner() { return dynamic_cast<Vesk::PhysicsRunner*>(race_->GetPlayer().get()); }
     void Frame() {
         manager_.Update();
         manager_.CollectDeleted();
@@ -131,11 +131,11 @@ TEST(PhysicsPlayerBeach, AFallIntoAGapPutsTheRunnerBackOnTheTrack) {
     testing::LogCapture log;
     BeachRace beach("Track1");
     beach.UntilRace();
-    states::PhysicsRunner& runner = *beach.Runner();
+    Vesk::PhysicsRunner& runner = *beach.Runner();
     // No touch at all: the runner drops into the first gap (30 to 33).
     int frames = 0;
-    while (runner.GetY() >= states::PhysicsRunner::kFallOutY && frames++ < 40 * 20) beach.Frame();
-    ASSERT_LT(runner.GetY(), states::PhysicsRunner::kFallOutY) << "the runner never fell";
+    while (runner.GetY() >= Vesk::PhysicsRunner::kFallOutY && frames++ < 40 * 20) beach.Frame();
+    ASSERT_LT(runner.GetY(), Vesk::PhysicsRunner::kFallOutY) << "the runner never fell";
     const std::optional<RewindPoint> footing = runner.GetFooting();
     ASSERT_TRUE(footing);
     EXPECT_LT(footing->x, 30.5) << "it last stood before the gap";
@@ -173,7 +173,7 @@ TEST(PhysicsPlayerBeach, RecordsOneRunFramePerRaceFrameFromTheStartWord) {
     testing::LogCapture log;
     BeachRace beach("Track1");
     beach.UntilRace();
-    states::PhysicsRunner& runner = *beach.Runner();
+    Vesk::PhysicsRunner& runner = *beach.Runner();
     for (int i = 0; i < 60; ++i) {
         if (i == 30) beach.Race().Touch();
         beach.Frame();

@@ -75,7 +75,7 @@ TEST(SingleRaceScenario, BeachTrack1WithScriptedTouchesReachesTheResults) {
     def.manager = &manager;
     def.seed = 11;
     std::vector<std::string> finishers;
-    def.onFinish = [&](const states::RaceRunner& r, double, int) { finishers.push_back(r.GetName()); };
+    def.onFinish = [&](const Vesk::RaceRunner& r, double, int) { finishers.push_back(r.GetName()); };
     auto race = std::make_shared<states::PlayState>(def);
     std::weak_ptr<states::PlayState> watch = race;
     manager.LoadGameState("PlayState", race);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RaceTestSupport.h"
-#include "game/race/GameInterface.h"
+#include "game/raceui/GameInterface.h"
 #include "game/ui/SceneTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include "RaceTestSupport.h"
 #include "engine/core/Error.h"
-#include "game/race/GameInterface.h"
+#include "game/raceui/GameInterface.h"
 #include "game/ui/SceneTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/Error.h"
 #include "game/adverts/AdManager.h"
 #include "game/online/GameServiceStandIn.h"
-#include "game/race/LoadingScreen.h"
+#include "game/raceui/LoadingScreen.h"
 #include "game/ui/SceneTestSupport.h"
 #include "platform/analytics/Analytics.h"
 #include "support/TestSupport.h"

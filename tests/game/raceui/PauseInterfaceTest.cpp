@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RaceTestSupport.h"
-#include "game/race/PauseInterface.h"
+#include "game/raceui/PauseInterface.h"
 #include "game/ui/SceneTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "ResultsTestSupport.h"
-#include "game/race/ItemPopup.h"
+#include "game/raceui/ItemPopup.h"
 
 namespace Vesk::testing {
 namespace {

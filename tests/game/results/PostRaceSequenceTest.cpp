@@ -1,9 +1,9 @@
 #include "ResultsTestSupport.h"
 #include "game/online/LeaderboardStandIn.h"
 #include "game/progression/AchievementManagerStandIn.h"
-#include "game/race/PostRaceRecordsBoard.h"
-#include "game/race/PostRaceSequence.h"
-#include "game/race/TotalScoreInterface.h"
+#include "game/results/PostRaceRecordsBoard.h"
+#include "game/results/PostRaceSequence.h"
+#include "game/results/TotalScoreInterface.h"
 #include "game/save/DataTable.h"
 
 namespace Vesk::testing {

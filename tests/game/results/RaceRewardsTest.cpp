@@ -2,7 +2,7 @@
 
 #include "ResultsTestSupport.h"
 #include "game/progression/AchievementManagerStandIn.h"
-#include "game/race/RaceRewards.h"
+#include "game/results/RaceRewards.h"
 #include "game/save/DataTable.h"
 
 namespace Vesk::testing {

@@ -1,5 +1,5 @@
 #include "ResultsTestSupport.h"
-#include "game/race/PostRaceRecordsBoard.h"
+#include "game/results/PostRaceRecordsBoard.h"
 #include "game/save/DataTable.h"
 #include "platform/analytics/Analytics.h"
 

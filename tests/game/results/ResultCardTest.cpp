@@ -2,7 +2,7 @@
 
 #include "ResultsTestSupport.h"
 #include "engine/system/Util.h"
-#include "game/race/Scoring.h"
+#include "game/results/Scoring.h"
 
 namespace Vesk::testing {
 namespace {

@@ -1,5 +1,5 @@
 #include "ResultsTestSupport.h"
-#include "game/race/TotalScoreInterface.h"
+#include "game/results/TotalScoreInterface.h"
 
 namespace Vesk::testing {
 namespace {

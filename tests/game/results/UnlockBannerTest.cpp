@@ -1,5 +1,5 @@
 #include "ResultsTestSupport.h"
-#include "game/race/UnlockBanner.h"
+#include "game/raceui/UnlockBanner.h"
 
 namespace Vesk::testing {
 namespace {

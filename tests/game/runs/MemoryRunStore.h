@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/race/RunStore.h"
+#include "game/runs/RunStore.h"
 
 namespace Vesk::testing {
 

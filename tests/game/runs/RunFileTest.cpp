@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/Error.h"
-#include "game/race/RunFile.h"
+#include "game/runs/RunFile.h"
 #include "support/TestSupport.h"
 
 using Vesk::RunFile;

@@ -6,8 +6,8 @@
 
 #include "engine/core/Error.h"
 #include "engine/core/TaskTable.h"
-#include "game/race/SavedRun.h"
 #include "game/runs/MemoryRunStore.h"
+#include "game/runs/SavedRun.h"
 #include "support/TestSupport.h"
 
 using Vesk::RunEntry;

@@ -1,3 +1,0 @@
-namespace Vesk {
-int GameLibraryMarker() { return 0; }
-}  // namespace Vesk

@@ -1,0 +1,130 @@
+#include "game/race/SingleRace.h"
+
+#include <chrono>
+#include <pugixml.hpp>
+#include <random>
+
+#include "engine/xml/DataConverter.h"
+#include "game/Globals.h"
+#include "game/physics/Physics.h"
+#include "game/runs/DiskRunStore.h"
+#include "game/runs/OpponentRuns.h"
+#include "game/tracks/Track.h"
+#include "game/tracks/TrackCatalogue.h"
+#include "platform/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace Vesk {
+
+std::vector<std::string> CharacterIds() {
+    std::vector<std::string> ids;
+    pugi::xml_document doc;
+    std::string error;
+    if (!ReadXmlFile("data/game/res/menuItems/character-data.xml", doc, &error)) {
+        Log("Characters: " + error);
+        return ids;
+    }
+    for (pugi::xml_node c : doc.document_element().children())
+        if (c.type() == pugi::node_element) ids.emplace_back(c.name());
+    return ids;
+}
+
+states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
+    Globals& g = G();
+    const unsigned seed =
+        request.seed ? request.seed
+                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::mt19937 random(seed);
+
+    states::PlayState::Def def;
+    def.gameType = "single";
+    def.manager = request.manager;
+    def.seed = seed;
+    def.withInterface = request.withInterface;
+
+    auto world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+    Physics::ConnectWorld(world.get());
+    TrackParams params;
+    params.areaUid = request.areaUid;
+    params.trackUid = request.trackUid;
+    try {
+        def.track = Track::Create(params);
+    } catch (...) {
+        Physics::ConnectWorld(nullptr);
+        throw;
+    }
+    def.world = world;
+
+    // The local player from the save data.
+    std::string name = "Player";
+    std::string character = "fennoktroll";
+    if (g.data) {
+        if (auto player = g.data->GetTable("player"); player && player->Get("name").IsText())
+            name = player->GetText("name");
+        if (g.data->Get("selectedCharacterId").IsText() && !g.data->GetText("selectedCharacterId").empty())
+            character = g.data->GetText("selectedCharacterId");
+    }
+    def.players = {{name, character, false}};
+
+    // Bots take characters in a shuffled order; the race leaves out the player's own.
+    def.botCharacters = CharacterIds();
+    std::shuffle(def.botCharacters.begin(), def.botCharacters.end(), random);
+
+    // The opponents' runs: the player's latest runs on the track, then the track's recordings.
+    def.runStore = request.runStore ? request.runStore : std::make_shared<DiskRunStore>();
+    std::vector<BotRecording> recordings;
+    for (const BotEntry& bot : def.track->GetBotRunFiles())
+        recordings.push_back({bot.file, bot.time, static_cast<long long>(bot.score), bot.difficulty});
+    std::uniform_real_distribution<double> unit(0, 1);
+    OpponentRuns opponents(def.runStore, nullptr, [&random, &unit] { return unit(random); });
+    const std::string trackKey = request.areaUid + "_" + request.trackUid;
+    try {
+        for (const std::shared_ptr<SavedRun>& run : opponents.GetSavedRunsForBots(trackKey, recordings, 3))
+            if (run && run->GetFrames() && !run->GetFrames()->empty())
+                def.runs.push_back({run->GetFrames(), run->GetTime(), static_cast<int>(run->GetScore())});
+    } catch (const std::exception& e) {
+        // A broken recording costs the race its opponents, never the race itself.
+        Log(std::string("RACE: opponents' runs refused: ") + e.what());
+        def.runs.clear();
+    }
+
+    // The track's part of the rewards, from the catalogue.
+    def.rewardBase.areaUid = request.areaUid;
+    def.rewardBase.trackUid = request.trackUid;
+    if (g.global && g.global->GetTable("worlds")) {
+        CatalogueContext c;
+        c.worlds = g.global->GetTable("worlds");
+        c.world = g.global->GetTable("world");
+        c.data = g.data;
+        c.guids = g.GUIDS;
+        c.global = g.global;
+        if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
+            def.rewardBase.isLong = selected->GetBool("isLong");
+            def.trackNameKey = selected->GetText("name");
+            def.rewardBase.trackLocked = TrackCatalogue::IsLocked(c, selected);
+            const int index = static_cast<int>(selected->GetNumber("index"));
+            TablePtr next = TrackCatalogue::GetNextUnlocked(c, index);
+            def.noNextTrack = !next || static_cast<int>(next->GetNumber("index")) == index;
+        }
+    }
+    // The area's name key from whichever world holds it.
+    if (TablePtr worlds = g.global ? g.global->GetTable("worlds") : nullptr)
+        for (const auto& [key, world] : worlds->Entries()) {
+            TablePtr w = world.AsTable();
+            TablePtr areas = w ? w->GetTable("areas") : nullptr;
+            if (TablePtr area = areas ? areas->GetTable(request.areaUid) : nullptr) {
+                def.areaNameKey = area->GetText("name");
+                if (TablePtr tracks = area->GetTable("tracks"))
+                    if (TablePtr t = tracks->GetTable(request.trackUid)) {
+                        if (def.trackNameKey.empty()) def.trackNameKey = t->GetText("name");
+                        // How hard the track's ball is to bring in, for the ball prize.
+                        if (t->Get("ballDifficulty").IsNumber())
+                            def.rewardBase.ballDifficulty = static_cast<int>(t->GetNumber("ballDifficulty"));
+                    }
+            }
+        }
+    if (g.global) def.rewardBase.doubleScore = g.global->GetBool("doubleScoreAfterTrack");
+    return def;
+}
+
+}  // namespace Vesk

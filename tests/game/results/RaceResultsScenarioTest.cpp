@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+
+#include "engine/core/Frame.h"
+#include "engine/meta/Units.h"
+#include "engine/state/Manager.h"
+#include "engine/xml/DataConverter.h"
+#include "game/Globals.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/progression/AchievementManagerStandIn.h"
+#include "game/race/Autopilot.h"
+#include "game/race/SingleRace.h"
+#include "game/results/PostRaceSequence.h"
+#include "game/results/TotalScoreInterface.h"
+#include "game/runs/DiskRunStore.h"
+#include "game/runs/SavedRun.h"
+#include "game/save/DataTable.h"
+#include "game/states/PlayState.h"
+#include "platform/files/FileUtils.h"
+#include "support/TestSupport.h"
+
+namespace Vesk {
+namespace {
+
+TablePtr ReadTableXml(const std::string& path, bool attributesAsTexts) {
+    auto table = MakeTable();
+    pugi::xml_document doc;
+    EXPECT_TRUE(ReadXmlFile(path, doc)) << path;
+    AnyXmlToTable(doc.document_element(), table, attributesAsTexts);
+    return table;
+}
+
+// Whole single races on Beach/Track1 with the game's own globals over a fresh save folder: the
+// results run to the end and what they grant is on disk.
+class RaceResultsScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::AddDefaultSearchRoots();
+        platform::SetWritablePath(saves_.Path().string());
+        Units::Set(1920, 0.5625, 1);
+        Globals& g = G();
+        g.data = ReadSaveData();
+        // The first-race lesson waits for touches on its own screen; it has tests of its own.
+        g.data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
+        g.GUIDS = ReadTableXml("data/game/guids.xml", true);
+        g.global = Table::Make();
+        TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);
+        g.global->Set("worlds", worlds);
+        for (const auto& [key, world] : worlds->Entries())
+            if (auto w = world.AsTable(); w && g.global->Get("world").IsNil()) g.global->Set("world", w);
+        g.leaderboards = std::make_unique<LeaderboardStandIn>();
+        g.achievements = std::make_unique<AchievementManagerStandIn>();
+        SetDelta(25);
+    }
+    void TearDown() override {
+        ResetGlobals();
+        platform::SetWritablePath("");
+        SetDelta(0);
+    }
+
+    struct Outcome {
+        double time = 0;
+        int score = 0;
+        std::size_t opponents = 0;
+        std::vector<double> opponentTimes;
+        bool resultsDone = false;
+        bool fellOut = false;
+    };
+    // A seed whose race the autopilot runs a little slower than the first one's.
+    static constexpr unsigned kSlowerSeed = 11;
+
+    // One race flown by the autopilot, which takes over only after `carelessMs` of the race (until
+    // then the runner runs into whatever comes), and skip once the player is in; the total-score
+    // board is touched away once it is shown. Ends when the results are done.
+    Outcome Race(unsigned seed, double carelessMs) {
+        Manager manager;
+        Vesk::SingleRaceRequest request;
+        request.manager = &manager;
+        request.seed = seed;
+        states::PlayState::Def def = Vesk::MakeSingleRace(request);
+        def.runSaveSettings.wallClock = [] { return 1767225600LL; };
+        def.runSaveSettings.randomChars = [] { return std::string("AbC1"); };
+        auto race = std::make_shared<states::PlayState>(def);
+        manager.LoadGameState("PlayState", race);
+        manager.PushGameState("PlayState");
+        states::PlayState* state = race.get();
+        Outcome out;
+        Vesk::Autopilot pilot(0.9, seed);
+        testing::LogCapture log;
+        for (int frame = 0; frame < 40 * 300; ++frame) {
+            if (state->GetRaceTime() >= carelessMs) pilot.Frame(*state);
+            if (state->GetPhase() == "postRace") {
+                if (!state->GetFinish().AllFinished()) state->SetSkip(true);
+                auto* results = state->GetResults();
+                if (results && results->TotalScore() && results->TotalScore()->IsShown()) state->Touch();
+                if (results && results->IsDone()) {
+                    out.resultsDone = true;
+                    break;
+                }
+            }
+            manager.Update();
+            manager.CollectDeleted();
+        }
+        out.fellOut = log.Contains("RACE: fell out");
+        out.time = state->GetPlayer()->GetFinishTime();
+        out.score = state->GetPlayer()->GetFinishScore();
+        out.opponents = state->GetOpponents().size();
+        for (const auto& o : state->GetOpponents()) out.opponentTimes.push_back(o->GetFinishTime());
+        state->ButtonAction(2);
+        manager.CollectDeleted();
+        return out;
+    }
+
+    testing::TempDir saves_;
+};
+
+TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
+    const double ingredientsBefore = G().data->GetTable("player")->GetNumber("ingredients");
+    Outcome first = Race(5, 0);
+    ASSERT_TRUE(first.resultsDone);
+    EXPECT_GT(first.time, 40000);
+    EXPECT_LT(first.time, 70000);
+    // Without earlier runs or shipped recordings the player races alone.
+    EXPECT_EQ(first.opponents, 0u);
+
+    // The save file on disk, not the save data in memory.
+    TablePtr saved = DataTable::Create(":data.xml");
+    ASSERT_TRUE(saved);
+    const std::string track = "guid_" + G().GUIDS->GetTable("Beach_Track1")->GetText("guid");
+    TablePtr guids = saved->GetTable("guids");
+    ASSERT_TRUE(guids);
+    EXPECT_EQ(guids->GetTable("finished")->GetNumber(track), 1);
+    // Alone, the player holds every medal of the track.
+    for (const char* medal : {"time", "ingredients", "win"}) {
+        TablePtr id = G().GUIDS->GetTable(std::string("medal_Beach_Track1_") + medal);
+        ASSERT_TRUE(id) << medal;
+        EXPECT_EQ(guids->GetTable("medals")->GetNumber("guid_" + id->GetText("guid")), 1) << medal;
+    }
+    EXPECT_GT(saved->GetTable("player")->GetNumber("ingredients"), ingredientsBefore + first.score);
+
+    // The run is in the run index as the track's record, and its file reads back.
+    DiskRunStore store;
+    TrackRuns runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    ASSERT_TRUE(runs.record);
+    EXPECT_NEAR(runs.record->time, first.time, 0.01);
+    EXPECT_TRUE(runs.recent.empty());
+    auto run = SavedRun::Load(store, *runs.record);
+    ASSERT_TRUE(run);
+    EXPECT_GT(run->GetFrames()->size(), 100u);
+
+    // A careless start falls into the first gap: the race still counts and pays, but a run with a
+    // fall-out is not kept.
+    Outcome careless = Race(6, 4000);
+    ASSERT_TRUE(careless.resultsDone);
+    EXPECT_TRUE(careless.fellOut);
+    EXPECT_EQ(DataTable::Create(":data.xml")->GetTable("guids")->GetTable("finished")->GetNumber(track), 2);
+    TrackRuns after = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    EXPECT_EQ(after, runs);
+
+    // A record alone is drawn only among the track's recordings, which this track does not ship
+    // yet: the next race is run alone again, a little slower, and its run becomes the latest run.
+    Outcome second = Race(kSlowerSeed, 0);
+    ASSERT_TRUE(second.resultsDone);
+    EXPECT_FALSE(second.fellOut);
+    EXPECT_EQ(second.opponents, 0u);
+    ASSERT_GT(second.time, first.time);
+    runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
+    ASSERT_EQ(runs.recent.size(), 1u);
+    EXPECT_NEAR(runs.recent.front().time, second.time, 0.01);
+
+    // The race after that replays the latest run as its opponent, finishing at the recorded time.
+    Outcome third = Race(7, 0);
+    ASSERT_TRUE(third.resultsDone);
+    ASSERT_EQ(third.opponents, 1u);
+    EXPECT_NEAR(third.opponentTimes.front(), second.time, 0.01);
+}
+
+// The desktop game in an offscreen window over a save folder that already holds two runs of the
+// track: its first race has an opponent replaying the latest of them.
+TEST_F(RaceResultsScenario, TheWindowRaceReplaysTheLatestRunAsAnOpponent) {
+    Outcome fast = Race(5, 0);
+    Outcome slower = Race(kSlowerSeed, 0);
+    ASSERT_TRUE(fast.resultsDone && slower.resultsDone);
+    ASSERT_GT(slower.time, fast.time);
+
+    testing::TempDir home;
+    const std::filesystem::path folder = home.Path() / "VantorGames" / "Fennok";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(saves_.Path(), folder, std::filesystem::copy_options::recursive);
+    const std::filesystem::path out = testing::TestOutputDir();
+    const std::string script = (home.Path() / "race.keys").string();
+    {
+        std::ofstream keys(script);
+        for (int f : {1000, 1500})
+            keys << f << " shot " << (out / ("window-opponent-" + std::to_string(f) + ".png")).string()
+                 << "\n";
+    }
+    const std::string command =
+        "cd " + std::string(FENNOK_BUILD_DIR) +
+        // Mesa's drivers leave allocations no one can free; address checks stay on.
+        " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+        "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
+        home.Path().string() + " bin/fennok --delta 0.025 --frames 3200 --autopilot 0.9 --keys " + script +
+        " 2>&1";
+    testing::ProgramRun run = testing::RunCommand(command);
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string opponent;
+    for (const std::string& line : run.Lines())
+        if (line.rfind("RACE: opponent ", 0) == 0) opponent = line.substr(15);
+    ASSERT_FALSE(opponent.empty()) << run.output;
+    // It comes in at the time of the run it replays.
+    bool finished = false;
+    for (const std::string& line : run.Lines())
+        if (line.rfind("RACE: finished " + opponent + " ", 0) == 0) {
+            finished = true;
+            EXPECT_NE(line.find(std::to_string(static_cast<long long>(std::llround(slower.time))) + " ms"),
+                      std::string::npos)
+                << line;
+        }
+    EXPECT_TRUE(finished) << run.output;
+}
+
+}  // namespace
+}  // namespace Vesk
