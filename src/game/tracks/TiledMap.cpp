@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "engine/core/Error.h"
@@ -12,6 +13,7 @@
 #include "game/ui/SceneServices.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
+#include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 
 namespace Vesk {
@@ -24,6 +26,36 @@ using platform::TmxObject;
 
 constexpr const char* kZappelJson = "data/game/res/trackside-characters/obstacle-zappel.json";
 constexpr const char* kMushroomJson = "data/game/res/trackside-characters/bmushroom2.json";
+
+// Tiled draws a layer inside a group shifted by the group's offset, faded by its opacity and hidden
+// with it; the groups are dropped here, so each layer takes on what its groups gave it.
+void FoldGroups(std::vector<TmxLayer>& layers, double dx, double dy, double opacity, bool visible) {
+    for (TmxLayer& layer : layers) {
+        layer.offsetX += dx;
+        layer.offsetY += dy;
+        layer.opacity *= opacity;
+        layer.visible = layer.visible && visible;
+        if (layer.kind == TmxLayerKind::Group)
+            FoldGroups(layer.children, layer.offsetX, layer.offsetY, layer.opacity, layer.visible);
+    }
+}
+
+// The folder a map's files must stay inside when the caller names none. Shipped maps are named by
+// their data path and share tilesets across tracks, so the whole data folder they were found in
+// is theirs; any other map keeps to its own folder.
+std::string DefaultDataRoot(const std::string& given, const std::string& full) {
+    namespace fs = std::filesystem;
+    const fs::path name = fs::path(given).lexically_normal();
+    auto it = name.begin();
+    if (name.is_relative() && it != name.end() && *it == "data" && ++it != name.end() && *it == "game") {
+        // `full` is the search folder followed by `given`: drop what follows data/game.
+        fs::path root = fs::path(full).lexically_normal();
+        const auto below = std::distance(name.begin(), name.end()) - 2;
+        for (std::ptrdiff_t i = 0; i < below; ++i) root = root.parent_path();
+        return root.string();
+    }
+    return fs::path(full).parent_path().string();
+}
 
 // Every layer of the map in file order, groups walked depth first.
 void ForEachLayer(std::vector<TmxLayer>& layers, const std::function<void(TmxLayer&)>& visit) {
@@ -89,7 +121,7 @@ TiledMap::TiledMap(const TiledMapParams& params) {
                          : std::string(params.xml.attribute("ignore-physics").value()) == "true";
     textureFolder_ = params.textureFolder ? *params.textureFolder : DefaultTextureFolder();
 
-    ReadTmx();
+    ReadTmx(params.dataRoot);
     GetTilesetInfo();
     LoadTileLayers();
     LoadObjectGroups();
@@ -108,12 +140,20 @@ TiledMap::TiledMap(const TiledMapParams& params) {
     for (auto& [name, tileset] : tilesets_) tileset.source = nullptr;
 }
 
-void TiledMap::ReadTmx() {
+void TiledMap::ReadTmx(const std::optional<std::string>& dataRoot) {
     std::string full = platform::FullPathForFilename(tmxMapFile_);
     if (full.empty()) throw Error("TMX map file not found: " + tmxMapFile_);
+    platform::TmxOptions options;
+    options.rootDir = dataRoot ? *dataRoot : DefaultDataRoot(tmxMapFile_, full);
+    // Pictures come from the texture set, so that is the folder their names must stay in.
+    options.imageDir = textureFolder_;
     std::string error;
-    map_ = platform::TmxMap::Load(full, &error);
-    if (!map_) throw Error("TMX map refused: " + error);
+    map_ = platform::TmxMap::Load(full, &error, options);
+    if (!map_) {
+        Log("TMX map refused: " + error);
+        throw Error("TMX map refused: " + error);
+    }
+    FoldGroups(map_->layers, 0, 0, 1, true);
 
     // Maps are drawn for 1080 lines; every pixel measure follows the texture set in use.
     const double c = Units::GetCoefficient();
@@ -264,10 +304,19 @@ void TiledMap::ApplyFlip(Node& node, std::uint8_t flags) {
     node.SetAnchor({ax / size.x, ay / size.y});
 }
 
+std::string TiledMap::ImagePathForGid(std::uint32_t gid) const {
+    const Tileset* t = GetTilesetForGid(gid);
+    if (!t || !t->source) return "";
+    if (!t->source->IsImageCollection()) return t->source->image.path;
+    const auto* tile = t->source->FindTileForGid(gid);
+    return tile ? tile->image.path : "";
+}
+
 platform::TexturePtr TiledMap::TextureForGid(std::uint32_t gid) {
-    std::string source = GetTextureForGid(gid);
-    if (source.empty()) return nullptr;
-    std::string name = textureFolder_.empty() ? source : textureFolder_ + "/" + source;
+    // The reader resolved the name inside the texture set (or, without one, beside the file that
+    // names it) and refused any that leaves it.
+    const std::string name = ImagePathForGid(gid);
+    if (name.empty()) return nullptr;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
     auto texture = Services().resolveTexture ? Services().resolveTexture(name) : nullptr;

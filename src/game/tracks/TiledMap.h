@@ -24,6 +24,10 @@ struct TiledMapParams {
     NodePtr camera;                     // the track camera: its presence turns draw distances on
     // Folder tileset images are found in; empty: the chosen texture set of the view.
     std::optional<std::string> textureFolder;
+    // Folder the map and the tilesets it names must stay inside (they may climb out of the map's
+    // own folder, as in a Tiled project). Absent: the game's data folder for a map named by its
+    // data path ("data/game/..."), else the map's own folder.
+    std::optional<std::string> dataRoot;
 };
 
 // A map of the track's art and geometry, rescaled to the texture set in use and turned into
@@ -71,8 +75,10 @@ public:
     static void ApplyFlip(Node& node, std::uint8_t flags);
 
 private:
-    void ReadTmx();
+    void ReadTmx(const std::optional<std::string>& dataRoot);
     void GetTilesetInfo();
+    // The image file of a gid as the reader resolved it ("" when none).
+    std::string ImagePathForGid(std::uint32_t gid) const;
     platform::TexturePtr TextureForGid(std::uint32_t gid);
     std::shared_ptr<Sprite> MakeTileSprite(std::uint32_t gid, std::uint8_t flags);
     NodePtr CreateNode(const NodePtr& group, const platform::TmxObject& object);
