@@ -137,7 +137,6 @@ TiledMap::TiledMap(const TiledMapParams& params) {
     }
     // Only the nodes live on.
     map_.reset();
-    for (auto& [name, tileset] : tilesets_) tileset.source = nullptr;
 }
 
 void TiledMap::ReadTmx(const std::optional<std::string>& dataRoot) {
@@ -208,12 +207,18 @@ void TiledMap::GetTilesetInfo() {
         t.spacing = ts.spacing;
         t.margin = ts.margin;
         t.imageSource = ts.image.source;
+        t.imagePath = ts.image.path;
         t.imageWidth = ts.image.width;
         t.imageHeight = ts.image.height;
-        t.source = &ts;
         if (ts.IsImageCollection()) {
             // Every tile brings its own picture; the gids are the tile ids the set declares.
             t.lastGid = ts.firstGid + ts.GidCount() - 1;
+            for (const auto& tile : ts.tiles) {
+                if (tile.image.Empty()) continue;
+                t.collection[ts.firstGid + static_cast<std::uint32_t>(tile.id)] = {
+                    tile.image.source, tile.image.path, tile.image.width, tile.image.height, tile.x, tile.y,
+                    tile.width,        tile.height};
+            }
         } else {
             const double w = t.tileWidth, h = t.tileHeight, s = t.spacing, m = t.margin;
             auto count = [](double size, double tile, double gap, double border) {
@@ -238,8 +243,9 @@ const TiledMap::Tileset* TiledMap::GetTilesetForGid(std::uint32_t gid) const {
 std::string TiledMap::GetTextureForGid(std::uint32_t gid) const {
     const Tileset* t = GetTilesetForGid(gid);
     if (!t) return "";
-    if (t->imageSource.empty() && t->source) {
-        if (const auto* tile = t->source->FindTileForGid(gid)) return tile->image.source;
+    if (t->imageSource.empty()) {
+        auto tile = t->collection.find(gid);
+        return tile == t->collection.end() ? "" : tile->second.imageSource;
     }
     return t->imageSource;
 }
@@ -252,10 +258,13 @@ Rect TiledMap::GetRectangleForGid(std::uint32_t gid) {
     Rect r;
     if (t->imageSource.empty()) {
         // An image collection: the tile's own picture, or the part of it the tile names.
-        const auto* tile = t->source ? t->source->FindTileForGid(gid) : nullptr;
-        if (tile && tile->width > 0 && tile->height > 0 && tile->image.width > 0 && tile->image.height > 0) {
-            const double W = tile->image.width, H = tile->image.height;
-            r = {tile->x / W, tile->y / H, tile->width / W, tile->height / H};
+        auto it = t->collection.find(gid);
+        if (it != t->collection.end()) {
+            const CollectionTile& tile = it->second;
+            if (tile.width > 0 && tile.height > 0 && tile.imageWidth > 0 && tile.imageHeight > 0) {
+                const double W = tile.imageWidth, H = tile.imageHeight;
+                r = {tile.x / W, tile.y / H, tile.width / W, tile.height / H};
+            }
         }
     } else if (t->columns > 0 && t->imageWidth > 0 && t->imageHeight > 0) {
         const std::uint32_t n = gid - t->firstGid + 1;
@@ -306,10 +315,10 @@ void TiledMap::ApplyFlip(Node& node, std::uint8_t flags) {
 
 std::string TiledMap::ImagePathForGid(std::uint32_t gid) const {
     const Tileset* t = GetTilesetForGid(gid);
-    if (!t || !t->source) return "";
-    if (!t->source->IsImageCollection()) return t->source->image.path;
-    const auto* tile = t->source->FindTileForGid(gid);
-    return tile ? tile->image.path : "";
+    if (!t) return "";
+    if (!t->imageSource.empty()) return t->imagePath;
+    auto tile = t->collection.find(gid);
+    return tile == t->collection.end() ? "" : tile->second.imagePath;
 }
 
 platform::TexturePtr TiledMap::TextureForGid(std::uint32_t gid) {

@@ -35,6 +35,15 @@ struct TiledMapParams {
 // objects become sprites, skeletal animations or physics shapes. Only the nodes live on.
 class TiledMap {
 public:
+    // One picture of an image collection: its own image, and the part of it the tile shows
+    // (width and height 0: the whole image).
+    struct CollectionTile {
+        std::string imageSource;
+        std::string imagePath;
+        double imageWidth = 0, imageHeight = 0;
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+
     // One tileset at the texture set in use; pixel sizes are rescaled except the margin.
     struct Tileset {
         std::string name;
@@ -44,8 +53,11 @@ public:
         int rows = 0;
         double tileWidth = 0, tileHeight = 0, spacing = 0, margin = 0;
         std::string imageSource;
+        std::string imagePath;  // the image file as the reader resolved it
         double imageWidth = 0, imageHeight = 0;
-        const platform::TmxTileset* source = nullptr;  // valid while the map is built
+        // Image collections only: the tiles that bring a picture, by gid. Copied, since the map they
+        // were read from does not outlive the construction.
+        std::unordered_map<std::uint32_t, CollectionTile> collection;
         std::unordered_map<std::uint32_t, Rect> rectangleForGid;
     };
 

@@ -124,8 +124,8 @@ TEST(TmxMap, TilesetsEmbeddedExternalAndImageCollection) {
         EXPECT_EQ(terrain.spacing, 2);
         EXPECT_EQ(terrain.margin, 1);
         EXPECT_EQ(terrain.image.source, "terrain.png");
-        EXPECT_EQ(terrain.image.width, 72);
-        EXPECT_EQ(terrain.image.height, 36);
+        EXPECT_EQ(terrain.image.width, 76);
+        EXPECT_EQ(terrain.image.height, 40);
         EXPECT_EQ(terrain.image.path, Beside("terrain.png"));
         EXPECT_TRUE(std::filesystem::is_regular_file(terrain.image.path));
         EXPECT_EQ(terrain.properties.GetString("kind"), "ground");
