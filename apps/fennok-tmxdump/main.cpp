@@ -1,4 +1,6 @@
-// Prints what the map reader makes of a TMX file, for checking maps by hand and in scripts.
+// fennok-tmxdump [--root DIR] MAP.tmx
+// Prints what the map reader makes of a TMX file, for checking maps by hand and in scripts. The
+// files a map names must stay inside DIR (default: the map's own folder).
 #include <cstdio>
 #include <string>
 
@@ -19,15 +21,35 @@ void PrintLayers(const std::vector<const Vesk::platform::TmxLayer*>& tileLayers,
     }
 }
 
+constexpr const char* kUsage = "usage: fennok-tmxdump [--root DIR] MAP.tmx\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fennok-tmxdump MAP.tmx\n");
-        return 2;
+    Vesk::platform::TmxOptions options;
+    std::string mapPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--root" && i + 1 < argc) {
+            options.rootDir = argv[++i];
+        } else if (arg.rfind("-", 0) == 0 || !mapPath.empty()) {
+            return Usage();
+        } else {
+            mapPath = arg;
+        }
     }
+    if (mapPath.empty()) return Usage();
     std::string error;
-    auto map = Vesk::platform::TmxMap::Load(argv[1], &error);
+    auto map = Vesk::platform::TmxMap::Load(mapPath, &error, options);
     if (!map) {
         std::printf("%s\n", error.c_str());
         return 1;

@@ -1,7 +1,9 @@
 // libFuzzer target over the map reader; not part of the normal build. Build it by hand, e.g.
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/tmx_fuzz.cpp \
 //       src/platform/tmx/*.cpp $(pkg-config --cflags --libs pugixml libzstd zlib) -o build/tmx_fuzz
-//   build/tmx_fuzz ../shared/testdata/tmx/rs-tiled
+//   mkdir -p build/tmx_corpus && cp tests/platform/tmx/maps/small-*.tmx build/tmx_corpus/
+//   build/tmx_fuzz build/tmx_corpus
+// (a copy, since libFuzzer adds the inputs it finds to the corpus folder).
 #include <cstddef>
 #include <cstdint>
 #include <string>

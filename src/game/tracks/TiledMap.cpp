@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "engine/core/Error.h"
@@ -12,6 +13,7 @@
 #include "game/ui/SceneServices.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
+#include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 
 namespace Vesk {
@@ -24,6 +26,36 @@ using platform::TmxObject;
 
 constexpr const char* kZappelJson = "data/game/res/trackside-characters/obstacle-zappel.json";
 constexpr const char* kMushroomJson = "data/game/res/trackside-characters/bmushroom2.json";
+
+// Tiled draws a layer inside a group shifted by the group's offset, faded by its opacity and hidden
+// with it; the groups are dropped here, so each layer takes on what its groups gave it.
+void FoldGroups(std::vector<TmxLayer>& layers, double dx, double dy, double opacity, bool visible) {
+    for (TmxLayer& layer : layers) {
+        layer.offsetX += dx;
+        layer.offsetY += dy;
+        layer.opacity *= opacity;
+        layer.visible = layer.visible && visible;
+        if (layer.kind == TmxLayerKind::Group)
+            FoldGroups(layer.children, layer.offsetX, layer.offsetY, layer.opacity, layer.visible);
+    }
+}
+
+// The folder a map's files must stay inside when the caller names none. Shipped maps are named by
+// their data path and share tilesets across tracks, so the whole data folder they were found in
+// is theirs; any other map keeps to its own folder.
+std::string DefaultDataRoot(const std::string& given, const std::string& full) {
+    namespace fs = std::filesystem;
+    const fs::path name = fs::path(given).lexically_normal();
+    auto it = name.begin();
+    if (name.is_relative() && it != name.end() && *it == "data" && ++it != name.end() && *it == "game") {
+        // `full` is the search folder followed by `given`: drop what follows data/game.
+        fs::path root = fs::path(full).lexically_normal();
+        const auto below = std::distance(name.begin(), name.end()) - 2;
+        for (std::ptrdiff_t i = 0; i < below; ++i) root = root.parent_path();
+        return root.string();
+    }
+    return fs::path(full).parent_path().string();
+}
 
 // Every layer of the map in file order, groups walked depth first.
 void ForEachLayer(std::vector<TmxLayer>& layers, const std::function<void(TmxLayer&)>& visit) {
@@ -89,7 +121,7 @@ TiledMap::TiledMap(const TiledMapParams& params) {
                          : std::string(params.xml.attribute("ignore-physics").value()) == "true";
     textureFolder_ = params.textureFolder ? *params.textureFolder : DefaultTextureFolder();
 
-    ReadTmx();
+    ReadTmx(params.dataRoot);
     GetTilesetInfo();
     LoadTileLayers();
     LoadObjectGroups();
@@ -105,15 +137,22 @@ TiledMap::TiledMap(const TiledMapParams& params) {
     }
     // Only the nodes live on.
     map_.reset();
-    for (auto& [name, tileset] : tilesets_) tileset.source = nullptr;
 }
 
-void TiledMap::ReadTmx() {
+void TiledMap::ReadTmx(const std::optional<std::string>& dataRoot) {
     std::string full = platform::FullPathForFilename(tmxMapFile_);
     if (full.empty()) throw Error("TMX map file not found: " + tmxMapFile_);
+    platform::TmxOptions options;
+    options.rootDir = dataRoot ? *dataRoot : DefaultDataRoot(tmxMapFile_, full);
+    // Pictures come from the texture set, so that is the folder their names must stay in.
+    options.imageDir = textureFolder_;
     std::string error;
-    map_ = platform::TmxMap::Load(full, &error);
-    if (!map_) throw Error("TMX map refused: " + error);
+    map_ = platform::TmxMap::Load(full, &error, options);
+    if (!map_) {
+        Log("TMX map refused: " + error);
+        throw Error("TMX map refused: " + error);
+    }
+    FoldGroups(map_->layers, 0, 0, 1, true);
 
     // Maps are drawn for 1080 lines; every pixel measure follows the texture set in use.
     const double c = Units::GetCoefficient();
@@ -168,12 +207,18 @@ void TiledMap::GetTilesetInfo() {
         t.spacing = ts.spacing;
         t.margin = ts.margin;
         t.imageSource = ts.image.source;
+        t.imagePath = ts.image.path;
         t.imageWidth = ts.image.width;
         t.imageHeight = ts.image.height;
-        t.source = &ts;
         if (ts.IsImageCollection()) {
             // Every tile brings its own picture; the gids are the tile ids the set declares.
             t.lastGid = ts.firstGid + ts.GidCount() - 1;
+            for (const auto& tile : ts.tiles) {
+                if (tile.image.Empty()) continue;
+                t.collection[ts.firstGid + static_cast<std::uint32_t>(tile.id)] = {
+                    tile.image.source, tile.image.path, tile.image.width, tile.image.height, tile.x, tile.y,
+                    tile.width,        tile.height};
+            }
         } else {
             const double w = t.tileWidth, h = t.tileHeight, s = t.spacing, m = t.margin;
             auto count = [](double size, double tile, double gap, double border) {
@@ -198,8 +243,9 @@ const TiledMap::Tileset* TiledMap::GetTilesetForGid(std::uint32_t gid) const {
 std::string TiledMap::GetTextureForGid(std::uint32_t gid) const {
     const Tileset* t = GetTilesetForGid(gid);
     if (!t) return "";
-    if (t->imageSource.empty() && t->source) {
-        if (const auto* tile = t->source->FindTileForGid(gid)) return tile->image.source;
+    if (t->imageSource.empty()) {
+        auto tile = t->collection.find(gid);
+        return tile == t->collection.end() ? "" : tile->second.imageSource;
     }
     return t->imageSource;
 }
@@ -212,10 +258,13 @@ Rect TiledMap::GetRectangleForGid(std::uint32_t gid) {
     Rect r;
     if (t->imageSource.empty()) {
         // An image collection: the tile's own picture, or the part of it the tile names.
-        const auto* tile = t->source ? t->source->FindTileForGid(gid) : nullptr;
-        if (tile && tile->width > 0 && tile->height > 0 && tile->image.width > 0 && tile->image.height > 0) {
-            const double W = tile->image.width, H = tile->image.height;
-            r = {tile->x / W, tile->y / H, tile->width / W, tile->height / H};
+        auto it = t->collection.find(gid);
+        if (it != t->collection.end()) {
+            const CollectionTile& tile = it->second;
+            if (tile.width > 0 && tile.height > 0 && tile.imageWidth > 0 && tile.imageHeight > 0) {
+                const double W = tile.imageWidth, H = tile.imageHeight;
+                r = {tile.x / W, tile.y / H, tile.width / W, tile.height / H};
+            }
         }
     } else if (t->columns > 0 && t->imageWidth > 0 && t->imageHeight > 0) {
         const std::uint32_t n = gid - t->firstGid + 1;
@@ -264,10 +313,19 @@ void TiledMap::ApplyFlip(Node& node, std::uint8_t flags) {
     node.SetAnchor({ax / size.x, ay / size.y});
 }
 
+std::string TiledMap::ImagePathForGid(std::uint32_t gid) const {
+    const Tileset* t = GetTilesetForGid(gid);
+    if (!t) return "";
+    if (!t->imageSource.empty()) return t->imagePath;
+    auto tile = t->collection.find(gid);
+    return tile == t->collection.end() ? "" : tile->second.imagePath;
+}
+
 platform::TexturePtr TiledMap::TextureForGid(std::uint32_t gid) {
-    std::string source = GetTextureForGid(gid);
-    if (source.empty()) return nullptr;
-    std::string name = textureFolder_.empty() ? source : textureFolder_ + "/" + source;
+    // The reader resolved the name inside the texture set (or, without one, beside the file that
+    // names it) and refused any that leaves it.
+    const std::string name = ImagePathForGid(gid);
+    if (name.empty()) return nullptr;
     auto it = textures_.find(name);
     if (it != textures_.end()) return it->second;
     auto texture = Services().resolveTexture ? Services().resolveTexture(name) : nullptr;

@@ -24,6 +24,10 @@ struct TiledMapParams {
     NodePtr camera;                     // the track camera: its presence turns draw distances on
     // Folder tileset images are found in; empty: the chosen texture set of the view.
     std::optional<std::string> textureFolder;
+    // Folder the map and the tilesets it names must stay inside (they may climb out of the map's
+    // own folder, as in a Tiled project). Absent: the game's data folder for a map named by its
+    // data path ("data/game/..."), else the map's own folder.
+    std::optional<std::string> dataRoot;
 };
 
 // A map of the track's art and geometry, rescaled to the texture set in use and turned into
@@ -31,6 +35,15 @@ struct TiledMapParams {
 // objects become sprites, skeletal animations or physics shapes. Only the nodes live on.
 class TiledMap {
 public:
+    // One picture of an image collection: its own image, and the part of it the tile shows
+    // (width and height 0: the whole image).
+    struct CollectionTile {
+        std::string imageSource;
+        std::string imagePath;
+        double imageWidth = 0, imageHeight = 0;
+        double x = 0, y = 0, width = 0, height = 0;
+    };
+
     // One tileset at the texture set in use; pixel sizes are rescaled except the margin.
     struct Tileset {
         std::string name;
@@ -40,8 +53,11 @@ public:
         int rows = 0;
         double tileWidth = 0, tileHeight = 0, spacing = 0, margin = 0;
         std::string imageSource;
+        std::string imagePath;  // the image file as the reader resolved it
         double imageWidth = 0, imageHeight = 0;
-        const platform::TmxTileset* source = nullptr;  // valid while the map is built
+        // Image collections only: the tiles that bring a picture, by gid. Copied, since the map they
+        // were read from does not outlive the construction.
+        std::unordered_map<std::uint32_t, CollectionTile> collection;
         std::unordered_map<std::uint32_t, Rect> rectangleForGid;
     };
 
@@ -71,8 +87,10 @@ public:
     static void ApplyFlip(Node& node, std::uint8_t flags);
 
 private:
-    void ReadTmx();
+    void ReadTmx(const std::optional<std::string>& dataRoot);
     void GetTilesetInfo();
+    // The image file of a gid as the reader resolved it ("" when none).
+    std::string ImagePathForGid(std::uint32_t gid) const;
     platform::TexturePtr TextureForGid(std::uint32_t gid);
     std::shared_ptr<Sprite> MakeTileSprite(std::uint32_t gid, std::uint8_t flags);
     NodePtr CreateNode(const NodePtr& group, const platform::TmxObject& object);

@@ -23,8 +23,13 @@ struct TmxLimits {
 };
 
 struct TmxOptions {
-    // When set, images are resolved against this folder (the texture set in use) instead of the
-    // folder of the file naming them. External tilesets are always found beside the map.
+    // The folder that the map and every file it names must stay inside. Names are relative to the
+    // file that holds them and may climb out of its folder ("../tilesets/a.tsx", as a Tiled
+    // project keeps maps/, tilesets/ and images/ side by side), but never out of this one; an
+    // absolute name is always refused. Empty: the map's own folder.
+    std::string rootDir;
+    // When set, images are names inside this folder (the texture set in use), resolved against it
+    // instead of the file naming them, and may not leave it.
     std::string imageDir;
     // Name used in messages for a map given as text.
     std::string name = "map";
@@ -34,11 +39,13 @@ struct TmxOptions {
 // An orthogonal map read from the TMX format: tilesets, then layers in file order.
 class TmxMap {
 public:
-    // Reads a map file; external tilesets are resolved beside it and must stay inside its folder.
-    // Answers nullptr and sets *error (when given) to a message naming the file and the fault.
+    // Reads a map file; the files it names are resolved against the file naming them and must stay
+    // inside the root folder. Answers nullptr and sets *error (when given) to a message naming the
+    // file and the fault.
     static std::unique_ptr<TmxMap> Load(const std::string& path, std::string* error,
                                         const TmxOptions& options = {});
-    // Reads a map from text; `baseDir` is the folder its external tilesets are relative to.
+    // Reads a map from text; `baseDir` is the folder the map stands in, which its tileset and image
+    // names are relative to.
     static std::unique_ptr<TmxMap> Parse(std::string_view text, const std::string& baseDir,
                                          std::string* error, const TmxOptions& options = {});
 

@@ -1,6 +1,7 @@
 #include "platform/tmx/TmxReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -63,6 +64,31 @@ std::string Quote(std::string_view text) {
     for (char c : text.substr(0, 60)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
     if (text.size() > 60) out += "...";
     return out + "'";
+}
+
+// Where a path really leads: symbolic links followed as far as the path exists, the rest taken as
+// written. A link inside the root that points out of it must not carry a name out with it.
+fs::path RealPath(const fs::path& path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(path, ec);
+    if (ec) return path.lexically_normal();
+    fs::path real = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal() : real;
+}
+
+bool IsInside(const fs::path& path, const fs::path& root) {
+    const fs::path rel = RealPath(path).lexically_relative(RealPath(root));
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+// Absolute here, or absolute where the map was saved: maps made on another system say "C:/..." or
+// "\\server\...", which would otherwise read as odd relative names and fail as missing files.
+bool IsAbsoluteName(const std::string& source) {
+    const fs::path given(source);
+    if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) return true;
+    if (!source.empty() && (source[0] == '\\' || source[0] == '/')) return true;
+    const unsigned char first = static_cast<unsigned char>(source[0]);
+    return source.size() >= 2 && std::isalpha(first) && source[1] == ':';
 }
 
 void WalkLayers(const std::vector<TmxLayer>& layers, TmxLayerKind kind, std::vector<const TmxLayer*>& out) {
@@ -138,9 +164,10 @@ const TmxLayer* TmxMap::FindLayer(std::string_view name) const {
 
 // ---- TmxReader ---------------------------------------------------------------------------------
 
-TmxReader::TmxReader(const TmxOptions& options, fs::path rootDir)
-    : options_(options), rootDir_(rootDir.lexically_normal()) {
-    imageRoot_ = options.imageDir.empty() ? rootDir_ : fs::path(options.imageDir).lexically_normal();
+TmxReader::TmxReader(const TmxOptions& options, fs::path mapDir)
+    : options_(options), mapDir_(mapDir.lexically_normal()) {
+    rootDir_ = options.rootDir.empty() ? mapDir_ : fs::path(options.rootDir).lexically_normal();
+    if (!options.imageDir.empty()) imageDir_ = fs::path(options.imageDir).lexically_normal();
 }
 
 std::string TmxReader::ReadFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
@@ -254,17 +281,17 @@ bool TmxReader::BoolAttr(const pugi::xml_node& node, const char* name, bool& out
 }
 
 bool TmxReader::ResolveInside(const fs::path& fileDir, const std::string& source, const fs::path& root,
-                              const char* what, std::string& resolved) {
+                              const char* rootWhat, const char* what, std::string& resolved) {
     if (source.empty()) return Fail(std::string(what) + " has an empty source");
     if (source.find('\0') != std::string::npos) return Fail(std::string(what) + " source holds a NUL byte");
-    fs::path given(source);
-    if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) {
-        return Fail(std::string(what) + " source " + Quote(source) + " is an absolute path");
+    if (IsAbsoluteName(source)) {
+        return Fail(std::string(what) + " source " + Quote(source) +
+                    " is an absolute path; name it relative to the file");
     }
-    fs::path candidate = (fileDir / given).lexically_normal();
-    fs::path rel = candidate.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") {
-        return Fail(std::string(what) + " source " + Quote(source) + " leads outside the map's folder");
+    fs::path candidate = (fileDir / fs::path(source)).lexically_normal();
+    if (!IsInside(candidate, root)) {
+        return Fail(std::string(what) + " source " + Quote(source) + " leads outside the " + rootWhat + " '" +
+                    root.string() + "'");
     }
     resolved = candidate.string();
     return true;
@@ -272,6 +299,10 @@ bool TmxReader::ResolveInside(const fs::path& fileDir, const std::string& source
 
 bool TmxReader::ReadMap(std::string_view text, const std::string& name, TmxMap& map) {
     name_ = name;
+    if (!IsInside(mapDir_, rootDir_)) {
+        return Fail("the map's folder '" + mapDir_.string() + "' lies outside the root folder '" +
+                    rootDir_.string() + "'");
+    }
     pugi::xml_document doc;
     if (!ParseDocument(text, doc)) return false;
     pugi::xml_node root = doc.document_element();
@@ -313,7 +344,7 @@ bool TmxReader::ReadMap(std::string_view text, const std::string& name, TmxMap& 
         if (map.tilesets.size() >= options_.limits.maxTilesets) return Fail("too many tilesets");
         TmxTileset tileset;
         Scope scope(*this, "tileset " + std::to_string(tilesetIndex));
-        if (!ReadTileset(child, rootDir_, tileset)) return false;
+        if (!ReadTileset(child, mapDir_, tileset)) return false;
         map.tilesets.push_back(std::move(tileset));
     }
     std::stable_sort(map.tilesets.begin(), map.tilesets.end(),
@@ -337,7 +368,8 @@ bool TmxReader::ReadTileset(const pugi::xml_node& node, const fs::path& fileDir,
     if (!source) return ReadTilesetBody(node, fileDir, tileset);
 
     tileset.source = source.value();
-    if (!ResolveInside(fileDir, tileset.source, rootDir_, "tileset", tileset.sourcePath)) return false;
+    if (!ResolveInside(fileDir, tileset.source, rootDir_, "root folder", "tileset", tileset.sourcePath))
+        return false;
     Scope scope(*this, Quote(tileset.source));
     std::string text;
     std::string readError = ReadFile(tileset.sourcePath, options_.limits.maxFileBytes, text);
@@ -446,8 +478,9 @@ bool TmxReader::ReadImage(const pugi::xml_node& node, const fs::path& fileDir, T
     std::uint32_t unused = 0;
     if (!ParseColor(image.transparentColor, unused))
         return Fail("image trans " + Quote(image.transparentColor) + " is not a colour");
-    const fs::path& base = options_.imageDir.empty() ? fileDir : imageRoot_;
-    return ResolveInside(base, image.source, imageRoot_, "image", image.path);
+    if (!imageDir_.empty())
+        return ResolveInside(imageDir_, image.source, imageDir_, "image folder", "image", image.path);
+    return ResolveInside(fileDir, image.source, rootDir_, "root folder", "image", image.path);
 }
 
 bool TmxReader::ReadLayers(const pugi::xml_node& parent, std::vector<TmxLayer>& out, int depth) {
@@ -658,7 +691,7 @@ bool TmxReader::ReadImageLayer(const pugi::xml_node& node, TmxLayer& layer) {
         return false;
     if (pugi::xml_node image = node.child("image")) {
         if (image.attribute("source") && *image.attribute("source").value())
-            return ReadImage(image, rootDir_, layer.image);
+            return ReadImage(image, mapDir_, layer.image);
     }
     return true;
 }

@@ -14,8 +14,8 @@ namespace Vesk::platform {
 // (a sticky error) and every later step does nothing, so a refused map never half-builds.
 class TmxReader {
 public:
-    // `rootDir` is the folder external tilesets (and, without an image folder, images) must stay in.
-    TmxReader(const TmxOptions& options, std::filesystem::path rootDir);
+    // `mapDir` is the folder the map stands in; the root is the options' root folder, or `mapDir`.
+    TmxReader(const TmxOptions& options, std::filesystem::path mapDir);
 
     bool ReadMap(std::string_view text, const std::string& name, TmxMap& map);
     const std::string& Error() const { return error_; }
@@ -59,8 +59,11 @@ private:
     bool ReadProperty(const pugi::xml_node& node, TmxProperty& out, int depth);
     bool CheckGids(const TmxMap& map);
     bool CheckLayerGids(const TmxMap& map, const TmxLayer& layer);
+    // Resolves `source` against `fileDir`; refuses an absolute name and one that leads outside
+    // `root` (`rootWhat` names that folder in the message).
     bool ResolveInside(const std::filesystem::path& fileDir, const std::string& source,
-                       const std::filesystem::path& root, const char* what, std::string& resolved);
+                       const std::filesystem::path& root, const char* rootWhat, const char* what,
+                       std::string& resolved);
 
     bool IntAttr(const pugi::xml_node& node, const char* name, int& out, int fallback, long long min,
                  long long max);
@@ -71,8 +74,9 @@ private:
     bool BoolAttr(const pugi::xml_node& node, const char* name, bool& out, bool fallback);
 
     const TmxOptions& options_;
+    std::filesystem::path mapDir_;
     std::filesystem::path rootDir_;
-    std::filesystem::path imageRoot_;
+    std::filesystem::path imageDir_;  // empty: images are resolved like tilesets
     std::string name_;
     std::string error_;
     std::vector<std::string> context_;

@@ -17,6 +17,7 @@
 #include "game/ui/SceneTestSupport.h"
 #include "game/ui/SkeletonAnimation.h"
 #include "game/ui/Sprite.h"
+#include "platform/files/FileUtils.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/tmx/TmxMap.h"
 #include "support/TestSupport.h"
@@ -27,6 +28,10 @@ namespace {
 using platform::PhysicsShapeKind;
 
 const std::string kFixture = testing::SourcePath("tests/game/tiledmap/maps/track.tmx");
+// The map reader's fixtures: one small map in every layer encoding, and a Tiled project.
+const std::string kReaderMaps = testing::SourcePath("tests/platform/tmx/maps/");
+const char* kSmallMaps[] = {"small-csv.tmx",  "small-xml.tmx",  "small-base64.tmx",
+                            "small-zlib.tmx", "small-gzip.tmx", "small-zstd.tmx"};
 
 // The three texture sets and their resolution coefficients.
 const double kSets[] = {540.0 / 1080, 720.0 / 1080, 1.0};
@@ -38,10 +43,18 @@ struct MapEnvironment {
     explicit MapEnvironment(double c) : env(1000, 0.5625, c) {
         env.sizes["tex/tiles.png"] = {static_cast<int>(std::lround(256 * c)),
                                       static_cast<int>(std::lround(256 * c))};
-        env.sizes["tex/tilesheet.png"] = {static_cast<int>(std::lround(448 * c)),
-                                          static_cast<int>(std::lround(192 * c))};
-        env.sizes["tex/squirrel.png"] = {static_cast<int>(std::lround(1024 * c)),
-                                         static_cast<int>(std::lround(1024 * c))};
+        // The pictures of the reader's small fixture map.
+        const struct {
+            const char* name;
+            int w, h;
+        } pictures[] = {{"tex/terrain.png", 76, 40},
+                        {"tex/props.png", 32, 32},
+                        {"tex/cloud.png", 48, 24},
+                        {"tex/sun.png", 32, 32},
+                        {"tex/sheet.png", 64, 32}};
+        for (const auto& p : pictures)
+            env.sizes[p.name] = {static_cast<int>(std::lround(p.w * c)),
+                                 static_cast<int>(std::lround(p.h * c))};
         Physics::ConnectWorld(&world);
     }
     ~MapEnvironment() { Physics::ConnectWorld(nullptr); }
@@ -318,71 +331,52 @@ std::map<std::string, std::string> Signature(const TiledMap& map) {
     return out;
 }
 
-TEST(TiledMap, EveryEncodingOfTheSharedMapGivesTheSameSprites) {
-    // The xml file holds a drawing of its own (below).
-    const char* files[] = {"tiled_csv.tmx", "tiled_base64.tmx", "tiled_base64_zlib.tmx",
-                           "tiled_base64_gzip.tmx", "tiled_base64_external.tmx"};
+std::string RectText(double x, double y, double w, double h, int scaleX = 1) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.6f %.6f %.6f %.6f r0 s%d", x, y, w, h, scaleX);
+    return text;
+}
+
+TEST(TiledMap, EveryEncodingOfTheSmallMapGivesTheSameSprites) {
     for (double c : {0.5, 1.0}) {
         SCOPED_TRACE(c);
         MapEnvironment fx(c);
         std::map<std::string, std::string> first;
-        for (const char* file : files) {
+        for (const char* file : kSmallMaps) {
             SCOPED_TRACE(file);
-            const std::string path = testing::SharedTestData(std::string("tmx/rs-tiled/") + file);
-            TiledMap map(Params(path));
-            std::string error;
-            auto raw = platform::TmxMap::Load(path, &error);
-            ASSERT_TRUE(raw) << error;
-            std::size_t tiles = 0;
-            for (const auto* layer : raw->TileLayers()) tiles += layer->CountTiles();
-
+            TiledMap map(Params(kReaderMaps + file));
             auto sig = Signature(map);
-            EXPECT_EQ(sig.size(), tiles);
-            ASSERT_GT(tiles, 0u);
+            // Ten ground tiles, six flipped ones, two tile objects in the nested group, one in shapes.
+            EXPECT_EQ(sig.size(), 19u);
             if (first.empty())
                 first = sig;
             else
                 EXPECT_TRUE(sig == first) << "differs from the csv map";
 
-            // Column 0, row 0 holds gid 35 (column 7, row 3 of a 14-column sheet); (0, 1) gid 17;
-            // (0, 2) nothing; (1, 2) gid 17.
-            const double s = 32 * c;
-            const std::string layer = raw->TileLayers().front()->name;
-            auto at = [&](int col, int row) {
+            const double s = 16 * c;
+            auto at = [&](const char* layer, double x, double y) {
                 char key[128];
-                std::snprintf(key, sizeof key, "%s@%.3f,%.3f", layer.c_str(), col * s, (99 - row) * s);
+                std::snprintf(key, sizeof key, "%s@%.3f,%.3f", layer, x, y);
                 auto it = sig.find(key);
                 return it == sig.end() ? std::string() : it->second;
             };
-            char gid35[96], gid17[96];
-            std::snprintf(gid35, sizeof gid35, "%.6f %.6f %.6f %.6f r0 s1", 192.0 / 448, 64.0 / 192,
-                          32.0 / 448, 32.0 / 192);
-            std::snprintf(gid17, sizeof gid17, "%.6f %.6f %.6f %.6f r0 s1", 64.0 / 448, 32.0 / 192,
-                          32.0 / 448, 32.0 / 192);
-            EXPECT_EQ(at(0, 0), gid35);
-            EXPECT_EQ(at(0, 1), gid17);
-            EXPECT_EQ(at(0, 2), "");
-            EXPECT_EQ(at(1, 2), gid17);
+            // Cells count rows down from the top of the 4-row map; sprites stand up from its bottom.
+            auto cell = [&](int col, int row) { return at("ground", col * s, (3 - row) * s); };
+            // The terrain sheet: margin 1 (as written at every set), spacing 2, 4 x 2 tiles and some room.
+            const double W = 76 * c, H = 40 * c;
+            EXPECT_EQ(cell(0, 3), RectText(1 / W, 1 / H, s / W, s / H));                            // gid 1
+            EXPECT_EQ(cell(4, 3), RectText((1 + 3 * 18 * c) / W, (1 + 18 * c) / H, s / W, s / H));  // gid 8
+            EXPECT_EQ(cell(0, 2), RectText(1 / W, (1 + 18 * c) / H, s / W, s / H));                 // gid 5
+            EXPECT_EQ(cell(2, 1), RectText(0, 0, 0.5, 0.5));      // gid 9, the external props sheet
+            EXPECT_EQ(cell(3, 1), RectText(0.5, 0.5, 0.5, 0.5));  // gid 12
+            EXPECT_EQ(cell(5, 2), RectText(0, 0, 1, 1));          // gid 13, a whole picture
+            EXPECT_EQ(cell(1, 2), "");
+            EXPECT_EQ(cell(0, 0), "");
+            // Tile objects stand on their y; the mirrored one is drawn flipped.
+            EXPECT_EQ(at("deep", 2 * s, s), RectText(0, 0.5, 0.5, 0.5));      // gid 11
+            EXPECT_EQ(at("deep", 3 * s, s), RectText(0, 0.5, 0.5, 0.5, -1));  // gid 11, flipped
+            EXPECT_EQ(at("shapes", 4 * s, 2 * s), RectText(0, 0, 1, 1));      // gid 15
         }
-    }
-}
-
-TEST(TiledMap, XmlEncodedSharedMapGivesItsOwnSeventyTiles) {
-    MapEnvironment fx(1);
-    TiledMap map(Params(testing::SharedTestData("tmx/rs-tiled/tiled_xml.tmx")));
-    auto sig = Signature(map);
-    EXPECT_EQ(sig.size(), 70u);
-    char gid30[96];
-    std::snprintf(gid30, sizeof gid30, "%.6f %.6f %.6f %.6f r0 s1", 32.0 / 448, 64.0 / 192, 32.0 / 448,
-                  32.0 / 192);
-    for (int col = 0; col <= 10; ++col) {
-        char key[64];
-        std::snprintf(key, sizeof key, "Tile Layer 1@%.3f,%.3f", col * 32.0, 99 * 32.0);
-        auto it = sig.find(key);
-        if (col < 10)
-            EXPECT_TRUE(it != sig.end() && it->second == gid30) << col;
-        else
-            EXPECT_TRUE(it == sig.end());
     }
 }
 
@@ -394,24 +388,27 @@ Vec2 Corner(const Node& node, double fx, double fy) {
 
 TEST(TiledMap, FlippedTilesShowTheirPictureTurnedAsTheFlagsSay) {
     MapEnvironment fx(1);
-    TiledMap map(Params(testing::SharedTestData("tmx/rs-tiled/tiled_flipped.tmx")));
-    ASSERT_EQ(map.GetLayers().size(), 1u);
-    const auto& sprites = map.GetLayers()[0]->GetChildren();
-    ASSERT_EQ(sprites.size(), 4u);
-    // Cells in reading order; where the picture's top left and top right corners go.
+    TiledMap map(Params(kReaderMaps + "small-csv.tmx"));
+    NodePtr layer = map.GetLayer("flipped");
+    ASSERT_TRUE(layer);
+    const auto& sprites = layer->GetChildren();
+    ASSERT_EQ(sprites.size(), 6u);
+    // The top row, left to right; where the picture's top left and top right corners go.
     enum Where { TL, TR, BL, BR };
     const struct {
         const char* flags;
         Where topLeft, topRight;
-    } cells[] = {{"diagonal, horizontal and vertical", BR, TR},
+    } cells[] = {{"horizontal", TR, TL},
                  {"vertical", BL, BR},
-                 {"horizontal", TR, TL},
-                 {"diagonal", TL, BL}};
-    for (int i = 0; i < 4; ++i) {
+                 {"diagonal", TL, BL},
+                 {"diagonal, horizontal and vertical", BR, TR},
+                 {"horizontal and vertical", BR, BL},
+                 {"none", TL, TR}};
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(cells[i].flags);
         const Node& s = *sprites[static_cast<std::size_t>(i)];
-        const double x0 = (i % 2) * 32, y0 = (1 - i / 2) * 32;
-        const Vec2 where[] = {{x0, y0 + 32}, {x0 + 32, y0 + 32}, {x0, y0}, {x0 + 32, y0}};
+        const double x0 = i * 16, y0 = 48;
+        const Vec2 where[] = {{x0, y0 + 16}, {x0 + 16, y0 + 16}, {x0, y0}, {x0 + 16, y0}};
         Vec2 tl = Corner(s, 0, 1), tr = Corner(s, 1, 1);
         EXPECT_NEAR(tl.x, where[cells[i].topLeft].x, 1e-9);
         EXPECT_NEAR(tl.y, where[cells[i].topLeft].y, 1e-9);
@@ -451,35 +448,43 @@ TEST(TiledMap, EveryFlipKeepsTheTurnedPictureInItsBox) {
     }
 }
 
-TEST(TiledMap, ForestMapWithAnImageCollection) {
+TEST(TiledMap, ImageCollectionTilesShowTheirOwnPictures) {
     for (double c : {0.5, 1.0}) {
         SCOPED_TRACE(c);
         MapEnvironment fx(c);
-        TiledMap map(Params(testing::SharedTestData("tmx/tiled-forest/forest.tmx")));
-        EXPECT_EQ(Ids(map.GetLayers()),
-                  (std::vector<std::string>{"bg0", "bg1", "bg2", "platforms", "characters"}));
-        // The third of five layers and groups in file order.
-        EXPECT_DOUBLE_EQ(map.GetLayer("bg2")->GetLocalZ(), 300);
-        EXPECT_DOUBLE_EQ(map.GetLayer("characters")->GetLocalZ(), 500);
-        EXPECT_EQ(map.GetLayer("platforms")->GetChildren().size(), 4u + 12u + 6u);
-        for (const char* bg : {"bg0", "bg1", "bg2"})
-            EXPECT_EQ(map.GetLayer(bg)->GetChildren().size(), 4u) << bg;
-        // Background objects are ground pictures (no shapes): gid 7 is tile 6 of the collection.
-        auto first = AsSprite(map.GetLayer("bg0")->GetChildren()[0]);
-        ASSERT_TRUE(first);
-        EXPECT_EQ(first->GetTextureName(), "tex/squirrel.png");
-        ExpectRect(first->GetRect(), 521.0 / 1024, 114.0 / 1024, 160.0 / 1024, 208.0 / 1024);
-        EXPECT_NEAR(first->GetPixelX(), 0, 1e-9);
-        EXPECT_NEAR(first->GetPixelY(), (256 - 176) * c, 1e-9);
-        auto second = map.GetLayer("bg0")->GetChildren()[1];
-        EXPECT_NEAR(second->GetPixelX(), 160 * c, 1e-9);
-        auto squirrel = AsSprite(map.GetLayer("characters")->GetChildren().at(0));
-        ExpectRect(squirrel->GetRect(), 116.0 / 1024, 824.0 / 1024, 25.0 / 1024, 25.0 / 1024);
-        // A platform tile (gid 1: tile 0, a 16-pixel square at (1, 1)).
-        auto tile = AsSprite(map.GetLayer("platforms")->GetChildren().at(0));
-        ExpectRect(tile->GetRect(), 1.0 / 1024, 1.0 / 1024, 16.0 / 1024, 16.0 / 1024);
-        EXPECT_NEAR(tile->GetPixelX(), 23 * 16 * c, 1e-9);
-        EXPECT_NEAR(tile->GetPixelY(), (15 - 6) * 16 * c, 1e-9);
+        TiledMap map(Params(kReaderMaps + "small-zstd.tmx"));
+        const auto& pictures = map.GetTilesets().at("pictures");
+        EXPECT_EQ(pictures.firstGid, 13u);
+        EXPECT_EQ(pictures.lastGid, 16u);  // ids 0, 2 and 3
+        // The answers hold after the build too, when the reader's map is gone.
+        const struct {
+            std::uint32_t gid;
+            const char* texture;
+            Rect rect;
+        } rows[] = {{13, "cloud.png", {0, 0, 1, 1}},
+                    {14, "", {0, 0, 1, 1}},  // a gap in the ids: no picture
+                    {15, "sun.png", {0, 0, 1, 1}},
+                    {16, "sheet.png", {0.25, 0.25, 0.5, 0.5}}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.gid);
+            EXPECT_EQ(map.GetTextureForGid(row.gid), row.texture);
+            const Rect r = map.GetRectangleForGid(row.gid);
+            ExpectRect(r, row.rect.x, row.rect.y, row.rect.width, row.rect.height);
+        }
+        auto cloud =
+            AsSprite(map.GetLayer("ground")->GetChildren().at(3));  // (5, 2): fourth in reading order
+        ASSERT_TRUE(cloud);
+        EXPECT_EQ(cloud->GetTextureName(), "tex/cloud.png");
+        EXPECT_NEAR(cloud->GetPixelX(), 80 * c, 1e-9);
+        EXPECT_NEAR(cloud->GetPixelY(), 16 * c, 1e-9);
+        EXPECT_NEAR(cloud->GetContentSize().x, std::lround(48 * c), 1e-9);
+        auto sun = AsSprite(map.GetLayer("shapes")->GetChildByName("sun"));
+        ASSERT_TRUE(sun);
+        EXPECT_EQ(sun->GetTextureName(), "tex/sun.png");
+        EXPECT_NEAR(sun->GetPixelX(), 64 * c, 1e-9);
+        EXPECT_NEAR(sun->GetPixelY(), 32 * c, 1e-9);
+        auto prop = AsSprite(map.GetLayer("ground")->GetChildren().at(0));  // (2, 1), gid 9
+        EXPECT_EQ(prop->GetTextureName(), "tex/props.png");
     }
 }
 
@@ -512,13 +517,147 @@ TEST(TiledMap, TilesetPicturesComeFromTheTextureSetTheViewChose) {
     G().view.reset();
 }
 
-TEST(TiledMap, GroupsInsideGroupsAreTakenFlat) {
+TEST(TiledMap, GroupsInsideGroupsAreTakenFlatWithWhatTheGroupsGiveThem) {
+    for (double c : {0.5, 1.0}) {
+        SCOPED_TRACE(c);
+        MapEnvironment fx(c);
+        TiledMap map(Params(kReaderMaps + "small-gzip.tmx"));
+        EXPECT_EQ(Ids(map.GetLayers()), (std::vector<std::string>{"ground", "flipped", "deep", "shapes"}));
+        const double zs[] = {100, 200, 300, 400};
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(map.GetLayers()[i]->GetLocalZ(), zs[i]);
+        // "scenery" is shifted 4 right and 2 up and half faded; both layers inside it, the one two
+        // groups down too, stand and fade with it.
+        for (const char* name : {"flipped", "deep"}) {
+            SCOPED_TRACE(name);
+            NodePtr node = map.GetLayer(name);
+            EXPECT_NEAR(node->GetPixelX(), 4 * c, 1e-9);
+            EXPECT_NEAR(node->GetPixelY(), 2 * c, 1e-9);
+        }
+        EXPECT_DOUBLE_EQ(map.GetLayer("flipped")->GetOpacity(), 0.5 * 255);
+        EXPECT_NEAR(map.GetLayer("ground")->GetPixelX(), 0, 1e-9);
+        EXPECT_DOUBLE_EQ(map.GetLayer("ground")->GetOpacity(), 255);
+        EXPECT_EQ(map.GetLayer("deep")->GetProperty("type"), Value("obstacle"));
+        EXPECT_EQ(map.GetLayer("deep")->GetChildren().size(), 2u);
+        EXPECT_EQ(map.GetLayer("ground")->GetProperty("friction"), Value(0.8));
+    }
+    // A hidden group hides what it holds.
     MapEnvironment fx(1);
-    TiledMap map(Params(testing::SharedTestData("tmx/rs-tiled/tiled_object_groups.tmx")));
-    EXPECT_EQ(Ids(map.GetLayers()), (std::vector<std::string>{"Tile Layer 1", "sub_layer"}));
-    EXPECT_TRUE(map.GetLayer("Tile Layer 1")->GetChildren().empty());
-    EXPECT_EQ(map.GetLayer("sub_layer")->GetProperty("an object group property"), Value(true));
-    EXPECT_DOUBLE_EQ(map.GetLayer("sub_layer")->GetLocalZ(), 200);
+    testing::TempDir dir;
+    const std::string path = (dir.Path() / "hidden.tmx").string();
+    std::ofstream(path)
+        << "<map orientation=\"orthogonal\" width=\"1\" height=\"1\" tilewidth=\"8\" "
+           "tileheight=\"8\"><group name=\"off\" visible=\"0\"><group name=\"in\">"
+           "<layer name=\"a\" width=\"1\" height=\"1\"><data encoding=\"csv\">0</data></layer>"
+           "<objectgroup name=\"b\"/></group></group>"
+           "<layer name=\"c\" width=\"1\" height=\"1\"><data encoding=\"csv\">0</data></layer></map>";
+    TiledMap hidden(Params(path));
+    EXPECT_FALSE(hidden.GetLayer("a")->IsVisible());
+    EXPECT_FALSE(hidden.GetLayer("b")->IsVisible());
+    EXPECT_TRUE(hidden.GetLayer("c")->IsVisible());
+}
+
+std::string Normal(const std::string& path) {
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+TEST(TiledMap, AProjectMapReachesTilesetsBesideItsFolderInsideTheDataRoot) {
+    MapEnvironment fx(1);
+    const std::string project = Normal(kReaderMaps + "project");
+    TiledMapParams p;
+    p.tmx = project + "/maps/level.tmx";
+    p.textureFolder = "";  // no texture set: the pictures are the files the tilesets name
+    p.dataRoot = project;
+    TiledMap map(p);
+    EXPECT_EQ(Ids(map.GetLayers()), (std::vector<std::string>{"ground"}));
+    EXPECT_EQ(map.GetTextureForGid(1), "../images/terrain.png");
+    EXPECT_EQ(map.GetTextureForGid(9), "../images/cloud.png");
+    const auto& tiles = map.GetLayer("ground")->GetChildren();
+    ASSERT_EQ(tiles.size(), 6u);
+    EXPECT_EQ(AsSprite(tiles[0])->GetTextureName(), project + "/images/cloud.png");  // gid 9 at (1, 0)
+    EXPECT_EQ(AsSprite(tiles[1])->GetTextureName(), project + "/images/sun.png");
+    EXPECT_EQ(AsSprite(tiles[2])->GetTextureName(), project + "/images/terrain.png");
+}
+
+TEST(TiledMap, PathsThatLeaveTheirFolderAreRefusedWithALoggedMessage) {
+    MapEnvironment fx(1);
+    const std::string project = Normal(kReaderMaps + "project");
+    const std::string level = project + "/maps/level.tmx";
+    auto params = [&](std::optional<std::string> root, std::string textures) {
+        TiledMapParams p;
+        p.tmx = level;
+        p.dataRoot = std::move(root);
+        p.textureFolder = std::move(textures);
+        return p;
+    };
+    const struct {
+        const char* what;
+        TiledMapParams params;
+        std::string message;
+    } rows[] = {
+        {"no root: the map's own folder", params(std::nullopt, ""),
+         "TMX map refused: " + level +
+             ": tileset 1: tileset source '../tilesets/terrain.tsx' leads outside the " + "root folder '" +
+             project + "/maps'"},
+        {"a root that does not hold the map", params(project + "/images", ""),
+         "TMX map refused: " + level + ": the map's folder '" + project +
+             "/maps' lies outside the root folder '" + project + "/images'"},
+        {"a texture set the images climb out of", params(project, "tex"),
+         "TMX map refused: " + level + ": tileset 1: '../tilesets/terrain.tsx': image source " +
+             "'../images/terrain.png' leads outside the image folder 'tex'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testing::LogCapture log;
+        try {
+            TiledMap map(row.params);
+            ADD_FAILURE() << "built";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), row.message);
+        }
+        EXPECT_TRUE(log.Contains(row.message));
+    }
+}
+
+TEST(TiledMap, AMapNamedByItsDataPathMayUseTheWholeDataFolder) {
+    MapEnvironment fx(1);
+    testing::TempDir dir;
+    const auto game = dir.Path() / "data/game";
+    std::filesystem::create_directories(game / "tracks/Area/Track/maps");
+    std::filesystem::create_directories(game / "tilesets");
+    std::ofstream(game / "tilesets/shared.tsx")
+        << "<tileset name=\"shared\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"2\" columns=\"2\">"
+           "<image source=\"shared.png\" width=\"16\" height=\"8\"/></tileset>";
+    std::ofstream(dir.Path() / "data/outside.tsx") << "<tileset name=\"o\" tilecount=\"2\"/>";
+    auto write = [&](const char* name, const char* tileset) {
+        std::ofstream(game / "tracks/Area/Track/maps" / name)
+            << "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
+               "<tileset firstgid=\"1\" source=\""
+            << tileset
+            << "\"/><layer name=\"ground\" width=\"2\" height=\"1\"><data encoding=\"csv\">1,2</data>"
+               "</layer></map>";
+    };
+    write("shared.tmx", "../../../../tilesets/shared.tsx");
+    write("outside.tmx", "../../../../../outside.tsx");
+    const auto previous = platform::GetSearchPaths();
+    platform::SetSearchPaths({dir.Path().string()});
+    testing::LogCapture log;
+    TiledMapParams p = Params("data/game/tracks/Area/Track/maps/shared.tmx");
+    TiledMap shared(p);
+    EXPECT_EQ(shared.GetTilesets().at("shared").lastGid, 2u);
+    EXPECT_EQ(AsSprite(shared.GetLayer("ground")->GetChildren().at(1))->GetTextureName(), "tex/shared.png");
+    p.tmx = "data/game/tracks/Area/Track/maps/outside.tmx";
+    try {
+        TiledMap outside(p);
+        ADD_FAILURE() << "built";
+    } catch (const Error& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("tileset source '../../../../../outside.tsx' leads outside the root "
+                                       "folder '" +
+                                       game.string() + "'"),
+            std::string::npos)
+            << e.what();
+    }
+    platform::SetSearchPaths(previous);
 }
 
 TEST(TiledMap, WithoutTexturesOrAWorldTheNodesAreStillBuilt) {

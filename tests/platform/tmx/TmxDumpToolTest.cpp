@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "TmxTestMaps.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
@@ -16,35 +17,66 @@ struct Result {
     std::string out;
 };
 
-Result RunDump(const std::string& map) {
-    auto run = testing::RunCommand(std::string("'") + FENNOK_BIN_DIR + "/fennok-tmxdump' '" + map + "' 2>&1");
+Result RunDump(const std::string& args) {
+    auto run = testing::RunCommand(std::string("'") + FENNOK_BIN_DIR + "/fennok-tmxdump' " + args + " 2>&1");
     return {run.status, run.output};
 }
 
-TEST(TmxDumpTool, PrintsEveryRsTiledMap) {
-    const std::string dir = testing::SharedTestData("tmx/rs-tiled");
-    int maps = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.path().extension() != ".tmx") continue;
-        ++maps;
-        SCOPED_TRACE(entry.path().filename().string());
-        Result r = RunDump(entry.path().string());
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+TEST(TmxDumpTool, PrintsTheSmallMapAlikeInEveryEncoding) {
+    const struct {
+        const char* file;
+        const char* encoding;
+    } rows[] = {
+        {"small-csv.tmx", "encoding=csv compression=none"},
+        {"small-xml.tmx", "encoding=xml compression=none"},
+        {"small-base64.tmx", "encoding=base64 compression=none"},
+        {"small-zlib.tmx", "encoding=base64 compression=zlib"},
+        {"small-gzip.tmx", "encoding=base64 compression=gzip"},
+        {"small-zstd.tmx", "encoding=base64 compression=zstd"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        Result r = RunDump(Quoted(testing::FixturePath(row.file)));
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_EQ(r.out.rfind("map ", 0), 0u) << r.out;
-        EXPECT_NE(r.out.find("layer \"Tile Layer 1\""), std::string::npos) << r.out;
+        // Ten tiles on the ground summing to 58; six flipped copies of gid 2 inside the groups.
+        EXPECT_EQ(r.out, std::string("map 6x4 tiles 16x16\n") + "layer \"ground\" 6x4 " + row.encoding +
+                             " tiles=10 gidsum=58\n" + "layer \"flipped\" 6x4 " + row.encoding +
+                             " tiles=6 gidsum=12\n" + "objectgroup \"deep\" objects=2\n" +
+                             "objectgroup \"shapes\" objects=8\n");
     }
-    EXPECT_EQ(maps, 8);
-    // Base64 and csv versions of one map print the same tile count and gid sum.
-    const std::string csv = RunDump(dir + "/tiled_csv.tmx").out;
-    EXPECT_NE(
-        csv.find("layer \"Tile Layer 1\" 100x100 encoding=csv compression=none tiles=161 gidsum=5963\n"),
-        std::string::npos)
-        << csv;
-    const std::string zlib = RunDump(dir + "/tiled_base64_zlib.tmx").out;
-    EXPECT_NE(zlib.find("100x100 encoding=base64 compression=zlib tiles=161 gidsum=5963\n"),
+}
+
+TEST(TmxDumpTool, RootOptionLetsAProjectMapReachItsTilesets) {
+    const std::string project = testing::FixturePath("project");
+    const std::string map = project + "/maps/level.tmx";
+    Result rooted = RunDump("--root " + Quoted(project) + " " + Quoted(map));
+    EXPECT_EQ(rooted.status, 0) << rooted.out;
+    EXPECT_EQ(rooted.out,
+              "map 4x2 tiles 16x16\nlayer \"ground\" 4x2 encoding=csv compression=none tiles=6 gidsum=29\n");
+    Result strict = RunDump(Quoted(map));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.out.find(
+                  ": tileset 1: tileset source '../tilesets/terrain.tsx' leads outside the root folder"),
               std::string::npos)
-        << zlib;
-    EXPECT_NE(zlib.find("objectgroup \"Object group\" objects=4\n"), std::string::npos) << zlib;
+        << strict.out;
+}
+
+TEST(TmxDumpTool, AnswersHelpAndRefusesWhatItDoesNotKnow) {
+    const std::string usage = "usage: fennok-tmxdump [--root DIR] MAP.tmx\n";
+    const struct {
+        const char* args;
+        int status;
+    } rows[] = {{"--help", 0}, {"", 2}, {"--frobnicate x.tmx", 2}, {"a.tmx b.tmx", 2}, {"--root", 2}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args);
+        Result r = RunDump(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.out, usage);
+    }
 }
 
 TEST(TmxDumpTool, RefusedMapPrintsItsMessageAndFails) {

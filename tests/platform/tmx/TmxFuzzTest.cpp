@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "TmxTestMaps.h"
 #include "platform/tmx/TmxMap.h"
+#include "platform/tmx/TmxReader.h"
 
 namespace Vesk::platform {
 namespace {
@@ -53,6 +55,14 @@ std::vector<std::string> Seeds() {
         "<group name=\"g\"><imagelayer name=\"sky\"><image source=\"sky.png\" width=\"4\" "
         "height=\"4\"/></imagelayer></group>";
     std::vector<std::string> seeds;
+    // The committed fixture maps, so every feature they carry is mutated too.
+    for (const char* file : {"small-csv.tmx", "small-xml.tmx", "small-base64.tmx", "small-zlib.tmx",
+                             "small-gzip.tmx", "small-zstd.tmx"}) {
+        std::string text;
+        const std::string error = TmxReader::ReadFile(testing::FixturePath(file), 1 << 20, text);
+        if (!error.empty()) throw std::runtime_error(std::string(file) + ": " + error);
+        seeds.push_back(text);
+    }
     for (TmxEncoding e : {TmxEncoding::Csv, TmxEncoding::Xml, TmxEncoding::Base64, TmxEncoding::Zlib,
                           TmxEncoding::Gzip, TmxEncoding::Zstd}) {
         seeds.push_back(MapText(6, 4, DataElement(gids, e), 4, objects));
@@ -101,7 +111,7 @@ TEST(TmxFuzz, RandomMutationsAreRefusedOrReadSoundly) {
     const std::vector<std::string> seeds = Seeds();
     for (const std::string& seed : seeds) {
         std::string error;
-        auto map = TmxMap::Parse(seed, ".", &error);
+        auto map = TmxMap::Parse(seed, testing::FixturePath(""), &error);
         ASSERT_TRUE(map) << error;  // the seeds themselves are good maps
         ExpectSound(*map);
     }
@@ -110,7 +120,7 @@ TEST(TmxFuzz, RandomMutationsAreRefusedOrReadSoundly) {
     for (int i = 0; i < 4000; ++i) {
         const std::string text = Mutate(seeds[static_cast<std::size_t>(i) % seeds.size()], rng);
         std::string error;
-        auto map = TmxMap::Parse(text, ".", &error);
+        auto map = TmxMap::Parse(text, testing::FixturePath(""), &error);
         if (map) {
             ++accepted;
             EXPECT_TRUE(error.empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "TmxTestMaps.h"
@@ -10,247 +11,359 @@ namespace Vesk::platform {
 namespace {
 
 using testing::DataElement;
+using testing::FixturePath;
 using testing::MapText;
-using testing::SharedTestData;
 using testing::TmxEncoding;
 
-std::unique_ptr<TmxMap> LoadShared(const std::string& relative) {
+std::unique_ptr<TmxMap> LoadFixture(const std::string& name) {
     std::string error = "unset";
-    auto map = TmxMap::Load(SharedTestData(relative), &error);
-    EXPECT_TRUE(map) << relative << ": " << error;
+    auto map = TmxMap::Load(FixturePath(name), &error);
+    EXPECT_TRUE(map) << name << ": " << error;
     if (map) {
         EXPECT_EQ(error, "");
     }
     return map;
 }
 
-const char* kEncodedVariants[] = {
-    "tmx/rs-tiled/tiled_csv.tmx",
-    "tmx/rs-tiled/tiled_base64.tmx",
-    "tmx/rs-tiled/tiled_base64_zlib.tmx",
-    "tmx/rs-tiled/tiled_base64_gzip.tmx",
-    "tmx/rs-tiled/tiled_base64_external.tmx",
+std::string Beside(const std::string& file) {
+    return std::filesystem::path(FixturePath(file)).lexically_normal().string();
+}
+
+// The same small map saved in each layer encoding the reader takes.
+const struct {
+    const char* file;
+    const char* encoding;
+    const char* compression;
+} kEncodings[] = {
+    {"small-csv.tmx", "csv", ""},         {"small-xml.tmx", "xml", ""},
+    {"small-base64.tmx", "base64", ""},   {"small-zlib.tmx", "base64", "zlib"},
+    {"small-gzip.tmx", "base64", "gzip"}, {"small-zstd.tmx", "base64", "zstd"},
 };
 
-TEST(TmxMap, EveryEncodingOfTheSharedMapGivesTheSameTilesAndKnownValues) {
-    auto reference = LoadShared("tmx/rs-tiled/tiled_csv.tmx");
-    ASSERT_TRUE(reference);
-    const TmxLayer* refLayer = reference->TileLayers().at(0);
-    const struct {
-        const char* file;
-        const char* encoding;
-        const char* compression;
-    } expected[] = {
-        {"tmx/rs-tiled/tiled_csv.tmx", "csv", ""},
-        {"tmx/rs-tiled/tiled_base64.tmx", "base64", ""},
-        {"tmx/rs-tiled/tiled_base64_zlib.tmx", "base64", "zlib"},
-        {"tmx/rs-tiled/tiled_base64_gzip.tmx", "base64", "gzip"},
-        {"tmx/rs-tiled/tiled_base64_external.tmx", "base64", ""},
-    };
-    for (const auto& row : expected) {
+TEST(TmxMap, EveryEncodingOfTheSmallMapGivesTheSameTilesAndKnownValues) {
+    for (const auto& row : kEncodings) {
         SCOPED_TRACE(row.file);
-        auto map = LoadShared(row.file);
+        auto map = LoadFixture(row.file);
         ASSERT_TRUE(map);
-        EXPECT_EQ(map->width, 100);
-        EXPECT_EQ(map->height, 100);
-        EXPECT_EQ(map->tileWidth, 32);
-        EXPECT_EQ(map->tileHeight, 32);
-        ASSERT_EQ(map->TileLayers().size(), 1u);
-        const TmxLayer& layer = *map->TileLayers()[0];
-        EXPECT_EQ(layer.name, "Tile Layer 1");
-        EXPECT_EQ(layer.encoding, row.encoding);
-        EXPECT_EQ(layer.compression, row.compression);
-        ASSERT_EQ(layer.gids.size(), 10000u);
-        // The authors' known values: gid 35 (local id 34) at (0, 0), local 16 at (0, 1) and
-        // (1, 2), nothing at (0, 2), an empty last row.
-        EXPECT_EQ(layer.GidAt(0, 0), 35u);
-        ASSERT_TRUE(map->TilesetForGid(layer.GidAt(0, 0)));
-        EXPECT_EQ(layer.GidAt(0, 0) - map->TilesetForGid(layer.GidAt(0, 0))->firstGid, 34u);
-        EXPECT_EQ(layer.GidAt(0, 1), 17u);
-        EXPECT_EQ(layer.GidAt(0, 2), 0u);
-        EXPECT_EQ(layer.GidAt(1, 2), 17u);
-        for (int x = 0; x < 100; ++x) EXPECT_EQ(layer.GidAt(x, 99), 0u) << "column " << x;
-        EXPECT_EQ(layer.gids, refLayer->gids);
-        EXPECT_EQ(layer.flags, refLayer->flags);
-        EXPECT_GT(layer.CountTiles(), 0u);
+        EXPECT_EQ(map->width, 6);
+        EXPECT_EQ(map->height, 4);
+        EXPECT_EQ(map->tileWidth, 16);
+        EXPECT_EQ(map->tileHeight, 16);
+        ASSERT_EQ(map->TileLayers().size(), 2u);
+        const TmxLayer& ground = *map->TileLayers()[0];
+        EXPECT_EQ(ground.name, "ground");
+        EXPECT_EQ(ground.encoding, row.encoding);
+        EXPECT_EQ(ground.compression, row.compression);
+        ASSERT_EQ(ground.gids.size(), 24u);
+        // Cells as drawn: terrain along the bottom row, two props (external tileset) above, a
+        // picture of the image collection at the right end of the third row.
+        const struct {
+            int x, y;
+            std::uint32_t gid;
+        } cells[] = {{0, 0, 0},  {5, 0, 0}, {2, 1, 9}, {3, 1, 12}, {1, 1, 0}, {0, 2, 5}, {1, 2, 0},
+                     {5, 2, 13}, {0, 3, 1}, {1, 3, 2}, {3, 3, 4},  {4, 3, 8}, {5, 3, 1}, {6, 3, 0}};
+        for (const auto& c : cells) EXPECT_EQ(ground.GidAt(c.x, c.y), c.gid) << c.x << "," << c.y;
+        EXPECT_EQ(ground.CountTiles(), 10u);
+        EXPECT_EQ(ground.SumGids(), 58u);
+        for (std::uint8_t f : ground.flags) EXPECT_EQ(f, kTmxFlipNone);
+
+        const TmxLayer& flipped = *map->TileLayers()[1];
+        EXPECT_EQ(flipped.name, "flipped");
+        EXPECT_EQ(flipped.encoding, row.encoding);
+        EXPECT_EQ(flipped.compression, row.compression);
+        EXPECT_EQ(flipped.CountTiles(), 6u);
+        EXPECT_EQ(flipped.SumGids(), 12u);
     }
-}
-
-TEST(TmxMap, SharedMapCarriesPropertiesTilesetsAndObjects) {
-    for (const char* file : kEncodedVariants) {
-        SCOPED_TRACE(file);
-        auto map = LoadShared(file);
-        ASSERT_TRUE(map);
-        EXPECT_EQ(map->backgroundColor, "#ff00ff");
-        ASSERT_EQ(map->tilesets.size(), 1u);
-        const TmxTileset& ts = map->tilesets[0];
-        EXPECT_EQ(ts.name, "tilesheet");
-        EXPECT_EQ(ts.firstGid, 1u);
-        EXPECT_EQ(ts.GidCount(), 84u);
-        EXPECT_EQ(ts.columns, 14);
-        EXPECT_EQ(ts.image.source, "tilesheet.png");
-        EXPECT_EQ(ts.image.width, 448);
-        EXPECT_NE(ts.image.path.find("rs-tiled/tilesheet.png"), std::string::npos) << ts.image.path;
-        EXPECT_EQ(ts.properties.GetString("tileset property"), "tsp");
-        ASSERT_TRUE(ts.FindTile(1));
-        EXPECT_EQ(ts.FindTile(1)->properties.GetString("a tile property"), "123");
-        EXPECT_EQ(ts.FindTile(1)->properties.GetNumber("a tile property"), 123.0);
-        EXPECT_EQ(ts.FindTile(2), nullptr);
-        EXPECT_TRUE(map->TilesetForGid(84));
-        EXPECT_FALSE(map->TilesetForGid(85));
-        EXPECT_FALSE(map->TilesetForGid(0));
-
-        const TmxLayer& layer = *map->TileLayers()[0];
-        EXPECT_EQ(layer.properties.GetString("prop1"), "12");
-        EXPECT_EQ(layer.properties.GetNumber("prop1"), 12.0);
-        EXPECT_EQ(layer.properties.GetString("prop2"), "some text");
-        EXPECT_EQ(layer.properties.GetString("prop3").rfind("Line 1\nLine 2\nLine 3,\n  etc", 0), 0u);
-        EXPECT_EQ(layer.properties.GetNumber("prop2", -1.0), -1.0);
-
-        ASSERT_EQ(map->ObjectGroups().size(), 1u);
-        const TmxLayer& group = *map->ObjectGroups()[0];
-        EXPECT_EQ(group.name, "Object group");
-        ASSERT_EQ(group.objects.size(), 4u);
-        const TmxObject& rect = group.objects[0];
-        EXPECT_EQ(rect.id, 1);
-        EXPECT_EQ(rect.shape, TmxObjectShape::Rectangle);
-        EXPECT_EQ(rect.x, 14.0);
-        EXPECT_EQ(rect.y, 9.0);
-        EXPECT_EQ(rect.width, 285.0);
-        EXPECT_EQ(rect.height, 135.0);
-        EXPECT_TRUE(rect.hasSize);
-        EXPECT_EQ(group.objects[1].shape, TmxObjectShape::Ellipse);
-        EXPECT_EQ(group.objects[1].width, 102.0);
-        const TmxObject& line = group.objects[2];
-        EXPECT_EQ(line.shape, TmxObjectShape::Polyline);
-        EXPECT_FALSE(line.hasSize);
-        ASSERT_EQ(line.points.size(), 6u);
-        EXPECT_EQ(line.points[1].x, -111.0);
-        EXPECT_EQ(line.points[1].y, -63.0);
-        const TmxObject& poly = group.objects[3];
-        EXPECT_EQ(poly.shape, TmxObjectShape::Polygon);
-        ASSERT_EQ(poly.points.size(), 6u);
-        EXPECT_EQ(poly.points[5].x, 138.0);
-        EXPECT_EQ(poly.points[5].y, 126.0);
-    }
-}
-
-TEST(TmxMap, ExternalTilesetIsReadFromBesideTheMap) {
-    auto map = LoadShared("tmx/rs-tiled/tiled_base64_external.tmx");
-    ASSERT_TRUE(map);
-    const TmxTileset& ts = map->tilesets.at(0);
-    EXPECT_EQ(ts.source, "tilesheet.tsx");
-    EXPECT_NE(ts.sourcePath.find("rs-tiled/tilesheet.tsx"), std::string::npos);
-    EXPECT_EQ(ts.tileCount, 84);
-}
-
-TEST(TmxMap, XmlEncodedMapReadsEveryTileElement) {
-    // This file is a different drawing from the other encodings: 70 tiles, gid 30 in the
-    // first ten cells of the first row.
-    auto map = LoadShared("tmx/rs-tiled/tiled_xml.tmx");
-    ASSERT_TRUE(map);
-    const TmxLayer& layer = *map->TileLayers().at(0);
-    EXPECT_EQ(layer.encoding, "xml");
-    EXPECT_EQ(layer.CountTiles(), 70u);
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(layer.GidAt(x, 0), 30u);
-    EXPECT_EQ(layer.GidAt(10, 0), 0u);
 }
 
 TEST(TmxMap, FlipFlagsAreClearedFromTheGidAndKept) {
-    auto map = LoadShared("tmx/rs-tiled/tiled_flipped.tmx");
-    ASSERT_TRUE(map);
-    const TmxLayer& layer = *map->TileLayers().at(0);
-    const struct {
-        int x, y;
-        std::uint8_t flags;
-    } cells[] = {
-        {0, 0, kTmxFlipHorizontal | kTmxFlipVertical | kTmxFlipDiagonal},  // 3758096387
-        {1, 0, kTmxFlipVertical},                                          // 1073741827
-        {0, 1, kTmxFlipHorizontal},                                        // 2147483651
-        {1, 1, kTmxFlipDiagonal},                                          // 536870915
-    };
-    for (const auto& c : cells) {
-        EXPECT_EQ(layer.GidAt(c.x, c.y), 3u) << c.x << "," << c.y;
-        EXPECT_EQ(layer.FlagsAt(c.x, c.y), c.flags) << c.x << "," << c.y;
+    for (const auto& row : kEncodings) {
+        SCOPED_TRACE(row.file);
+        auto map = LoadFixture(row.file);
+        ASSERT_TRUE(map);
+        const TmxLayer* layer = map->FindLayer("flipped");
+        ASSERT_TRUE(layer);
+        const std::uint8_t flags[] = {kTmxFlipHorizontal,
+                                      kTmxFlipVertical,
+                                      kTmxFlipDiagonal,
+                                      kTmxFlipHorizontal | kTmxFlipVertical | kTmxFlipDiagonal,
+                                      kTmxFlipHorizontal | kTmxFlipVertical,
+                                      kTmxFlipNone};
+        for (int x = 0; x < 6; ++x) {
+            EXPECT_EQ(layer->GidAt(x, 0), 2u) << x;
+            EXPECT_EQ(layer->FlagsAt(x, 0), flags[x]) << x;
+        }
+        EXPECT_EQ(layer->FlagsAt(0, 1), kTmxFlipNone);
+        EXPECT_EQ(layer->FlagsAt(6, 0), kTmxFlipNone);  // outside the layer
+        // A tile object keeps its flips the same way.
+        const TmxLayer* deep = map->FindLayer("deep");
+        ASSERT_TRUE(deep);
+        ASSERT_EQ(deep->objects.size(), 2u);
+        EXPECT_EQ(deep->objects[0].gid, 11u);
+        EXPECT_EQ(deep->objects[0].flipFlags, kTmxFlipNone);
+        EXPECT_EQ(deep->objects[1].gid, 11u);
+        EXPECT_EQ(deep->objects[1].flipFlags, kTmxFlipHorizontal);
     }
     EXPECT_EQ(SplitTmxGid(0x10000005u).gid, 5u);
     EXPECT_EQ(SplitTmxGid(0x10000005u).flags, kTmxFlipRotatedHex);
 }
 
-TEST(TmxMap, GroupLayersHoldTheirObjectGroups) {
-    auto map = LoadShared("tmx/rs-tiled/tiled_object_groups.tmx");
-    ASSERT_TRUE(map);
-    ASSERT_EQ(map->layers.size(), 2u);
-    EXPECT_EQ(map->layers[1].kind, TmxLayerKind::Group);
-    EXPECT_EQ(map->layers[1].name, "group");
-    ASSERT_EQ(map->ObjectGroups().size(), 1u);
-    const TmxLayer* sub = map->FindLayer("sub_layer");
-    ASSERT_TRUE(sub);
-    EXPECT_EQ(sub->kind, TmxLayerKind::Objects);
-    const TmxProperty* p = sub->properties.Find("an object group property");
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->type, TmxPropertyType::Bool);
-    EXPECT_TRUE(p->boolValue);
-    EXPECT_TRUE(sub->properties.GetBool("an object group property"));
+TEST(TmxMap, TilesetsEmbeddedExternalAndImageCollection) {
+    for (const auto& row : kEncodings) {
+        SCOPED_TRACE(row.file);
+        auto map = LoadFixture(row.file);
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->tilesets.size(), 3u);
+
+        const TmxTileset& terrain = map->tilesets[0];
+        EXPECT_EQ(terrain.name, "terrain");
+        EXPECT_EQ(terrain.source, "");
+        EXPECT_EQ(terrain.firstGid, 1u);
+        EXPECT_EQ(terrain.GidCount(), 8u);
+        EXPECT_EQ(terrain.columns, 4);
+        EXPECT_EQ(terrain.spacing, 2);
+        EXPECT_EQ(terrain.margin, 1);
+        EXPECT_EQ(terrain.image.source, "terrain.png");
+        EXPECT_EQ(terrain.image.width, 76);
+        EXPECT_EQ(terrain.image.height, 40);
+        EXPECT_EQ(terrain.image.path, Beside("terrain.png"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(terrain.image.path));
+        EXPECT_EQ(terrain.properties.GetString("kind"), "ground");
+        ASSERT_TRUE(terrain.FindTile(4));
+        EXPECT_EQ(terrain.FindTile(4)->type, "stone");
+        EXPECT_TRUE(terrain.FindTile(4)->properties.GetBool("solid"));
+        EXPECT_EQ(terrain.FindTile(5), nullptr);
+        ASSERT_TRUE(terrain.FindTileForGid(7));
+        const auto& frames = terrain.FindTileForGid(7)->animation;
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0].tileId, 6);
+        EXPECT_EQ(frames[0].durationMs, 100);
+        EXPECT_EQ(frames[1].tileId, 7);
+        EXPECT_EQ(frames[1].durationMs, 150);
+
+        const TmxTileset& props = map->tilesets[1];
+        EXPECT_EQ(props.source, "props.tsx");
+        EXPECT_EQ(props.sourcePath, Beside("props.tsx"));
+        EXPECT_EQ(props.name, "props");
+        EXPECT_EQ(props.firstGid, 9u);
+        EXPECT_EQ(props.tileCount, 4);
+        EXPECT_EQ(props.GidCount(), 4u);
+        EXPECT_EQ(props.image.path, Beside("props.png"));
+        EXPECT_EQ(props.properties.GetString("origin"), "external");
+        ASSERT_TRUE(props.FindTile(1));
+        ASSERT_EQ(props.FindTile(1)->objects.size(), 1u);
+        EXPECT_EQ(props.FindTile(1)->objects[0].width, 12.0);
+
+        const TmxTileset& pictures = map->tilesets[2];
+        EXPECT_EQ(pictures.name, "pictures");
+        EXPECT_TRUE(pictures.IsImageCollection());
+        EXPECT_EQ(pictures.firstGid, 13u);
+        EXPECT_EQ(pictures.tileCount, 3);
+        EXPECT_EQ(pictures.GidCount(), 4u);  // ids 0, 2 and 3: id 1 is a gap
+        ASSERT_TRUE(pictures.FindTileForGid(13));
+        EXPECT_EQ(pictures.FindTileForGid(13)->image.source, "cloud.png");
+        EXPECT_EQ(pictures.FindTileForGid(13)->image.path, Beside("cloud.png"));
+        EXPECT_EQ(pictures.FindTileForGid(14), nullptr);
+        const TmxTile* part = pictures.FindTileForGid(16);
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->image.source, "sheet.png");
+        EXPECT_EQ(part->x, 16);
+        EXPECT_EQ(part->y, 8);
+        EXPECT_EQ(part->width, 32);
+        EXPECT_EQ(part->height, 16);
+
+        const struct {
+            std::uint32_t gid;
+            const TmxTileset* tileset;
+        } owners[] = {{0, nullptr}, {1, &terrain},   {8, &terrain},   {9, &props},
+                      {12, &props}, {13, &pictures}, {16, &pictures}, {17, nullptr}};
+        for (const auto& o : owners) EXPECT_EQ(map->TilesetForGid(o.gid), o.tileset) << o.gid;
+    }
 }
 
-TEST(TmxMap, ForestLoadsWithItsLayersObjectsAndImageCollection) {
-    auto map = LoadShared("tmx/tiled-forest/forest.tmx");
-    ASSERT_TRUE(map);
-    EXPECT_EQ(map->width, 40);
-    EXPECT_EQ(map->height, 16);
-    EXPECT_EQ(map->tileWidth, 16);
-    ASSERT_EQ(map->layers.size(), 5u);
-    const char* names[] = {"bg0", "bg1", "bg2", "platforms", "characters"};
-    const TmxLayerKind kinds[] = {TmxLayerKind::Objects, TmxLayerKind::Objects, TmxLayerKind::Objects,
-                                  TmxLayerKind::Tiles, TmxLayerKind::Objects};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(map->layers[i].name, names[i]);
-        EXPECT_EQ(map->layers[i].kind, kinds[i]);
+TEST(TmxMap, GroupsInsideGroupsKeepTheirLayersInFileOrder) {
+    for (const auto& row : kEncodings) {
+        SCOPED_TRACE(row.file);
+        auto map = LoadFixture(row.file);
+        ASSERT_TRUE(map);
+        ASSERT_EQ(map->layers.size(), 3u);
+        EXPECT_EQ(map->layers[0].name, "ground");
+        const TmxLayer& scenery = map->layers[1];
+        EXPECT_EQ(scenery.kind, TmxLayerKind::Group);
+        EXPECT_EQ(scenery.name, "scenery");
+        EXPECT_EQ(scenery.offsetX, 4.0);
+        EXPECT_EQ(scenery.offsetY, -2.0);
+        EXPECT_EQ(scenery.opacity, 0.5);
+        EXPECT_EQ(scenery.properties.GetString("season"), "summer");
+        ASSERT_EQ(scenery.children.size(), 2u);
+        EXPECT_EQ(scenery.children[0].name, "flipped");
+        const TmxLayer& inner = scenery.children[1];
+        EXPECT_EQ(inner.kind, TmxLayerKind::Group);
+        ASSERT_EQ(inner.children.size(), 2u);
+        EXPECT_EQ(inner.children[0].kind, TmxLayerKind::Objects);
+        EXPECT_EQ(inner.children[0].name, "deep");
+        EXPECT_EQ(inner.children[0].color, "#00ff00");
+        EXPECT_EQ(inner.children[1].kind, TmxLayerKind::Image);
+        EXPECT_EQ(map->layers[2].name, "shapes");
+
+        auto names = [](const std::vector<const TmxLayer*>& layers) {
+            std::vector<std::string> out;
+            for (const TmxLayer* l : layers) out.push_back(l->name);
+            return out;
+        };
+        EXPECT_EQ(names(map->TileLayers()), (std::vector<std::string>{"ground", "flipped"}));
+        EXPECT_EQ(names(map->ObjectGroups()), (std::vector<std::string>{"deep", "shapes"}));
+        EXPECT_EQ(names(map->LayersOfKind(TmxLayerKind::Group)),
+                  (std::vector<std::string>{"scenery", "inner"}));
+        const TmxLayer* sky = map->FindLayer("sky");
+        ASSERT_TRUE(sky);
+        EXPECT_EQ(sky->kind, TmxLayerKind::Image);
+        EXPECT_TRUE(sky->repeatX);
+        EXPECT_EQ(sky->image.width, 96);
+        EXPECT_EQ(sky->image.path, Beside("sky.png"));
+        EXPECT_EQ(map->FindLayer("nowhere"), nullptr);
     }
-    EXPECT_DOUBLE_EQ(map->layers[0].parallaxX, 0.12);
-    EXPECT_DOUBLE_EQ(map->layers[2].parallaxY, 0.5);
-    const TmxLayer& platforms = map->layers[3];
-    EXPECT_EQ(platforms.CountTiles(), 22u);
-    EXPECT_EQ(platforms.GidAt(23, 6), 1u);
-    EXPECT_EQ(platforms.GidAt(22, 6), 0u);
-    EXPECT_EQ(platforms.GidAt(4, 10), 1u);
+}
 
-    ASSERT_EQ(map->tilesets.size(), 1u);
-    const TmxTileset& ts = map->tilesets[0];
-    EXPECT_TRUE(ts.IsImageCollection());
-    EXPECT_EQ(ts.tileCount, 7);
-    EXPECT_EQ(ts.GidCount(), 14u);  // ids run to 13 with gaps
-    const TmxTile* bg = ts.FindTileForGid(7);
-    ASSERT_TRUE(bg);
-    EXPECT_EQ(bg->id, 6);
-    EXPECT_EQ(bg->x, 521);
-    EXPECT_EQ(bg->y, 114);
-    EXPECT_EQ(bg->width, 160);
-    EXPECT_EQ(bg->height, 208);
-    EXPECT_EQ(bg->image.source, "squirrel.png");
-    EXPECT_EQ(bg->image.width, 1024);
-    EXPECT_NE(bg->image.path.find("tiled-forest/squirrel.png"), std::string::npos);
-    const TmxTile* squirrel = ts.FindTileForGid(14);
-    ASSERT_TRUE(squirrel);
-    ASSERT_EQ(squirrel->animation.size(), 2u);
-    EXPECT_EQ(squirrel->animation[0].tileId, 10);
-    EXPECT_EQ(squirrel->animation[1].durationMs, 150);
-
-    ASSERT_EQ(map->ObjectGroups().size(), 4u);
-    const TmxLayer* characters = map->FindLayer("characters");
-    ASSERT_TRUE(characters);
-    ASSERT_EQ(characters->objects.size(), 1u);
-    const TmxObject& o = characters->objects[0];
-    EXPECT_EQ(o.id, 39);
-    EXPECT_EQ(o.gid, 14u);
-    EXPECT_EQ(o.x, 192.0);
-    EXPECT_EQ(o.y, 160.0);
-    EXPECT_EQ(o.width, 25.0);
-    for (const TmxLayer* g : map->ObjectGroups()) {
-        if (g->name.rfind("bg", 0) == 0) {
-            EXPECT_EQ(g->objects.size(), 4u) << g->name;
+TEST(TmxMap, ObjectsOfEveryShape) {
+    for (const auto& row : kEncodings) {
+        SCOPED_TRACE(row.file);
+        auto map = LoadFixture(row.file);
+        ASSERT_TRUE(map);
+        const TmxLayer* shapes = map->FindLayer("shapes");
+        ASSERT_TRUE(shapes);
+        EXPECT_EQ(shapes->drawOrder, "index");
+        EXPECT_EQ(shapes->properties.GetString("type"), "ground");
+        const struct {
+            int id;
+            const char* name;
+            TmxObjectShape shape;
+            double x, y, width, height;
+            bool hasSize;
+            std::uint32_t gid;
+            std::size_t points;
+        } rows[] = {
+            {3, "box", TmxObjectShape::Rectangle, 8, 40, 32, 16, true, 0, 0},
+            {4, "ring", TmxObjectShape::Ellipse, 40, 8, 16, 12, true, 0, 0},
+            {5, "spot", TmxObjectShape::Point, 72, 24, 0, 0, false, 0, 0},
+            {6, "hill", TmxObjectShape::Polygon, 0, 64, 0, 0, false, 0, 3},
+            {7, "rail", TmxObjectShape::Polyline, 48, 60, 0, 0, false, 0, 3},
+            {8, "sign", TmxObjectShape::Text, 16, 4, 64, 12, true, 0, 0},
+            {9, "sun", TmxObjectShape::Rectangle, 64, 32, 32, 32, true, 15, 0},
+            {10, "ghost", TmxObjectShape::Rectangle, 1.5, 2.25, 4, 4, true, 0, 0},
+        };
+        ASSERT_EQ(shapes->objects.size(), std::size(rows));
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            const auto& r = rows[i];
+            const TmxObject& o = shapes->objects[i];
+            SCOPED_TRACE(r.name);
+            EXPECT_EQ(o.id, r.id);
+            EXPECT_EQ(o.name, r.name);
+            EXPECT_EQ(o.shape, r.shape);
+            EXPECT_EQ(o.x, r.x);
+            EXPECT_EQ(o.y, r.y);
+            EXPECT_EQ(o.width, r.width);
+            EXPECT_EQ(o.height, r.height);
+            EXPECT_EQ(o.hasSize, r.hasSize);
+            EXPECT_EQ(o.gid, r.gid);
+            EXPECT_EQ(o.points.size(), r.points);
         }
+        const TmxObject& box = shapes->objects[0];
+        EXPECT_EQ(box.type, "wall");
+        EXPECT_EQ(box.rotation, 15.0);
+        const TmxObject& hill = shapes->objects[3];
+        EXPECT_EQ(hill.points[1].x, 16.0);
+        EXPECT_EQ(hill.points[1].y, -16.0);
+        const TmxObject& rail = shapes->objects[4];
+        EXPECT_EQ(rail.points[2].x, 40.0);
+        EXPECT_EQ(rail.points[2].y, -4.0);
+        EXPECT_EQ(shapes->objects[5].text, "Finish line");
+        ASSERT_TRUE(map->TilesetForGid(shapes->objects[6].gid));
+        EXPECT_EQ(map->TilesetForGid(shapes->objects[6].gid)->name, "pictures");
+        EXPECT_TRUE(shapes->objects[0].visible);
+        EXPECT_FALSE(shapes->objects[7].visible);
+    }
+}
+
+// What a property holds, written out by type; only int and float properties read as numbers.
+struct Expected {
+    const char* name;
+    TmxPropertyType type;
+    const char* text;  // as written
+    double number;     // GetNumber with fallback -99
+};
+
+void ExpectProperties(const TmxProperties& props, const std::vector<Expected>& rows) {
+    ASSERT_EQ(props.Size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Expected& e = rows[i];
+        SCOPED_TRACE(e.name);
+        const TmxProperty& p = props.All()[i];
+        EXPECT_EQ(p.name, e.name);
+        EXPECT_EQ(p.type, e.type);
+        EXPECT_EQ(p.value, e.text);
+        EXPECT_EQ(props.GetNumber(e.name, -99), e.number);
+    }
+}
+
+TEST(TmxMap, PropertiesOfEveryType) {
+    for (const auto& row : kEncodings) {
+        SCOPED_TRACE(row.file);
+        auto map = LoadFixture(row.file);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(map->className, "fixture");
+        EXPECT_EQ(map->backgroundColor, "#336699");
+        const TmxProperties& mp = map->properties;
+        ExpectProperties(mp, {
+                                 {"title", TmxPropertyType::String, "Small map", -99},
+                                 {"notes", TmxPropertyType::String, "First line\nsecond line", -99},
+                                 {"laps", TmxPropertyType::Int, "3", 3},
+                                 {"depth", TmxPropertyType::Int, "-12", -12},
+                                 {"drawDistance", TmxPropertyType::Float, "1.5", 1.5},
+                                 {"night", TmxPropertyType::Bool, "true", -99},
+                                 {"tint", TmxPropertyType::Color, "#80ff8000", -99},
+                                 {"music", TmxPropertyType::File, "../music/beach.ogg", -99},
+                                 {"start", TmxPropertyType::Object, "3", -99},
+                                 {"spawn", TmxPropertyType::Class, "", -99},
+                             });
+        EXPECT_EQ(mp.Find("laps")->intValue, 3);
+        EXPECT_EQ(mp.Find("depth")->intValue, -12);
+        EXPECT_TRUE(mp.GetBool("night"));
+        EXPECT_TRUE(mp.Find("night")->boolValue);
+        EXPECT_EQ(mp.Find("tint")->colorValue, 0x80ff8000u);
+        EXPECT_EQ(mp.Find("start")->intValue, 3);
+        const TmxProperty* spawn = mp.Find("spawn");
+        EXPECT_EQ(spawn->propertyType, "Spawn");
+        ASSERT_EQ(spawn->members.size(), 3u);
+        EXPECT_EQ(spawn->members[0].name, "speed");
+        EXPECT_EQ(spawn->members[0].floatValue, 2.25);
+        EXPECT_EQ(spawn->members[1].value, "left");
+        const TmxProperty& area = spawn->members[2];
+        EXPECT_EQ(area.type, TmxPropertyType::Class);
+        EXPECT_EQ(area.propertyType, "Area");
+        ASSERT_EQ(area.members.size(), 1u);
+        EXPECT_EQ(area.members[0].intValue, 64);
+
+        EXPECT_EQ(map->FindLayer("ground")->properties.GetNumber("friction"), 0.8);
+
+        const TmxObject& ghost = map->FindLayer("shapes")->objects.at(7);
+        ExpectProperties(ghost.properties, {
+                                               {"label", TmxPropertyType::String, "boo", -99},
+                                               {"hits", TmxPropertyType::Int, "7", 7},
+                                               {"weight", TmxPropertyType::Float, "-0.5", -0.5},
+                                               {"scary", TmxPropertyType::Bool, "false", -99},
+                                               {"glow", TmxPropertyType::Color, "#ff00ff00", -99},
+                                               {"sound", TmxPropertyType::File, "sounds/boo.wav", -99},
+                                               {"follows", TmxPropertyType::Object, "4", -99},
+                                               {"path", TmxPropertyType::Class, "", -99},
+                                           });
+        EXPECT_FALSE(ghost.properties.GetBool("scary", true));
+        EXPECT_EQ(ghost.properties.Find("follows")->intValue, 4);
+        EXPECT_EQ(ghost.properties.Find("glow")->colorValue, 0xff00ff00u);
+        const TmxProperty* path = ghost.properties.Find("path");
+        EXPECT_EQ(path->propertyType, "Path");
+        ASSERT_EQ(path->members.size(), 1u);
+        EXPECT_TRUE(path->members[0].boolValue);
     }
 }
 
@@ -472,16 +585,33 @@ TEST(TmxMap, TilePicturesOfImageTilesetsAndCollections) {
     EXPECT_FALSE(ts.TileImageForGid(19, none));
     EXPECT_FALSE(ts.TileImageForGid(9, none));
 
-    auto forest = TmxMap::Load(testing::SharedTestData("tmx/tiled-forest/forest.tmx"), &error);
-    ASSERT_TRUE(forest) << error;
-    TmxTileImage bg;
-    ASSERT_TRUE(forest->tilesets[0].TileImageForGid(10, bg));  // tile 9
-    EXPECT_EQ(bg.image->source, "squirrel.png");
-    EXPECT_EQ(bg.x, 521.0);
-    EXPECT_EQ(bg.y, 1.0);
-    EXPECT_EQ(bg.width, 160.0);
-    EXPECT_EQ(bg.height, 112.0);
-    EXPECT_FALSE(forest->tilesets[0].TileImageForGid(3, bg));  // a gap in the ids
+    // The small map's sheet (margin 1, spacing 2, four columns) and its image collection.
+    auto small = TmxMap::Load(FixturePath("small-csv.tmx"), &error);
+    ASSERT_TRUE(small) << error;
+    const struct {
+        std::uint32_t gid;
+        const char* image;
+        double x, y, width, height;
+    } pictures[] = {
+        {1, "terrain.png", 1, 1, 16, 16},  {4, "terrain.png", 55, 1, 16, 16},
+        {5, "terrain.png", 1, 19, 16, 16}, {8, "terrain.png", 55, 19, 16, 16},
+        {12, "props.png", 16, 16, 16, 16}, {13, "cloud.png", 0, 0, 48, 24},
+        {15, "sun.png", 0, 0, 32, 32},     {16, "sheet.png", 16, 8, 32, 16},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.gid);
+        const TmxTileset* owner = small->TilesetForGid(p.gid);
+        ASSERT_TRUE(owner);
+        TmxTileImage pic;
+        ASSERT_TRUE(owner->TileImageForGid(p.gid, pic));
+        EXPECT_EQ(pic.image->source, p.image);
+        EXPECT_EQ(pic.x, p.x);
+        EXPECT_EQ(pic.y, p.y);
+        EXPECT_EQ(pic.width, p.width);
+        EXPECT_EQ(pic.height, p.height);
+    }
+    TmxTileImage gap;
+    EXPECT_FALSE(small->tilesets[2].TileImageForGid(14, gap));  // a gap in the ids
 }
 
 }  // namespace

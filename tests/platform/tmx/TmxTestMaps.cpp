@@ -5,7 +5,13 @@
 
 #include <stdexcept>
 
+#include "support/TestSupport.h"
+
 namespace Vesk::testing {
+
+std::string FixturePath(const std::string& name) {
+    return SourcePath("tests/platform/tmx/maps/" + name);
+}
 
 std::vector<std::uint8_t> GidBytes(const std::vector<std::uint32_t>& gids) {
     std::vector<std::uint8_t> out;

@@ -8,6 +8,9 @@
 
 namespace Vesk::testing {
 
+// Path of a fixture file under tests/platform/tmx/maps.
+std::string FixturePath(const std::string& name);
+
 enum class TmxEncoding { Csv, Xml, Base64, Zlib, Gzip, Zstd };
 
 // The little-endian bytes of raw gids, as base64 layers carry them.
