@@ -60,6 +60,7 @@ TEST(SkeletonData, RunnerLoadsWithWhatTheFileSays) {
     EXPECT_FLOAT_EQ(scarf.setup.shearX, 0);
     EXPECT_FLOAT_EQ(scarf.setup.shearY, -30);
     EXPECT_FLOAT_EQ(scarf.setup.y, -4);
+    EXPECT_FLOAT_EQ(bones[static_cast<std::size_t>(data->FindBone("front hand"))].setup.scaleY, 0.9f);
     EXPECT_EQ(bones[static_cast<std::size_t>(data->FindBone("front hand"))].inherit,
               BoneInherit::OnlyTranslation);
     // The older "transform" key names the same thing.
@@ -145,8 +146,9 @@ TEST(SkeletonData, RunnerLoadsWithWhatTheFileSays) {
 //   la = cos(r + shX) sx, lb = cos(r + 90 + shY) sy, lc = sin(r + shX) sx, ld = sin(r + 90 + shY) sy
 //   a = pa la + pb lc, b = pa lb + pb ld, c = pc la + pd lc, d = pc lb + pd ld
 //   x = pa lx + pb ly + px, y = pc lx + pd ly + py
-// and rotation = atan2(c, a), scale x = |(a, c)|, scale y = |(b, d)|. A bone that inherits only
-// translation keeps la, lb, lc, ld as its world axes. Animated values are setup + key (rotation,
+// and rotation = atan2(c, a), scale x = |(a, c)|, scale y = |(b, d)|, and the y axis points at
+// atan2(d, b) (90 degrees on from the rotation unless shear or uneven scale bend it). A bone that inherits
+// only translation keeps la, lb, lc, ld as its world axes. Animated values are setup + key (rotation,
 // translation, shear), setup * key (scale).
 //
 // Setup pose:
@@ -155,7 +157,9 @@ TEST(SkeletonData, RunnerLoadsWithWhatTheFileSays) {
 //        so a = 0 * 0 + -1 * -1.2 = 1.2, c = 0, b = 0, d = 1: rotation 0, scale (1.2, 1).
 //   scarf: local (-6, -4) -> (1.2 * -6, 90 - 4) = (-7.2, 86); rotation 180, shear y -30: la -1, lc 0,
 //        lb = cos 240 = -0.5, ld = sin 240 = -0.866025; a = -1.2, c = 0, b = 1.2 * -0.5 = -0.6,
-//        d = -0.866025: rotation 180, scale x 1.2, scale y sqrt(0.36 + 0.75) = 1.053565.
+//        d = -0.866025: rotation 180, scale x 1.2, scale y sqrt(0.36 + 0.75) = 1.053565, y axis at
+//        atan2(-0.866025, -0.6) = -124.7150 (the shear of -30 and the head's stretch along x).
+//   front hand (only translation): 16 down the arm from (0, 84), (0, 68), with its own scale (0.8, 0.9).
 //   front foot: thigh (4, 48) at -90, shin 24 further down (4, 24) at -90, foot 22 further (4, 2) and
 //        turned 90 back to 0.
 // "run-linear" at 0.2 s (all keys linear; keys at 0 and 0.4 are half way, keys at 0.2 are met):
@@ -172,14 +176,16 @@ TEST(SkeletonData, RunnerLoadsWithWhatTheFileSays) {
 //        -0.766044; with head's axes (a 1.101156, b 0.271760, c -0.295054, d 1.014222):
 //        a = -1.084427 - 0.047191 = -1.131617, c = 0.290572 - 0.176118 = 0.114454,
 //        b = -0.707810 - 0.208180 = -0.915990, d = 0.189657 - 0.776939 = -0.587282:
-//        rotation atan2(0.114454, -1.131617) = 174.2247, scale x 1.137390, scale y 1.088089;
+//        rotation atan2(0.114454, -1.131617) = 174.2247, scale x 1.137390, scale y 1.088089, y axis at
+//        atan2(-0.587282, -0.915990) = -147.3342;
 //        position (1.101156 * -6 + 0.271760 * -4 + 11.870400, -0.295054 * -6 + 1.014222 * -4 + 86.568885)
 //        = (4.1764, 84.2823).
 //   front arm: rotation 180 + (40 -> -40 half way 0) = 180; position (0.271760 * 34 + 1, 1.014222 * 34 + 46)
 //        = (10.2398, 80.4836); axes -(a, c) and -(b, d) of torso: rotation 75 - 180 = -105, scale (1.05,
 //        0.95).
 //   front hand (only translation): 16 along the arm's x axis (-0.271760, -1.014222):
-//        (10.239840 - 4.348160, 80.483552 - 16.227552) = (5.8917, 64.2560), rotation 0, scale 1.
+//        (10.239840 - 4.348160, 80.483552 - 16.227552) = (5.8917, 64.2560), rotation 0, its own scale
+//        (0.8, 0.9) whatever the torso's.
 //   front thigh: rotation -90 + (30 -> -30 half way 0), at (1 + 4, 44) = (5, 44); front shin: 24 down
 //        (5, 20), rotation -90 + -60 (its key at 0.2) = -150; front foot: 22 along (cos -150, sin -150) =
 //        (-19.052559, -11): (-14.0526, 9), rotation -150 + 90 + (0 -> 20 half way 10) = -50.
@@ -204,27 +210,29 @@ struct PoseCase {
     float time;
     const char* bone;
     float x, y, rotation, scaleX, scaleY;
+    float yRotation;  // where the y axis points
 };
 
 const PoseCase kPoseTable[] = {
-    {nullptr, 0, "head", 0, 90, 0, 1.2f, 1},
-    {nullptr, 0, "scarf", -7.2f, 86, 180, 1.2f, 1.053565f},
-    {nullptr, 0, "front foot", 4, 2, 0, 1, 1},
-    {"run-linear", 0.2f, "hip", 1, 44, 0, 1, 1},
-    {"run-linear", 0.2f, "torso", 1, 46, 75, 1.05f, 0.95f},
-    {"run-linear", 0.2f, "head", 11.8704f, 86.5689f, -15, 1.14f, 1.05f},
-    {"run-linear", 0.2f, "scarf", 4.1764f, 84.2823f, 174.2247f, 1.137390f, 1.088089f},
-    {"run-linear", 0.2f, "front arm", 10.2398f, 80.4836f, -105, 1.05f, 0.95f},
-    {"run-linear", 0.2f, "front hand", 5.8917f, 64.2560f, 0, 1, 1},
-    {"run-linear", 0.2f, "front shin", 5, 20, -150, 1, 1},
-    {"run-linear", 0.2f, "front foot", -14.0526f, 9, -50, 1, 1},
-    {"run-linear", 0.2f, "back foot", -3, -2, 10, 1, 1},
-    {"run", 0.1f, "hip", 0, 46, 0, 1, 1},
-    {"run", 0.1f, "torso", 0, 48, 78.4375f, 1.025f, 0.975f},
-    {"run", 0.1f, "front thigh", 4, 46, -70.9414f, 1, 1},
-    {"run", 0.1f, "front shin", 11.8369f, 23.3156f, -105.9414f, 1, 1},
-    {"run", 0.2f, "hip", 0, 44, 0, 1, 1},
-    {"run", 0.2f, "head", 10.8704f, 86.5689f, -15, 1.14f, 1.05f},
+    {nullptr, 0, "head", 0, 90, 0, 1.2f, 1, 90},
+    {nullptr, 0, "scarf", -7.2f, 86, 180, 1.2f, 1.053565f, -124.7150f},
+    {nullptr, 0, "front hand", 0, 68, 0, 0.8f, 0.9f, 90},
+    {nullptr, 0, "front foot", 4, 2, 0, 1, 1, 90},
+    {"run-linear", 0.2f, "hip", 1, 44, 0, 1, 1, 90},
+    {"run-linear", 0.2f, "torso", 1, 46, 75, 1.05f, 0.95f, 165},
+    {"run-linear", 0.2f, "head", 11.8704f, 86.5689f, -15, 1.14f, 1.05f, 75},
+    {"run-linear", 0.2f, "scarf", 4.1764f, 84.2823f, 174.2247f, 1.137390f, 1.088089f, -147.3342f},
+    {"run-linear", 0.2f, "front arm", 10.2398f, 80.4836f, -105, 1.05f, 0.95f, -15},
+    {"run-linear", 0.2f, "front hand", 5.8917f, 64.2560f, 0, 0.8f, 0.9f, 90},
+    {"run-linear", 0.2f, "front shin", 5, 20, -150, 1, 1, -60},
+    {"run-linear", 0.2f, "front foot", -14.0526f, 9, -50, 1, 1, 40},
+    {"run-linear", 0.2f, "back foot", -3, -2, 10, 1, 1, 100},
+    {"run", 0.1f, "hip", 0, 46, 0, 1, 1, 90},
+    {"run", 0.1f, "torso", 0, 48, 78.4375f, 1.025f, 0.975f, 168.4375f},
+    {"run", 0.1f, "front thigh", 4, 46, -70.9414f, 1, 1, 19.0586f},
+    {"run", 0.1f, "front shin", 11.8369f, 23.3156f, -105.9414f, 1, 1, -15.9414f},
+    {"run", 0.2f, "hip", 0, 44, 0, 1, 1, 90},
+    {"run", 0.2f, "head", 10.8704f, 86.5689f, -15, 1.14f, 1.05f, 75},
 };
 
 TEST(SkeletonData, WorldTransformsMatchTheHandWorkedTable) {
@@ -245,9 +253,11 @@ TEST(SkeletonData, WorldTransformsMatchTheHandWorkedTable) {
         const BoneWorld& w = skeleton.World(bone);
         EXPECT_NEAR(w.x, c.x, 2e-3);
         EXPECT_NEAR(w.y, c.y, 2e-3);
-        EXPECT_NEAR(w.Rotation(), c.rotation, 2e-3);
+        EXPECT_NEAR(std::remainder(w.Rotation() - c.rotation, 360.0f), 0, 2e-3);
         EXPECT_NEAR(w.ScaleX(), c.scaleX, 2e-4);
         EXPECT_NEAR(w.ScaleY(), c.scaleY, 2e-4);
+        const float yRotation = static_cast<float>(std::atan2(w.d, w.b) * 180 / std::numbers::pi);
+        EXPECT_NEAR(std::remainder(yRotation - c.yRotation, 360.0f), 0, 2e-3);
     }
 }
 
@@ -285,6 +295,10 @@ TEST(SkeletonData, EveryTimelineKindSetsWhatItKeys) {
         {"stepped scale", "hop", 0.3f, [&](const SkeletonPose& p) { return bone(p, "head").scaleX; }, 1.32f},
         {"stepped scale ends", "hop", 0.45f, [&](const SkeletonPose& p) { return bone(p, "head").scaleY; },
          1},
+        {"scale of a scaled bone x", "hop", 0.2f,
+         [&](const SkeletonPose& p) { return bone(p, "front hand").scaleX; }, 0.8f * 1.5f},
+        {"scale of a scaled bone y", "hop", 0.2f,
+         [&](const SkeletonPose& p) { return bone(p, "front hand").scaleY; }, 0.9f * 1.25f},
         {"scalex", "run-linear", 0.1f, [&](const SkeletonPose& p) { return bone(p, "torso").scaleX; },
          1.025f},
         {"scaley", "run-linear", 0.1f, [&](const SkeletonPose& p) { return bone(p, "torso").scaleY; },

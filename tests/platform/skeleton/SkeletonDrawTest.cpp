@@ -217,9 +217,10 @@ TEST(SkeletonDraw, RunnerSetupQuadsWorkedOutByHand) {
     const Quad& arm = quadOf("back arm");
     ExpectCorner(arm[0], -3, 85, 16 / 128.f, 26 / 64.f, Color{176, 176, 176, 255});
     ExpectCorner(arm[2], 3, 67, 34 / 128.f, 20 / 64.f, Color{176, 176, 176, 255});
-    // The hand's attachment colour ffe0c0 at (0, 68).
+    // The hand: 6 x 6 on a bone at (0, 68) scaled (0.8, 0.9), in its attachment colour ffe0c0.
     const Quad& hand = quadOf("front hand");
-    ExpectCorner(hand[0], -3, 65, 48 / 128.f, 26 / 64.f, Color{255, 224, 192, 255});
+    ExpectCorner(hand[0], -2.4f, 65.3f, 48 / 128.f, 26 / 64.f, Color{255, 224, 192, 255});
+    ExpectCorner(hand[2], 2.4f, 70.7f, 54 / 128.f, 20 / 64.f, Color{255, 224, 192, 255});
     // The head: 20 x 20 at (2, 10) in a bone scaled 1.2 along x at (0, 90): x from 1.2 * -8 to 1.2 * 12.
     const Quad& head = quadOf("head");
     ExpectCorner(head[0], -9.6f, 90, 16 / 128.f, 20 / 64.f, Color{255, 255, 255, 255});
@@ -273,6 +274,13 @@ TEST(SkeletonDraw, TheRunnersHopDrawsTheArmBehindAndTheDustAdditive) {
     EXPECT_EQ(landing[11], "front arm");
     EXPECT_EQ(landing.back(), "dust");
     EXPECT_EQ(landingQuads.back().blend, BlendMode::Additive);
+    // The puff's 12 x 10 packed pixels sit 2 from the left and 3 from the bottom of its 16 x 16
+    // picture, which is centred 8 above the root: (-8 + 2, 8 - 8 + 3) to (-6 + 12, 3 + 10).
+    const Quad& dust = landingQuads.back().quad;
+    EXPECT_NEAR(dust[0].x, -6, 1e-4);
+    EXPECT_NEAR(dust[0].y, 3, 1e-4);
+    EXPECT_NEAR(dust[2].x, 6, 1e-4);
+    EXPECT_NEAR(dust[2].y, 13, 1e-4);
     EXPECT_NEAR(landingQuads.back().quad[0].color.a, (255 + 64) / 2.0, 1);
 }
 
