@@ -1,5 +1,6 @@
-// 100 speedy runners updated, posed and turned into quads per frame, as a race with many
-// animated things on screen does. Prints microseconds per skeleton per frame.
+// 100 runners updated, posed and turned into quads per frame, as a race with many animated things
+// on screen does. The runner is the skeleton runtime's test fixture: 14 bones, 15 slots (13 regions
+// drawn), every bone keyed in its runs. Prints microseconds per skeleton per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -23,17 +24,17 @@ struct Runner {
     std::unique_ptr<AnimationState> state;
 };
 
-std::shared_ptr<SkeletonData> LoadSpeedy() {
+std::shared_ptr<SkeletonData> LoadRunner() {
     std::string error;
-    const std::string folder = FENNOK_SHARED_DIR "/testdata/skeleton/speedy/";
-    auto data = SkeletonData::Load(folder + "speedy-ess.json", folder + "speedy.atlas", 1, &error);
+    const std::string folder = FENNOK_SOURCE_DIR "/tests/platform/skeleton/fixture/";
+    auto data = SkeletonData::Load(folder + "runner.json", folder + "runner.atlas", 1, &error);
     if (!data) std::fprintf(stderr, "%s\n", error.c_str());
     return data;
 }
 
 std::vector<Runner> MakeRunners(const std::shared_ptr<SkeletonData>& data) {
     std::vector<Runner> runners;
-    const char* names[] = {"run", "run-linear", "run-rough"};
+    const char* names[] = {"run", "run-linear", "hop"};
     for (int i = 0; i < kSkeletons; ++i) {
         Runner r{std::make_unique<Skeleton>(data), std::make_unique<AnimationState>(data)};
         r.state->SetDefaultMix(0.2f);
@@ -48,7 +49,7 @@ std::vector<Runner> MakeRunners(const std::shared_ptr<SkeletonData>& data) {
 // One frame: every runner advances, is posed, gets world transforms and quads; every 30th frame
 // a third of them switch animation, so cross-fades are part of the cost.
 void Frame(std::vector<Runner>& runners, std::vector<SkeletonQuad>& quads, int frame) {
-    const char* names[] = {"run", "run-linear", "run-rough"};
+    const char* names[] = {"run", "run-linear", "hop"};
     quads.clear();
     for (std::size_t i = 0; i < runners.size(); ++i) {
         Runner& r = runners[i];
@@ -62,9 +63,9 @@ void Frame(std::vector<Runner>& runners, std::vector<SkeletonQuad>& quads, int f
 }
 
 void BM_PoseHundredSkeletons(benchmark::State& bench) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     if (!data) {
-        bench.SkipWithError("speedy did not load");
+        bench.SkipWithError("the runner did not load");
         return;
     }
     auto runners = MakeRunners(data);
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The same figure as a plain line, for scripts.
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     if (!data) return 1;
     auto runners = MakeRunners(data);
     std::vector<SkeletonQuad> quads;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@ namespace Vesk {
 namespace {
 
 using testing::LogCapture;
-using testing::MakeSpeedy;
+using testing::MakeRunner;
 using testing::RecordingRenderer;
 using testing::SkeletonEnvironment;
 
@@ -53,14 +52,15 @@ std::vector<RecordingRenderer::Drawn> DrawNode(Node& node) {
 TEST(SkeletonAnimationNode, LoadsThroughTheRuntimeAndPlaysWhatIsAsked) {
     SkeletonEnvironment env(2.0 / 3.0);
     LogCapture log;
-    auto node = MakeSpeedy(0.5, 1);
+    auto node = MakeRunner(0.5, 1);
     ASSERT_TRUE(node->IsLoaded()) << (log.Lines().empty() ? "" : log.Lines().back());
     EXPECT_EQ(node->GetBoundClass(), "Vesk.SkeletonAnimation");
     // The data is loaded at scale times the coefficient; the node keeps the scale for drawing.
     EXPECT_FLOAT_EQ(node->GetSkeletonData()->Scale(), static_cast<float>(0.5 * 2.0 / 3.0));
     EXPECT_DOUBLE_EQ(node->GetScale(), 0.5);
-    EXPECT_EQ(node->GetSkeletonData()->Bones().size(), 15u);
-    EXPECT_EQ(env.requested, std::vector<std::string>{testing::SharedTestData("skeleton/speedy/speedy.png")})
+    EXPECT_EQ(node->GetSkeletonData()->Bones().size(), 14u);
+    EXPECT_EQ(node->GetSkeletonData()->FindBone("front foot"), 10);
+    EXPECT_EQ(env.requested, std::vector<std::string>{testing::RunnerFixture("runner.png")})
         << "the page picture is asked for beside the atlas";
 
     EXPECT_EQ(node->GetCurrentAnimation(0), "");
@@ -78,8 +78,8 @@ TEST(SkeletonAnimationNode, LoadsThroughTheRuntimeAndPlaysWhatIsAsked) {
     EXPECT_TRUE(node->IsLooping(0));
 
     // Track 1 plays over track 0; clearing one leaves the other.
-    node->SetAnimation(1, "run-rough", false);
-    EXPECT_EQ(node->GetCurrentAnimation(1), "run-rough");
+    node->SetAnimation(1, "hop", false);
+    EXPECT_EQ(node->GetCurrentAnimation(1), "hop");
     EXPECT_FALSE(node->IsLooping(1));
     node->ClearTrack(1);
     EXPECT_EQ(node->GetCurrentAnimation(1), "");
@@ -91,11 +91,11 @@ TEST(SkeletonAnimationNode, LoadsThroughTheRuntimeAndPlaysWhatIsAsked) {
 
 TEST(SkeletonAnimationNode, QueuedEntriesKeepTheirDelaysAndStartInTurn) {
     SkeletonEnvironment env;
-    auto node = MakeSpeedy();
+    auto node = MakeRunner();
     ASSERT_TRUE(node->IsLoaded());
     node->SetAnimation(0, "run", true);
     node->AddAnimation(0, "run-linear", false, 0.5);
-    node->AddAnimation(0, "run-rough", true);
+    node->AddAnimation(0, "hop", true);
     auto track = node->GetTrack(0);
     ASSERT_EQ(track.size(), 3u);
     EXPECT_EQ(track[0].animation, "run");
@@ -104,7 +104,7 @@ TEST(SkeletonAnimationNode, QueuedEntriesKeepTheirDelaysAndStartInTurn) {
     EXPECT_EQ(track[1].animation, "run-linear");
     EXPECT_FALSE(track[1].loop);
     EXPECT_EQ(track[1].delay, 0.5);
-    EXPECT_EQ(track[2].animation, "run-rough");
+    EXPECT_EQ(track[2].animation, "hop");
     EXPECT_EQ(track[2].delay, 0);
 
     node->Update(400);
@@ -118,13 +118,13 @@ TEST(SkeletonAnimationNode, QueuedEntriesKeepTheirDelaysAndStartInTurn) {
     node->Update(Duration(*node, "run-linear") * 1000.0 - 150);
     EXPECT_EQ(node->GetCurrentAnimation(0), "run-linear");
     node->Update(100);
-    EXPECT_EQ(node->GetCurrentAnimation(0), "run-rough");
+    EXPECT_EQ(node->GetCurrentAnimation(0), "hop");
     EXPECT_EQ(node->GetTrack(0).size(), 1u);
 }
 
 TEST(SkeletonAnimationNode, TheRunnersCrossFadeTableReachesTheRuntime) {
     SkeletonEnvironment env;
-    auto node = MakeSpeedy();
+    auto node = MakeRunner();
     ASSERT_TRUE(node->IsLoaded());
     struct Mix {
         const char* from;
@@ -169,7 +169,7 @@ TEST(SkeletonAnimationNode, TheRunnersCrossFadeTableReachesTheRuntime) {
 
 TEST(SkeletonAnimationNode, TimeScaleStretchesFrameTime) {
     SkeletonEnvironment env;
-    auto node = MakeSpeedy(1, 2);
+    auto node = MakeRunner(1, 2);
     ASSERT_TRUE(node->IsLoaded());
     EXPECT_EQ(node->GetTimeScale(), 2);
     EXPECT_FLOAT_EQ(node->GetAnimationState()->TimeScale(), 2);
@@ -204,7 +204,7 @@ TEST(SkeletonAnimationNode, AOnceAnimationReportsCompleteAtItsEndAndHoldsThere) 
     for (Case c : {Case{1}, Case{2}, Case{0.5}}) {
         SCOPED_TRACE(c.timeScale);
         SkeletonEnvironment env;
-        auto node = MakeSpeedy(1, c.timeScale);
+        auto node = MakeRunner(1, c.timeScale);
         ASSERT_TRUE(node->IsLoaded());
         std::vector<std::string> seen;
         node->SetStartListener([&](int track, const std::string& name) {
@@ -237,36 +237,22 @@ TEST(SkeletonAnimationNode, AOnceAnimationReportsCompleteAtItsEndAndHoldsThere) 
 
 TEST(SkeletonAnimationNode, EventsOfTheSkeletonReachTheListener) {
     SkeletonEnvironment env;
-    testing::TempDir dir;
-    {
-        std::ofstream(dir.Path() / "tick.atlas")
-            << "tick.png\nsize: 16, 16\nfilter: Linear, Linear\nbox\n  bounds: 0, 0, 8, 8\n";
-        std::ofstream(dir.Path() / "tick.json")
-            << R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root"}],
-                  "slots": [{"name": "s", "bone": "root", "attachment": "box"}],
-                  "skins": [{"name": "default", "attachments": {"s": {"box": {"width": 8, "height": 8}}}}],
-                  "events": {"tick": {"int": 4, "string": "left"}},
-                  "animations": {"beat": {"events": [{"time": 0.25, "name": "tick"}, {"time": 0.75, "name": "tick", "int": 9}],
-                                          "bones": {"root": {"rotate": [{"value": 0}, {"time": 1, "value": 0}]}}}}})";
-    }
-    SkeletonParams p;
-    p.json = (dir.Path() / "tick.json").string();
-    p.atlas = (dir.Path() / "tick.atlas").string();
-    auto node = SkeletonAnimation::Create(p);
+    auto node = MakeRunner();
     ASSERT_TRUE(node->IsLoaded());
     std::vector<std::string> events;
     node->SetEventListener([&](int track, const std::string& animation, const platform::Event& e) {
         events.push_back(std::to_string(track) + " " + animation + " " + e.name + " " +
                          std::to_string(e.intValue) + " " + e.stringValue);
     });
-    node->SetAnimation(2, "beat", true);
-    node->Update(200);
+    // "run" steps at 0.2 s (the event's own values, 1 "front") and at 0.6 s (its key's, 2 "back").
+    node->SetAnimation(2, "run", true);
+    node->Update(150);
     EXPECT_TRUE(events.empty());
     node->Update(100);
-    EXPECT_EQ(events, std::vector<std::string>{"2 beat tick 4 left"});
-    node->Update(1000);  // past the second key and round the loop to the first again
+    EXPECT_EQ(events, std::vector<std::string>{"2 run step 1 front"});
+    node->Update(800);  // past the second key and round the loop to the first again
     EXPECT_EQ(events,
-              (std::vector<std::string>{"2 beat tick 4 left", "2 beat tick 9 left", "2 beat tick 4 left"}));
+              (std::vector<std::string>{"2 run step 1 front", "2 run step 2 back", "2 run step 1 front"}));
 }
 
 TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
@@ -274,10 +260,11 @@ TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
     float reference = 0;
     {
         SkeletonEnvironment env(1);
-        auto node = MakeSpeedy(1);
+        auto node = MakeRunner(1);
         ASSERT_TRUE(node->IsLoaded());
         reference = BoxOf(DrawNode(*node)).Width();
-        ASSERT_GT(reference, 150);  // the speedy export is about 196 pixels wide
+        // The runner's setup pose, from the scarf's end to the shadow's front edge.
+        ASSERT_NEAR(reference, 51.8f, 1e-3);
     }
     struct Case {
         double scale, coefficient, factor;
@@ -285,7 +272,7 @@ TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
     for (Case c : {Case{0.5, 1, 0.25}, Case{2, 1, 4}, Case{1, 2.0 / 3.0, 2.0 / 3.0}, Case{0.5, 0.5, 0.125}}) {
         SCOPED_TRACE("scale " + std::to_string(c.scale) + " coefficient " + std::to_string(c.coefficient));
         SkeletonEnvironment env(c.coefficient);
-        auto node = MakeSpeedy(c.scale);
+        auto node = MakeRunner(c.scale);
         ASSERT_TRUE(node->IsLoaded());
         EXPECT_NEAR(BoxOf(DrawNode(*node)).Width(), reference * c.factor, reference * 1e-4);
     }
@@ -293,7 +280,7 @@ TEST(SkeletonAnimationNode, ScaleActsTwiceWhenDrawn) {
 
 TEST(SkeletonAnimationNode, DrawsWithTheNodesTransformOpacityColourAndShader) {
     SkeletonEnvironment env;
-    auto node = MakeSpeedy(1.5);
+    auto node = MakeRunner(1.5);
     ASSERT_TRUE(node->IsLoaded());
     node->SetPixelPosition(300, 200);
     node->SetRotation(30);  // clockwise
@@ -324,18 +311,30 @@ TEST(SkeletonAnimationNode, DrawsWithTheNodesTransformOpacityColourAndShader) {
     platform::Affine2D byHand = platform::Affine2D::Make(2 * (10 + 300), 2 * (20 + 200), -30, -3, 3);
     node->GetSkeleton()->CollectQuads(expected, byHand, 0.5f, platform::Color{255, 0, 0, 255});
     ASSERT_EQ(renderer.drawn.size(), expected.size());
+    const int torso = node->GetSkeletonData()->FindSlot("torso");
+    int plain = 0;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(renderer.drawn[i].texture, expected[i].texture);
         EXPECT_EQ(renderer.drawn[i].shader, shader);
         for (std::size_t k = 0; k < 4; ++k) {
-            EXPECT_NEAR(renderer.drawn[i].quad[k].x, expected[i].quad[k].x, 1e-2);
-            EXPECT_NEAR(renderer.drawn[i].quad[k].y, expected[i].quad[k].y, 1e-2);
-            EXPECT_EQ(renderer.drawn[i].quad[k].u, expected[i].quad[k].u);
-            EXPECT_EQ(renderer.drawn[i].quad[k].color.r, 255);
-            EXPECT_EQ(renderer.drawn[i].quad[k].color.g, 0);
-            EXPECT_NEAR(renderer.drawn[i].quad[k].color.a, 128, 1);
+            const platform::Vertex& v = renderer.drawn[i].quad[k];
+            EXPECT_NEAR(v.x, expected[i].quad[k].x, 1e-2);
+            EXPECT_NEAR(v.y, expected[i].quad[k].y, 1e-2);
+            EXPECT_EQ(v.u, expected[i].quad[k].u);
+            // The slots' own colours (grey limbs at the back, a half-clear shadow) times the node's.
+            EXPECT_EQ(v.color.r, expected[i].quad[k].color.r);
+            EXPECT_EQ(v.color.g, 0);
+            EXPECT_EQ(v.color.b, 0);
+            EXPECT_EQ(v.color.a, expected[i].quad[k].color.a);
+            if (expected[i].slot == torso) {
+                // A white, opaque slot shows the node's colour and opacity alone.
+                EXPECT_EQ(v.color.r, 255);
+                EXPECT_NEAR(v.color.a, 128, 1);
+                ++plain;
+            }
         }
     }
+    EXPECT_EQ(plain, 4);
     // Hidden, it draws nothing.
     node->SetVisible(false);
     renderer.BeginFrame({});
@@ -345,7 +344,7 @@ TEST(SkeletonAnimationNode, DrawsWithTheNodesTransformOpacityColourAndShader) {
 
 TEST(SkeletonAnimationNode, AdvancesByTheFrameWhenNobodyElseDid) {
     SkeletonEnvironment env;
-    auto node = MakeSpeedy(1, 2);
+    auto node = MakeRunner(1, 2);
     ASSERT_TRUE(node->IsLoaded());
     node->SetAnimation(0, "run", true);
     RecordingRenderer renderer;
@@ -371,27 +370,32 @@ TEST(SkeletonAnimationNode, AdvancesByTheFrameWhenNobodyElseDid) {
 
 TEST(SkeletonAnimationNode, MissingOrBrokenFilesLeaveAnEmptyNodeThatKeepsTheCalls) {
     SkeletonEnvironment env;
-    testing::TempDir dir;
-    const std::string broken = (dir.Path() / "broken.json").string();
-    std::ofstream(broken) << R"({"skeleton": {"spine": "4.2.0"}, "bones": [{"name": "root")";
+    const std::string truncated = testing::RunnerFixture("runner-truncated.json");
+    const std::string mesh = testing::RunnerFixture("runner-mesh.json");
     struct Case {
         const char* what;
         std::string json, atlas;
         bool pages;
         std::string logStart;
+        std::string logEnd = "";
     };
     const std::vector<Case> cases = {
-        {"no skeleton file", "no/such/skeleton.json", testing::SpeedyAtlas(), true,
+        {"no skeleton file", "no/such/skeleton.json", testing::RunnerAtlas(), true,
          "SkeletonAnimation: skeleton file not found: no/such/skeleton.json"},
-        {"no atlas file", testing::SpeedyJson(), "nope.atlas", true,
+        {"no atlas file", testing::RunnerJson(), "nope.atlas", true,
          "SkeletonAnimation: atlas file not found: nope.atlas"},
-        {"no atlas given", testing::SpeedyJson(), "", true,
-         "SkeletonAnimation: needs both a skeleton and an atlas file (skeleton \"" + testing::SpeedyJson() +
+        {"no atlas given", testing::RunnerJson(), "", true,
+         "SkeletonAnimation: needs both a skeleton and an atlas file (skeleton \"" + testing::RunnerJson() +
              "\", atlas \"\")"},
-        {"truncated skeleton", broken, testing::SpeedyAtlas(), true,
-         "SkeletonAnimation: cannot load " + broken},
-        {"page picture missing", testing::SpeedyJson(), testing::SpeedyAtlas(), false,
-         "SkeletonAnimation: cannot load " + testing::SpeedyJson()},
+        {"truncated skeleton", truncated, testing::RunnerAtlas(), true,
+         "SkeletonAnimation: cannot load " + truncated + " with " + testing::RunnerAtlas() + ": " +
+             truncated + ": not valid JSON: "},
+        {"unsupported attachment", mesh, testing::RunnerAtlas(), true,
+         "SkeletonAnimation: cannot load " + mesh + " with " + testing::RunnerAtlas() + ": " + mesh + ": ",
+         ": mesh attachments are not supported"},
+        {"page picture missing", testing::RunnerJson(), testing::RunnerAtlas(), false,
+         "SkeletonAnimation: cannot load " + testing::RunnerJson() + " with " + testing::RunnerAtlas() +
+             ": " + testing::RunnerAtlas() + ": page picture \"runner.png\" could not be loaded"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,6 +410,7 @@ TEST(SkeletonAnimationNode, MissingOrBrokenFilesLeaveAnEmptyNodeThatKeepsTheCall
         EXPECT_EQ(node->GetAnimationState(), nullptr);
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Lines()[0].rfind(c.logStart, 0), 0u) << log.Lines()[0];
+        EXPECT_TRUE(log.Lines()[0].ends_with(c.logEnd)) << log.Lines()[0];
         // Nothing drawn, nothing updated, and the calls are kept as given.
         node->SetAnimation(0, "run", true);
         node->AddAnimation(0, "jump", false, 0.5);
@@ -426,14 +431,14 @@ TEST(SkeletonAnimationNode, MissingOrBrokenFilesLeaveAnEmptyNodeThatKeepsTheCall
     EXPECT_TRUE(log.Lines().empty());
     // The same files load once the picture can be had.
     env.pagesAvailable = true;
-    EXPECT_TRUE(MakeSpeedy()->IsLoaded());
+    EXPECT_TRUE(MakeRunner()->IsLoaded());
 }
 
 TEST(SkeletonAnimationNode, LoadedDataIsSharedByFilesAndScale) {
     SkeletonEnvironment env;
-    auto a = MakeSpeedy(1);
-    auto b = MakeSpeedy(1);
-    auto c = MakeSpeedy(2);
+    auto a = MakeRunner(1);
+    auto b = MakeRunner(1);
+    auto c = MakeRunner(2);
     ASSERT_TRUE(a->IsLoaded() && b->IsLoaded() && c->IsLoaded());
     EXPECT_EQ(a->GetSkeletonData(), b->GetSkeletonData());
     EXPECT_NE(a->GetSkeletonData(), c->GetSkeletonData());
@@ -447,25 +452,25 @@ TEST(SkeletonAnimationNode, LoadedDataIsSharedByFilesAndScale) {
 
     SkeletonAnimation::ClearCache();
     EXPECT_EQ(SkeletonAnimation::CacheSize(), 0u);
-    auto d = MakeSpeedy(1);
+    auto d = MakeRunner(1);
     EXPECT_NE(d->GetSkeletonData(), a->GetSkeletonData());
     EXPECT_EQ(a->GetCurrentAnimation(0), "run") << "nodes keep the data they have";
 
     // The cache stays small: the least recently used data goes first.
     for (std::size_t i = 0; i < SkeletonAnimation::kCacheCapacity + 3; ++i)
-        MakeSpeedy(1 + 0.01 * static_cast<double>(i));
+        MakeRunner(1 + 0.01 * static_cast<double>(i));
     EXPECT_EQ(SkeletonAnimation::CacheSize(), SkeletonAnimation::kCacheCapacity);
 
     // Data read without page pictures is read again once pictures can be had.
     SkeletonAnimation::ClearCache();
     auto resolve = Services().resolveTexture;
     Services().resolveTexture = nullptr;
-    auto noPages = MakeSpeedy(3);
+    auto noPages = MakeRunner(3);
     ASSERT_TRUE(noPages->IsLoaded());
     EXPECT_FALSE(noPages->GetSkeletonData()->TextureAtlas().Pages()[0].texture);
     EXPECT_TRUE(DrawNode(*noPages).empty()) << "regions without a picture are not drawn";
     Services().resolveTexture = resolve;
-    auto withPages = MakeSpeedy(3);
+    auto withPages = MakeRunner(3);
     EXPECT_NE(withPages->GetSkeletonData(), noPages->GetSkeletonData());
     EXPECT_TRUE(withPages->GetSkeletonData()->TextureAtlas().Pages()[0].texture);
     EXPECT_EQ(SkeletonAnimation::CacheSize(), 1u);
@@ -473,7 +478,7 @@ TEST(SkeletonAnimationNode, LoadedDataIsSharedByFilesAndScale) {
 
 TEST(SkeletonAnimationNode, ANodeReleasedByItsOwnListenerIsNotUsedAfterwards) {
     SkeletonEnvironment env;
-    auto holder = MakeSpeedy();
+    auto holder = MakeRunner();
     ASSERT_TRUE(holder->IsLoaded());
     std::weak_ptr<SkeletonAnimation> weak = holder;
     int completes = 0;

@@ -50,7 +50,7 @@ public:
 };
 
 // Units, services and the skeleton cache as each test wants them, put back afterwards. Atlas pages
-// become blank textures of the page's name (the speedy export ships no picture).
+// become blank textures of the page's name: these tests look at quads, not pixels.
 class SkeletonEnvironment {
 public:
     explicit SkeletonEnvironment(double coefficient = 1) {
@@ -75,17 +75,21 @@ public:
     std::vector<std::string> requested;
 };
 
-inline std::string SpeedyJson() {
-    return SharedTestData("skeleton/speedy/speedy-ess.json");
+// The runner of the skeleton runtime's tests and the variants beside it.
+inline std::string RunnerFixture(const std::string& file) {
+    return SourcePath("tests/platform/skeleton/fixture/" + file);
 }
-inline std::string SpeedyAtlas() {
-    return SharedTestData("skeleton/speedy/speedy.atlas");
+inline std::string RunnerJson() {
+    return RunnerFixture("runner.json");
+}
+inline std::string RunnerAtlas() {
+    return RunnerFixture("runner.atlas");
 }
 
-inline std::shared_ptr<SkeletonAnimation> MakeSpeedy(double scale = 1, double timeScale = 1) {
+inline std::shared_ptr<SkeletonAnimation> MakeRunner(double scale = 1, double timeScale = 1) {
     SkeletonParams p;
-    p.json = SpeedyJson();
-    p.atlas = SpeedyAtlas();
+    p.json = RunnerJson();
+    p.atlas = RunnerAtlas();
     p.scale = scale;
     p.timeScale = timeScale;
     return SkeletonAnimation::Create(p);

@@ -12,7 +12,7 @@
 namespace Vesk::platform {
 namespace {
 
-using testing::LoadSpeedy;
+using testing::LoadRunner;
 using testing::LoadTiny;
 
 // The local pose of one animation alone at one time.
@@ -68,25 +68,25 @@ struct Recorder {
 };
 
 TEST(AnimationState, CrossFadeLiesBetweenAndReachesTheSecondAtTheMixTime) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     AnimationState state(data);
-    state.SetMix("run", "run-rough", 0.3f);
-    EXPECT_FLOAT_EQ(state.GetMix("run", "run-rough"), 0.3f);
-    EXPECT_FLOAT_EQ(state.GetMix("run-rough", "run"), 0);
+    state.SetMix("run", "hop", 0.3f);
+    EXPECT_FLOAT_EQ(state.GetMix("run", "hop"), 0.3f);
+    EXPECT_FLOAT_EQ(state.GetMix("hop", "run"), 0);
     Skeleton skeleton(data);
     state.SetAnimation(0, "run", true);
     state.Update(0.1f);
     state.Apply(skeleton);
-    auto entry = state.SetAnimation(0, "run-rough", true);
+    auto entry = state.SetAnimation(0, "hop", true);
     ASSERT_TRUE(entry);
     EXPECT_FLOAT_EQ(entry->MixDuration(), 0.3f);
     ASSERT_TRUE(entry->MixingFrom());
 
-    state.Update(0.15f);  // halfway: "run" at 0.25 s, "run-rough" at 0.15 s
+    state.Update(0.15f);  // halfway: "run" at 0.25 s, "hop" at 0.15 s
     state.Apply(skeleton);
     const SkeletonPose from = PoseOf(data, "run", 0.25f);
-    const SkeletonPose to = PoseOf(data, "run-rough", 0.15f);
+    const SkeletonPose to = PoseOf(data, "hop", 0.15f);
     const SkeletonPose& mixed = skeleton.Pose();
     int strictlyBetween = 0;
     for (std::size_t i = 0; i < mixed.bones.size(); ++i) {
@@ -104,48 +104,52 @@ TEST(AnimationState, CrossFadeLiesBetweenAndReachesTheSecondAtTheMixTime) {
     state.Update(0.15f);  // the mix time is reached
     state.Apply(skeleton);
     EXPECT_FALSE(entry->MixingFrom());
-    ExpectPoseEq(skeleton.Pose(), PoseOf(data, "run-rough", 0.3f), 1e-4f);
+    ExpectPoseEq(skeleton.Pose(), PoseOf(data, "hop", 0.3f), 1e-4f);
 }
 
 TEST(AnimationState, OnceAnimationCompletesAtItsEndAndHoldsItsLastPose) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     AnimationState state(data);
     Recorder recorder;
     recorder.Attach(state);
     Skeleton skeleton(data);
-    auto entry = state.SetAnimation(0, "run-rough", false);  // 0.8 s
-    state.Update(0.3f);
-    state.Update(0.3f);
-    EXPECT_EQ(recorder.Count("run-rough complete"), 0);
+    auto entry = state.SetAnimation(0, "hop", false);  // 0.5 s, "step" at 0 and "land" at 0.45 s
+    state.Update(0.2f);
+    state.Update(0.2f);
+    EXPECT_EQ(recorder.Count("hop complete"), 0);
     EXPECT_FALSE(entry->IsComplete());
-    state.Update(0.3f);
-    EXPECT_EQ(recorder.Count("run-rough complete"), 1);
+    state.Update(0.2f);
+    EXPECT_EQ(recorder.Count("hop complete"), 1);
     EXPECT_TRUE(entry->IsComplete());
     state.Update(1.0f);
     state.Update(1.0f);
-    EXPECT_EQ(recorder.Count("run-rough complete"), 1);
+    EXPECT_EQ(recorder.Count("hop complete"), 1);
     EXPECT_EQ(state.GetCurrent(0), entry);
     state.Apply(skeleton);
-    EXPECT_FLOAT_EQ(entry->AnimationTime(), 0.8f);
-    ExpectPoseEq(skeleton.Pose(), PoseOf(data, "run-rough", 0.8f), 1e-5f);
-    EXPECT_EQ(recorder.lines.front(), "run-rough start");
+    EXPECT_FLOAT_EQ(entry->AnimationTime(), 0.5f);
+    ExpectPoseEq(skeleton.Pose(), PoseOf(data, "hop", 0.5f), 1e-5f);
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"hop start", "hop event step 3", "hop event land 0",
+                                                        "hop complete"}));
 }
 
 TEST(AnimationState, LoopingAnimationCompletesEveryLoop) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     AnimationState state(data);
     Recorder recorder;
     recorder.Attach(state);
-    auto entry = state.SetAnimation(0, "run-rough", true);
+    auto entry = state.SetAnimation(0, "run", true);
     for (int i = 0; i < 10; ++i) state.Update(0.3f);  // 3 s: three ends of 0.8 s loops
-    EXPECT_EQ(recorder.Count("run-rough complete"), 3);
+    EXPECT_EQ(recorder.Count("run complete"), 3);
+    // Two steps a loop, at 0.2 and 0.6 s: 0.2, 0.6, 1.0, 1.4, 1.8, 2.2, 2.6 s.
+    EXPECT_EQ(recorder.Count("run event step 1"), 4);
+    EXPECT_EQ(recorder.Count("run event step 2"), 3);
     EXPECT_NEAR(entry->AnimationTime(), 3.0f - 2.4f, 1e-4);
 }
 
 TEST(AnimationState, TimeScaleStretchesAndSqueezesTheTimeline) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     struct Case {
         float stateScale, entryScale, step;
@@ -162,51 +166,52 @@ TEST(AnimationState, TimeScaleStretchesAndSqueezesTheTimeline) {
         Skeleton skeleton(data);
         state.Apply(skeleton);
         skeleton.UpdateWorldTransform();
-        EXPECT_NEAR(skeleton.World(data->FindBone("hip")).y, 50.8808f, 1e-3);  // the hand-worked value
-        EXPECT_NEAR(skeleton.World(data->FindBone("head")).x, 28.5418f, 1e-3);
+        EXPECT_NEAR(skeleton.World(data->FindBone("hip")).y, 44, 1e-3);  // the hand-worked value
+        EXPECT_NEAR(skeleton.World(data->FindBone("head")).x, 11.8704f, 1e-3);
     }
-    // At half speed the 0.8 s animation ends after 1.6 s of frames, not before.
+    // At half speed the 0.5 s animation ends after 1 s of frames, not before.
     AnimationState slow(data);
     Recorder recorder;
     recorder.Attach(slow);
     slow.SetTimeScale(0.5f);
-    slow.SetAnimation(0, "run-rough", false);
-    for (int i = 0; i < 15; ++i) slow.Update(0.1f);
-    EXPECT_EQ(recorder.Count("run-rough complete"), 0);
+    slow.SetAnimation(0, "hop", false);
+    for (int i = 0; i < 9; ++i) slow.Update(0.1f);
+    EXPECT_EQ(recorder.Count("hop complete"), 0);
     slow.Update(0.2f);
-    EXPECT_EQ(recorder.Count("run-rough complete"), 1);
+    EXPECT_EQ(recorder.Count("hop complete"), 1);
 }
 
 TEST(AnimationState, QueuedAnimationFollowsTheOnceAnimation) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     // Without a mix: the loop starts where the once-animation ends, with the rest of the frame.
     {
         AnimationState state(data);
         Recorder recorder;
         recorder.Attach(state);
-        auto bounce = state.SetAnimation(0, "run-rough", false);
+        auto bounce = state.SetAnimation(0, "hop", false);
         auto idle = state.AddAnimation(0, "run-linear", true, 0);
         ASSERT_TRUE(idle);
-        EXPECT_FLOAT_EQ(idle->Delay(), 0.8f);
+        EXPECT_FLOAT_EQ(idle->Delay(), 0.5f);
         EXPECT_EQ(bounce->Next(), idle);
-        state.Update(0.5f);
+        state.Update(0.3f);
         EXPECT_EQ(state.GetCurrent(0), bounce);
-        state.Update(0.5f);
+        state.Update(0.3f);
         EXPECT_EQ(state.GetCurrent(0), idle);
-        EXPECT_NEAR(idle->TrackTime(), 0.2f, 1e-5);
+        EXPECT_NEAR(idle->TrackTime(), 0.1f, 1e-5);
         EXPECT_FALSE(idle->MixingFrom());
-        EXPECT_EQ(recorder.lines, (std::vector<std::string>{"run-rough start", "run-rough complete",
-                                                            "run-rough end", "run-linear start"}));
+        EXPECT_EQ(recorder.lines,
+                  (std::vector<std::string>{"hop start", "hop event step 3", "hop event land 0",
+                                            "hop complete", "hop end", "run-linear start"}));
     }
     // With a mix: it starts the mix time before the end and fades in.
     {
         AnimationState state(data);
-        state.SetMix("run-rough", "run-linear", 0.2f);
-        state.SetAnimation(0, "run-rough", false);
+        state.SetMix("hop", "run-linear", 0.2f);
+        state.SetAnimation(0, "hop", false);
         auto idle = state.AddAnimation(0, "run-linear", true, 0);
-        EXPECT_FLOAT_EQ(idle->Delay(), 0.6f);
-        state.Update(0.7f);
+        EXPECT_FLOAT_EQ(idle->Delay(), 0.3f);
+        state.Update(0.4f);
         EXPECT_EQ(state.GetCurrent(0), idle);
         ASSERT_TRUE(idle->MixingFrom());
         EXPECT_NEAR(idle->MixTime(), 0.1f, 1e-5);
@@ -216,8 +221,8 @@ TEST(AnimationState, QueuedAnimationFollowsTheOnceAnimation) {
         AnimationState state(data);
         auto loop = state.SetAnimation(0, "run", true);
         state.Update(1.0f);
-        auto later = state.AddAnimation(0, "run-rough", false, 0);
-        EXPECT_NEAR(later->Delay(), 2 * 0.8667f, 1e-5);
+        auto later = state.AddAnimation(0, "hop", false, 0);
+        EXPECT_NEAR(later->Delay(), 2 * 0.8f, 1e-5);
         state.SetAnimation(0, "run", true);
         auto soon = state.AddAnimation(0, "run-linear", true, 0.3f);
         state.Update(0.25f);
@@ -351,7 +356,7 @@ TEST(AnimationState, AttachmentsOfTheOldAnimationStayUntilTheFadeEnds) {
 }
 
 TEST(AnimationState, FadesStayBoundedAndSkipWhatWasNeverShown) {
-    auto data = LoadSpeedy();
+    auto data = LoadRunner();
     ASSERT_TRUE(data);
     AnimationState state(data);
     state.SetDefaultMix(10);
@@ -360,7 +365,7 @@ TEST(AnimationState, FadesStayBoundedAndSkipWhatWasNeverShown) {
     auto unseen = state.SetAnimation(0, "run-linear", true);
     // Nothing of "run" was ever shown, so there is nothing to fade from.
     EXPECT_FALSE(unseen->MixingFrom());
-    const char* names[] = {"run", "run-linear", "run-rough"};
+    const char* names[] = {"run", "run-linear", "hop"};
     for (int i = 0; i < 200; ++i) {
         state.SetAnimation(0, names[i % 3], true);
         state.Update(0.01f);

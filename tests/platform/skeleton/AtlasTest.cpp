@@ -14,34 +14,50 @@ void ExpectUvs(const AtlasRegion& region, const std::vector<float>& expected) {
         EXPECT_FLOAT_EQ(region.uvs[i], expected[i]) << region.name << " uv " << i;
 }
 
-TEST(Atlas, ReadsSpeedy) {
+TEST(Atlas, ReadsTheRunnersAtlas) {
     std::string error;
-    auto atlas = Atlas::Load(testing::SpeedyAtlasPath(), &error);
+    auto atlas = Atlas::Load(testing::RunnerAtlasPath(), &error);
     ASSERT_TRUE(atlas) << error;
     ASSERT_EQ(atlas->Pages().size(), 1u);
     const AtlasPage& page = atlas->Pages()[0];
-    EXPECT_EQ(page.name, "speedy.png");
-    EXPECT_EQ(page.width, 1024);
-    EXPECT_EQ(page.height, 128);
-    EXPECT_EQ(page.minFilter, "Linear");
-    EXPECT_EQ(page.magFilter, "Linear");
+    EXPECT_EQ(page.name, "runner.png");
+    EXPECT_EQ(page.width, 128);
+    EXPECT_EQ(page.height, 64);
+    EXPECT_EQ(page.format, "RGBA8888");
+    EXPECT_EQ(page.minFilter, "Nearest");
+    EXPECT_EQ(page.magFilter, "Nearest");
+    EXPECT_EQ(page.repeat, "none");
     EXPECT_FALSE(page.pma);
-    EXPECT_EQ(atlas->Regions().size(), 27u);
-    const AtlasRegion* belt = atlas->FindRegion("belt-ends");
-    ASSERT_TRUE(belt);
-    EXPECT_EQ(belt->degrees, 90);
-    EXPECT_EQ(belt->width, 45);
-    EXPECT_EQ(belt->height, 56);
-    EXPECT_EQ(belt->originalWidth, 45);
-    // Turned a quarter counter-clockwise: the picture's top edge runs up the left of its 56 x 45
+    EXPECT_EQ(atlas->Regions().size(), 12u);
+    const AtlasRegion* scarf = atlas->FindRegion("scarf");
+    ASSERT_TRUE(scarf);
+    EXPECT_EQ(scarf->degrees, 90);
+    EXPECT_EQ(scarf->x, 106);
+    EXPECT_EQ(scarf->width, 20);
+    EXPECT_EQ(scarf->height, 6);
+    EXPECT_EQ(scarf->originalWidth, 20);
+    EXPECT_EQ(scarf->originalHeight, 6);
+    // Turned a quarter counter-clockwise: the picture's top edge runs up the left of its 6 x 20
     // footprint, so its bottom-left corner lands at the footprint's bottom-right.
-    ExpectUvs(*belt, {(965 + 56) / 1024.f, (81 + 45) / 128.f, (965 + 56) / 1024.f, 81 / 128.f, 965 / 1024.f,
-                      81 / 128.f, 965 / 1024.f, (81 + 45) / 128.f});
+    ExpectUvs(*scarf,
+              {(106 + 6) / 128.f, 20 / 64.f, (106 + 6) / 128.f, 0, 106 / 128.f, 0, 106 / 128.f, 20 / 64.f});
     const AtlasRegion* head = atlas->FindRegion("head");
     ASSERT_TRUE(head);
     EXPECT_EQ(head->degrees, 0);
-    ExpectUvs(*head, {2 / 1024.f, 126 / 128.f, 118 / 1024.f, 126 / 128.f, 118 / 1024.f, 2 / 128.f, 2 / 1024.f,
-                      2 / 128.f});
+    ExpectUvs(*head, {16 / 128.f, 20 / 64.f, 36 / 128.f, 20 / 64.f, 36 / 128.f, 0, 16 / 128.f, 0});
+    // The puff was stripped of whitespace when packed: 12 x 10 pixels of a 16 x 16 picture.
+    const AtlasRegion* puff = atlas->FindRegion("puff");
+    ASSERT_TRUE(puff);
+    EXPECT_EQ(puff->width, 12);
+    EXPECT_EQ(puff->height, 10);
+    EXPECT_EQ(puff->offsetX, 2);
+    EXPECT_EQ(puff->offsetY, 3);
+    EXPECT_EQ(puff->originalWidth, 16);
+    EXPECT_EQ(puff->originalHeight, 16);
+    EXPECT_EQ(puff->index, 0);
+    ExpectUvs(*puff,
+              {16 / 128.f, 36 / 64.f, 28 / 128.f, 36 / 64.f, 28 / 128.f, 26 / 64.f, 16 / 128.f, 26 / 64.f});
+    EXPECT_EQ(head->index, -1);
     EXPECT_FALSE(atlas->FindRegion("tail"));
 }
 

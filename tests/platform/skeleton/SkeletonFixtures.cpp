@@ -4,16 +4,19 @@
 
 namespace Vesk::platform::testing {
 
-std::string SpeedyJsonPath() {
-    return Vesk::testing::SharedTestData("skeleton/speedy/speedy-ess.json");
+std::string FixturePath(const std::string& file) {
+    return Vesk::testing::SourcePath("tests/platform/skeleton/fixture/" + file);
 }
-std::string SpeedyAtlasPath() {
-    return Vesk::testing::SharedTestData("skeleton/speedy/speedy.atlas");
+std::string RunnerJsonPath() {
+    return FixturePath("runner.json");
+}
+std::string RunnerAtlasPath() {
+    return FixturePath("runner.atlas");
 }
 
-std::shared_ptr<SkeletonData> LoadSpeedy(const PageLoader& loader) {
+std::shared_ptr<SkeletonData> LoadRunner(const PageLoader& loader) {
     std::string error;
-    return SkeletonData::Load(SpeedyJsonPath(), SpeedyAtlasPath(), 1, &error, loader);
+    return SkeletonData::Load(RunnerJsonPath(), RunnerAtlasPath(), 1, &error, loader);
 }
 
 }  // namespace Vesk::platform::testing

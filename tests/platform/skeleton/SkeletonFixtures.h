@@ -9,8 +9,9 @@
 
 namespace Vesk::platform::testing {
 
-// A small skeleton that has what the speedy export lacks: events, draw order, colours, stepped
-// keys, an additive slot, a bone that inherits only translation, a turned and stripped region.
+// A small skeleton inline, for tests that change one piece of it: events, draw order, colours,
+// stepped keys, an additive slot, a bone that inherits only translation, a turned and stripped
+// region. The runner in fixture/ is the whole skeleton of files.
 inline const char* kTinyAtlas = R"(tiny.png
 size: 64, 32
 format: RGBA8888
@@ -60,9 +61,12 @@ inline std::shared_ptr<SkeletonData> LoadTiny(float scale = 1) {
     return SkeletonData::Parse(kTinyJson, atlas, scale, &error);
 }
 
-std::string SpeedyJsonPath();
-std::string SpeedyAtlasPath();
-std::shared_ptr<SkeletonData> LoadSpeedy(const PageLoader& loader = {});
+// A file of fixture/: the runner ("runner.json", "runner.atlas", "runner.png") and the variants
+// the reader must refuse.
+std::string FixturePath(const std::string& file);
+std::string RunnerJsonPath();
+std::string RunnerAtlasPath();
+std::shared_ptr<SkeletonData> LoadRunner(const PageLoader& loader = {});
 
 using FakeTexture = Vesk::testing::FakeTexture;
 

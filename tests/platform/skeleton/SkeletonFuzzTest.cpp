@@ -1,5 +1,6 @@
-// Random damage to the speedy files, read by the readers and, where they still accept the text,
-// posed and drawn: nothing may crash, hang or read out of bounds (run it under the asan preset).
+// Random damage to the runner fixture and the small inline skeleton, read by the readers and, where they
+// still accept the text, posed and drawn: nothing may crash, hang or read out of bounds (run it under the
+// asan preset).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -120,8 +121,8 @@ void Exercise(const std::shared_ptr<SkeletonData>& data) {
 }
 
 TEST(SkeletonFuzz, DamagedFilesAreRefusedOrReadNeverCrash) {
-    const std::string json = ReadAll(testing::SpeedyJsonPath());
-    const std::string atlasText = ReadAll(testing::SpeedyAtlasPath());
+    const std::string json = ReadAll(testing::RunnerJsonPath());
+    const std::string atlasText = ReadAll(testing::RunnerAtlasPath());
     ASSERT_FALSE(json.empty());
     ASSERT_FALSE(atlasText.empty());
     std::string error;
@@ -131,10 +132,12 @@ TEST(SkeletonFuzz, DamagedFilesAreRefusedOrReadNeverCrash) {
     int refusedJson = 0, acceptedJson = 0, refusedAtlas = 0, acceptedAtlas = 0;
     auto tinyAtlas = Atlas::Parse(testing::kTinyAtlas, &error);
     ASSERT_TRUE(tinyAtlas) << error;
-    // The small skeleton is quick to read and has the features speedy lacks; speedy is a real export.
+    // Half the seeds are the runner, which has every feature the reader takes; the small skeleton
+    // is quick to read and has other shapes of the same features (a turned and stripped region on
+    // a bone that inherits only translation).
     for (int i = 0; i < 1200; ++i) {
         error.clear();
-        const bool tiny = i % 4 != 0;
+        const bool tiny = i % 2 != 0;
         auto data = SkeletonData::Parse(Mutate(tiny ? std::string(testing::kTinyJson) : json, random),
                                         tiny ? tinyAtlas : atlas, 1, &error);
         if (data) {

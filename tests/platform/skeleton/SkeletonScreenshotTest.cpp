@@ -197,42 +197,17 @@ TEST_F(SkeletonScreenshot, TheSwingingArmMovesAndTheBaseStays) {
     EXPECT_LT(differing, 2 * 64 * 8 + 4 * 64);
 }
 
-TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
-    // The export ships no page picture: paint every region its own opaque colour.
-    std::string error;
-    auto atlas = Atlas::Load(testing::SpeedyAtlasPath(), &error);
-    ASSERT_TRUE(atlas) << error;
-    const AtlasPage& pageInfo = atlas->Pages()[0];
-    Image page;
-    page.width = pageInfo.width;
-    page.height = pageInfo.height;
-    page.rgba.assign(static_cast<std::size_t>(page.width * page.height * 4), 0);
-    int index = 0;
-    for (const AtlasRegion& r : atlas->Regions()) {
-        const bool turned = r.degrees == 90 || r.degrees == 270;
-        const int w = turned ? r.height : r.width, h = turned ? r.width : r.height;
-        const Color c{static_cast<std::uint8_t>(60 + (index * 67) % 190),
-                      static_cast<std::uint8_t>(60 + (index * 131) % 190),
-                      static_cast<std::uint8_t>(60 + (index * 43) % 190), 255};
-        ++index;
-        for (int y = r.y; y < std::min(r.y + h, page.height); ++y)
-            for (int x = r.x; x < std::min(r.x + w, page.width); ++x) {
-                std::size_t i = static_cast<std::size_t>((y * page.width + x) * 4);
-                page.rgba[i] = c.r;
-                page.rgba[i + 1] = c.g;
-                page.rgba[i + 2] = c.b;
-                page.rgba[i + 3] = c.a;
-            }
-    }
-    auto data = testing::LoadSpeedy([&](const std::string& file) {
-        return renderer_->CreateTexture(file, page.width, page.height, page.rgba.data());
-    });
+TEST_F(SkeletonScreenshot, TheRunnersRunDiffersWhereItsBonesMove) {
+    // The page picture is the fixture's own PNG, loaded as the game loads its pages.
+    auto data = testing::LoadRunner([&](const std::string& file) { return renderer_->LoadTexture(file); });
     ASSERT_TRUE(data);
+    ASSERT_TRUE(data->TextureAtlas().Pages()[0].texture);
 
-    const Affine2D place = Affine2D::Make(128, 12, 0, 0.4f, 0.4f);
+    constexpr float kScale = 1.5f;
+    const Affine2D place = Affine2D::Make(128, 12, 0, kScale, kScale);
     Box at0, atLater;
-    Image a = Shoot(data, "run", 0, place, &at0, "speedy-run-0.0s.png");
-    Image b = Shoot(data, "run", 0.3f, place, &atLater, "speedy-run-0.3s.png");
+    Image a = Shoot(data, "run", 0, place, &at0, "runner-run-0.0s.png");
+    Image b = Shoot(data, "run", 0.3f, place, &atLater, "runner-run-0.3s.png");
 
     // Each picture has the runner's ink inside its own drawn box and nothing outside it.
     auto inkOf = [&](const Image& frame, const Box& box, int* outside) {
@@ -264,7 +239,7 @@ TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
     EXPECT_GT(differing, 400) << "the run moves its limbs";
     EXPECT_EQ(differingOutside, 0);
 
-    // A moving bone's region: the left foot swings between the two times, so the pixels its
+    // A moving bone's region: the front foot swings between the two times, so the pixels its
     // region covers at one time and not the other changed.
     Skeleton s0(data), s1(data);
     AnimationState st0(data), st1(data);
@@ -275,11 +250,11 @@ TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
     st1.Apply(s1);
     s0.UpdateWorldTransform();
     s1.UpdateWorldTransform();
-    const int foot = data->FindBone("left foot");
+    const int foot = data->FindBone("front foot");
     ASSERT_GE(foot, 0);
     const float moved =
-        std::hypot(s0.World(foot).x - s1.World(foot).x, s0.World(foot).y - s1.World(foot).y) * 0.4f;
-    ASSERT_GT(moved, 4) << "the left foot moves by pixels between the two times";
+        std::hypot(s0.World(foot).x - s1.World(foot).x, s0.World(foot).y - s1.World(foot).y) * kScale;
+    ASSERT_GT(moved, 4) << "the front foot moves by pixels between the two times";
     const float fx0 = place.MapX(s0.World(foot).x, s0.World(foot).y),
                 fy0 = place.MapY(s0.World(foot).x, s0.World(foot).y);
     int changedNearFoot = 0;
@@ -289,6 +264,16 @@ TEST_F(SkeletonScreenshot, TheSpeedyRunDiffersWhereItsBonesMove) {
             if (!Same(At(a, x, y), At(b, x, y), 0)) ++changedNearFoot;
         }
     EXPECT_GT(changedNearFoot, 0) << "where the foot was, the picture changed";
+
+    // The middle of the head shows the page's head picture, and at 0.3 s the blinking one.
+    auto headMiddle = [&](const Skeleton& s, const Image& frame) {
+        const BoneWorld& w = s.World(data->FindBone("head"));
+        const float x = w.a * 2 + w.b * 10 + w.x, y = w.c * 2 + w.d * 10 + w.y;
+        return At(frame, static_cast<int>(place.MapX(x, y)), static_cast<int>(place.MapY(x, y)));
+    };
+    const Color open{0xf0, 0xc0, 0x90, 255}, shut{0xe8, 0xb4, 0x84, 255};
+    EXPECT_TRUE(Same(headMiddle(s0, a), open)) << Describe(headMiddle(s0, a));
+    EXPECT_TRUE(Same(headMiddle(s1, b), shut)) << Describe(headMiddle(s1, b));
 }
 
 }  // namespace
