@@ -74,10 +74,6 @@ ProgramRun RunCommand(const std::string& commandLine) {
     return run;
 }
 
-std::string SharedTestData(const std::string& relative) {
-    return std::string(FENNOK_SHARED_DIR) + "/testdata/" + relative;
-}
-
 std::string SourcePath(const std::string& relative) {
     return std::string(FENNOK_SOURCE_DIR) + "/" + relative;
 }

@@ -49,8 +49,6 @@ struct ProgramRun {
 // Runs a shell command line and keeps its standard output (add "2>&1" to keep errors too).
 ProgramRun RunCommand(const std::string& commandLine);
 
-// Absolute path of a file under ../shared/testdata.
-std::string SharedTestData(const std::string& relative);
 // Absolute path under the project's source folder.
 std::string SourcePath(const std::string& relative);
 // Folder where tests keep pictures and other output for people to look at (created).
