@@ -190,7 +190,8 @@ void Load() {
             if (G().manager) G().manager->CollectDeleted();
         });
 
-        if (Debug::IsDevelopmentMachine()) g.audio->Mute();
+        // Every desktop counts as a development machine, so only a development version starts muted.
+        if (Debug::IsDevelopmentMachine() && Debug::IsDevelopmentVersion()) g.audio->Mute();
         if (std::getenv("HOME")) g.fileConsole = FileConsole::CreateForThisRun();
         StopTimer("Load");
     });
