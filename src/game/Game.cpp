@@ -9,6 +9,7 @@
 #include "engine/core/Frame.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/localizer/Localizer.h"
+#include "engine/meta/PropertyLayer.h"
 #include "engine/state/Manager.h"
 #include "engine/system/Debug.h"
 #include "engine/system/Director.h"
@@ -90,6 +91,7 @@ void StartUp(const RunOptions& options) {
     g.offline = options.offline || std::getenv("FENNOK_OFFLINE") != nullptr;
     Debug::SetVersionText(kFennokVersion);
     platform::AddDefaultSearchRoots();
+    PropertyLayer::Install();
     // Analytics events go to JSON lines in the save folder.
     std::string saveFolder = platform::GetWritablePath();
     if (!saveFolder.empty()) platform::SetAnalytics(std::make_shared<platform::FileAnalytics>(saveFolder));
