@@ -9,6 +9,7 @@
 #include "engine/core/Frame.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/localizer/Localizer.h"
+#include "engine/meta/PropertyLayer.h"
 #include "engine/state/Manager.h"
 #include "engine/system/Debug.h"
 #include "engine/system/Director.h"
@@ -90,6 +91,7 @@ void StartUp(const RunOptions& options) {
     g.offline = options.offline || std::getenv("FENNOK_OFFLINE") != nullptr;
     Debug::SetVersionText(kFennokVersion);
     platform::AddDefaultSearchRoots();
+    PropertyLayer::Install();
     // Analytics events go to JSON lines in the save folder.
     std::string saveFolder = platform::GetWritablePath();
     if (!saveFolder.empty()) platform::SetAnalytics(std::make_shared<platform::FileAnalytics>(saveFolder));
@@ -190,7 +192,8 @@ void Load() {
             if (G().manager) G().manager->CollectDeleted();
         });
 
-        if (Debug::IsDevelopmentMachine()) g.audio->Mute();
+        // Every desktop counts as a development machine, so only a development version starts muted.
+        if (Debug::IsDevelopmentMachine() && Debug::IsDevelopmentVersion()) g.audio->Mute();
         if (std::getenv("HOME")) g.fileConsole = FileConsole::CreateForThisRun();
         StopTimer("Load");
     });

@@ -7,15 +7,18 @@
 #include <cmath>
 
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 
 namespace Vesk::platform {
 
 namespace {
 constexpr int kEffectChannels = 32;
-int MixerVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+int MixerVolume(double v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
-AudioEngine::AudioEngine() {
+AudioEngine::AudioEngine() : resolve_([](const std::string& file) { return FullPathForFilename(file); }) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log(std::string("AudioEngine: no audio device, running silent: ") + SDL_GetError());
         return;
@@ -47,18 +50,32 @@ void AudioEngine::Record(std::string op, std::string file, bool flag, double val
 }
 
 int AudioEngine::CountCalls(const std::string& op) const {
-    return static_cast<int>(std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) { return c.op == op; }));
+    return static_cast<int>(
+        std::count_if(calls_.begin(), calls_.end(), [&](const AudioCall& c) { return c.op == op; }));
+}
+
+std::string AudioEngine::Resolve(const std::string& file) const {
+    return resolve_ ? resolve_(file) : file;
 }
 
 Mix_Chunk* AudioEngine::Effect(const std::string& file) {
     auto it = effects_.find(file);
     if (it != effects_.end()) return it->second;
-    std::string path = resolve_ ? resolve_(file) : file;
+    // An effect is played again and again; a bad one is refused once, not every time.
+    if (refusedEffects_.count(file)) return nullptr;
+    std::string path = Resolve(file);
+    if (path.empty()) {
+        Log("AudioEngine: cannot find effect " + file);
+        refusedEffects_.insert(file);
+        return nullptr;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         Log("AudioEngine: cannot load effect " + file + ": " + Mix_GetError());
+        refusedEffects_.insert(file);
         return nullptr;
     }
+    Log("AudioEngine: loaded effect " + file + " from " + path);
     effects_[file] = chunk;
     return chunk;
 }
@@ -71,6 +88,7 @@ bool AudioEngine::PreloadEffect(const std::string& file) {
 
 void AudioEngine::UnloadEffect(const std::string& file) {
     Record("UnloadEffect", file);
+    refusedEffects_.erase(file);
     auto it = effects_.find(file);
     if (it == effects_.end()) return;
     // A chunk must not be freed while a channel still plays it.
@@ -113,12 +131,17 @@ bool AudioEngine::PlayMusic(const std::string& file, bool loop) {
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
         musicFile_.clear();
-        std::string path = resolve_ ? resolve_(file) : file;
+        std::string path = Resolve(file);
+        if (path.empty()) {
+            Log("AudioEngine: cannot find music " + file);
+            return false;
+        }
         music_ = Mix_LoadMUS(path.c_str());
         if (!music_) {
             Log("AudioEngine: cannot load music " + file + ": " + Mix_GetError());
             return false;
         }
+        Log("AudioEngine: loaded music " + file + " from " + path);
         musicFile_ = file;
     }
     if (Mix_PlayMusic(music_, loop ? -1 : 0) != 0) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioEngine.h"
 #include "support/TestSupport.h"
@@ -92,24 +93,55 @@ TEST_F(AudioEngineTest, VolumesReachTheMixerAndMuteKeepsThem) {
     EXPECT_EQ(Mix_VolumeMusic(-1), 64);
 }
 
-TEST_F(AudioEngineTest, MissingFilesAreRefusedWithALine) {
+TEST_F(AudioEngineTest, MissingAndBrokenFilesAreRefusedOnceWithALine) {
     AudioEngine engine;
     testing::LogCapture log;
     auto missing = (dir_.Path() / "none.wav").string();
     EXPECT_FALSE(engine.PreloadEffect(missing));
     EXPECT_EQ(engine.PlayEffect(missing), -1);
+    EXPECT_EQ(engine.PlayEffect(missing), -1);
     EXPECT_FALSE(engine.PlayMusic(missing));
     EXPECT_FALSE(engine.IsMusicPlaying());
-    std::ofstream(dir_.Path() / "broken.wav") << "RIFF nonsense";
-    EXPECT_FALSE(engine.PreloadEffect((dir_.Path() / "broken.wav").string()));
-    EXPECT_EQ(log.Lines().size(), 4u);
+    auto broken = (dir_.Path() / "broken.wav").string();
+    std::ofstream(broken) << "RIFF nonsense";
+    EXPECT_FALSE(engine.PreloadEffect(broken));
+    EXPECT_EQ(engine.PlayEffect(broken), -1);
+    EXPECT_FALSE(engine.PlayMusic(broken));
+    ASSERT_EQ(log.Lines().size(), 4u) << "an effect is refused once, however often it is asked for";
+    EXPECT_EQ(log.Lines()[0], "AudioEngine: cannot find effect " + missing);
+    EXPECT_EQ(log.Lines()[1], "AudioEngine: cannot find music " + missing);
+    EXPECT_EQ(log.Lines()[2].rfind("AudioEngine: cannot load effect " + broken + ": ", 0), 0u)
+        << log.Lines()[2];
+    EXPECT_EQ(log.Lines()[3].rfind("AudioEngine: cannot load music " + broken + ": ", 0), 0u)
+        << log.Lines()[3];
+
+    // Mended on disk and unloaded, the effect is tried again.
+    WriteWav(broken, 0.05);
+    engine.UnloadEffect(broken);
+    EXPECT_TRUE(engine.PreloadEffect(broken));
+    EXPECT_EQ(log.Lines().back(), "AudioEngine: loaded effect " + broken + " from " + broken);
+}
+
+TEST_F(AudioEngineTest, TheFirstLoadOfAnEffectIsLoggedOnce) {
+    AudioEngine engine;
+    auto effect = WriteWav(dir_.Path() / "jump.wav", 0.05);
+    testing::LogCapture log;
+    EXPECT_TRUE(engine.PreloadEffect(effect));
+    EXPECT_GE(engine.PlayEffect(effect), 0);
+    EXPECT_TRUE(engine.PreloadEffect(effect));
+    EXPECT_EQ(log.Lines(),
+              (std::vector<std::string>{"AudioEngine: loaded effect " + effect + " from " + effect}));
 }
 
 TEST_F(AudioEngineTest, PathsGoThroughTheResolver) {
     AudioEngine engine;
     WriteWav(dir_.Path() / "click.wav", 0.05);
+    testing::LogCapture log;
+    EXPECT_FALSE(engine.PreloadEffect("click.wav")) << "not a data file: the search folders do not hold it";
     engine.SetPathResolver([&](const std::string& f) { return (dir_.Path() / f).string(); });
-    EXPECT_TRUE(engine.PreloadEffect("click.wav"));
+    EXPECT_TRUE(engine.PreloadEffect("click.wav")) << "a new resolver forgets the refusals of the old one";
+    EXPECT_TRUE(
+        log.Contains("AudioEngine: loaded effect click.wav from " + (dir_.Path() / "click.wav").string()));
 }
 
 TEST_F(AudioEngineTest, WithoutADeviceItRunsSilentAndCountsCalls) {
