@@ -26,6 +26,7 @@
 #include "game/race/Player.h"
 #include "game/race/RaceCamera.h"
 #include "game/race/RaceRunnerView.h"
+#include "game/race/UpdateInterface.h"
 #include "game/raceui/GameInterface.h"
 #include "game/raceui/GamePlayTutorial.h"
 #include "game/raceui/LoadingScreen.h"
@@ -55,6 +56,18 @@ double MonotonicMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+// The update prompt leaves upwards, then waits out of sight below the screen for its next showing.
+Task HideUpdateInterface(std::weak_ptr<Vesk::Node> weak, Vesk::TaskTable* tasks) {
+    if (auto prompt = weak.lock())
+        Vesk::Transition::EaseInOutQuad(*tasks, "hideUpdateInterface2", prompt, "y", -1, 300);
+    while (tasks->Has("hideUpdateInterface2")) co_await Yield();
+    if (auto prompt = weak.lock()) {
+        prompt->SetY(2);
+        prompt->SetVisible(false);
+    }
+    tasks->Remove("hideUpdateInterface");
+}
+
 }  // namespace
 
 namespace {
@@ -226,6 +239,19 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         }
     MakeInputLayer();
     MakeAudio();
+    if (def_.withInterface)
+        if (auto description =
+                Vesk::Interface::LoadDescription("data/game/res/loading-interface/update-interface.xml")) {
+            Vesk::UpdateInterfaceParams u;
+            u.xml = description->document_element();
+            u.parent = root_;
+            u.localZ = 20;
+            u.cancelFunction = [this] {
+                tasks_.Start("hideUpdateInterface", HideUpdateInterface(updateInterface_, &tasks_));
+            };
+            updateInterface_ = Vesk::UpdateInterface::Create(u);
+            updateInterface_->SetVisible(false);
+        }
     Vesk::NodeParams ip;
     ip.id = "interfaces";
     ip.parent = root_;
@@ -388,6 +414,7 @@ PlayState::~PlayState() {
     results_.reset();
     interface_.reset();
     pauseInterface_.reset();
+    updateInterface_.reset();
     loadingScreen_.reset();
     interfaces_.reset();
     ball_ = Vesk::RaceBall();

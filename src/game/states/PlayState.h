@@ -28,6 +28,7 @@ class Audio;
 class GameInterface;
 class LoadingScreen;
 class PauseInterface;
+class UpdateInterface;
 class GamePlayTutorial;
 class RaceRunnerView;
 class Manager;
@@ -140,6 +141,8 @@ public:
     const std::shared_ptr<Vesk::PauseInterface>& GetPauseInterface() const { return pauseInterface_; }
     // The start gate's loading screen, when the race shows one.
     const std::shared_ptr<Vesk::LoadingScreen>& GetLoadingScreen() const { return loadingScreen_; }
+    // The update prompt, built hidden with the race interface, for the game service's sign-in.
+    const std::shared_ptr<Vesk::UpdateInterface>& GetUpdateInterface() const { return updateInterface_; }
     // The node holding the race interface and the pause interface.
     const std::shared_ptr<Vesk::Node>& GetInterfacesNode() const { return interfaces_; }
     // Cutting the finish tape (the first runner in): the finish poles play their cut.
@@ -250,6 +253,7 @@ private:
     void StartResults();
     std::shared_ptr<Vesk::Node> interfaces_;
     std::shared_ptr<Vesk::PauseInterface> pauseInterface_;
+    std::shared_ptr<Vesk::UpdateInterface> updateInterface_;
     std::shared_ptr<Vesk::LoadingScreen> loadingScreen_;
     Vesk::TaskTable gateTasks_;
     Vesk::RacePoles poles_;

@@ -18,10 +18,12 @@
 #include "game/race/PlayerEntry.h"
 #include "game/race/RaceEntrance.h"
 #include "game/race/SingleRace.h"
+#include "game/race/UpdateInterface.h"
 #include "game/raceui/GameInterface.h"
 #include "game/runs/RunStore.h"
 #include "game/save/DataTable.h"
 #include "game/states/PlayState.h"
+#include "game/ui/Button.h"
 #include "game/ui/SceneServices.h"
 #include "platform/files/FileUtils.h"
 #include "support/TestSupport.h"
@@ -227,6 +229,55 @@ TEST_F(RaceSetup, SaveStatesGiveTheLockTheNextTrackAndTheBots) {
         EXPECT_GT(std::count(sounds_.begin(), sounds_.end(), "data/game/sounds/jump1.mp3"), 0);
         state->ButtonAction(2);
         manager.CollectDeleted();
+    }
+}
+
+TEST_F(RaceSetup, TheUpdatePromptWaitsHiddenAndLeavesUpwardsOnCancel) {
+    Manager manager;
+    SingleRaceRequest request;
+    request.manager = &manager;
+    request.seed = 2;
+    request.runStore = std::make_shared<NoRuns>();
+    auto race = std::make_shared<states::PlayState>(MakeSingleRace(request));
+    const auto& prompt = race->GetUpdateInterface();
+    ASSERT_TRUE(prompt);
+    EXPECT_FALSE(prompt->IsVisible());
+    EXPECT_EQ(prompt->GetLocalZ(), 20);
+    EXPECT_EQ(prompt->GetParent(), race->GetRoot());
+
+    // As the sign-in shows it.
+    prompt->SetVisible(true);
+    prompt->SetY(0);
+    auto cancel = prompt->GetButtonByName("cancel");
+    const Vec2 size = cancel->GetContentSize();
+    const Vec2 at = cancel->NodeToSceneTransform().Apply({size.x / 2, size.y / 2});
+    TouchEvent touch{1, at.x, at.y};
+    ASSERT_TRUE(cancel->OnTouchBegan(touch));
+    cancel->OnTouchEnded(touch);
+    ASSERT_TRUE(race->Tasks().Has("hideUpdateInterface"));
+
+    double lowest = 0;
+    for (int frame = 0; frame < 40 && race->Tasks().Has("hideUpdateInterface"); ++frame) {
+        race->Tasks().ResumeAll();
+        if (prompt->IsVisible()) lowest = std::min(lowest, prompt->GetY());
+    }
+    EXPECT_FALSE(race->Tasks().Has("hideUpdateInterface"));
+    EXPECT_FALSE(race->Tasks().Has("hideUpdateInterface2"));
+    EXPECT_DOUBLE_EQ(lowest, -1);  // it went all the way up before it was put away
+    EXPECT_DOUBLE_EQ(prompt->GetY(), 2);
+    EXPECT_FALSE(prompt->IsVisible());
+}
+
+TEST_F(RaceSetup, TheShippedCharactersKeepMagrelFromTheBots) {
+    CharacterList list = GameCharacters();
+    ASSERT_TRUE(list);
+    ASSERT_FALSE(list->empty());
+    for (const auto& record : *list) {
+        SCOPED_TRACE(record->GetId());
+        EXPECT_EQ(record->SpawnForBots(), record->GetId() != "magrel");
+        EXPECT_NE(record->GetName(), record->GetId());
+        EXPECT_NE(localizer_->GetString(record->GetName()), record->GetName());
+        EXPECT_FALSE(record->GetJsonFile().empty());
     }
 }
 
