@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
@@ -266,6 +267,47 @@ TEST_F(RaceSetup, TheUpdatePromptWaitsHiddenAndLeavesUpwardsOnCancel) {
     EXPECT_DOUBLE_EQ(lowest, -1);  // it went all the way up before it was put away
     EXPECT_DOUBLE_EQ(prompt->GetY(), 2);
     EXPECT_FALSE(prompt->IsVisible());
+}
+
+TEST_F(RaceSetup, DeclinedAndDisconnectedPlayersDoNotRun) {
+    using Entry = states::PlayState::Entry;
+    CharacterList list = GameCharacters();
+    ASSERT_TRUE(list && list->size() > 3);
+    auto record = [&list](std::size_t i) { return (*list)[i]; };
+    Entry declined{"Ann", "", true, record(1)};
+    declined.declined = true;
+    Entry gone{"Bo", "", true, record(2)};
+    gone.disconnected = true;
+    const Entry me{"Player", "", false, record(0)};
+    const Entry friendly{"Cy", "", true, record(3)};
+    const Entry noCharacter{"Di", "", true};
+    struct Case {
+        std::string name;
+        std::vector<Entry> players;
+        int count;            // runners of a "friends" race
+        std::string refused;  // the construction's error, if any
+    } cases[] = {
+        {"all stay", {me, friendly}, 2, ""},
+        {"a declined and a disconnected one are dropped", {me, declined, friendly, gone}, 2, ""},
+        {"one without a character is dropped", {me, noCharacter}, 1, ""},
+        {"nobody left", {declined, gone, noCharacter}, 0, "0 is not enough players, should be at least 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states::PlayState::Def def;
+        def.gameType = "friends";
+        def.players = c.players;
+        def.physicsPlayer = false;
+        try {
+            states::PlayState race(def);
+            EXPECT_TRUE(c.refused.empty());
+            EXPECT_EQ(race.GetParticipantCount(), c.count);
+            // The record names the character, whatever id the entry carried.
+            EXPECT_EQ(race.GetPlayer()->GetCharacterId(), c.players.front().character->GetId());
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.refused);
+        }
+    }
 }
 
 TEST_F(RaceSetup, TheShippedCharactersKeepMagrelFromTheBots) {
