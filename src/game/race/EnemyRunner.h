@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,19 +15,23 @@ namespace Vesk {
 // An opponent replaying a run through the game's own opponent class.
 class EnemyRunner : public RaceRunner {
 public:
+    // `player` gives the local player's node, whose place decides whether the opponent's jumps
+    // are heard; empty or null: they are not.
+    using PlayerNode = std::function<const Node*()>;
     EnemyRunner(std::shared_ptr<Enemy> enemy, TaskTable& tasks, double finishX, std::string name,
-                std::string character)
+                std::string character, PlayerNode player = {})
         : enemy_(std::move(enemy)),
           tasks_(tasks),
           finishX_(finishX),
           name_(std::move(name)),
-          character_(std::move(character)) {}
+          character_(std::move(character)),
+          player_(std::move(player)) {}
 
     const std::string& GetName() const override { return name_; }
     std::string GetCharacterId() const override { return character_; }
     bool IsOpponent() const override { return true; }
     void Update(const std::string& phase, double raceTimeMs) override {
-        enemy_->Update(phase, finishX_, raceTimeMs, nullptr, tasks_);
+        enemy_->Update(phase, finishX_, raceTimeMs, player_ ? player_() : nullptr, tasks_);
         Settle();
     }
     double GetX() const override { return enemy_->GetX(); }
@@ -47,6 +52,7 @@ public:
         enemy_->SetFinishedBySaved(true);
         Settle();
     }
+    void HideNameLabel() override { enemy_->HideNameLabel(&tasks_); }
     const std::shared_ptr<Enemy>& GetEnemy() const { return enemy_; }
 
 private:
@@ -61,6 +67,7 @@ private:
     TaskTable& tasks_;
     double finishX_;
     std::string name_, character_;
+    PlayerNode player_;
 };
 
 }  // namespace Vesk

@@ -57,6 +57,7 @@ public:
     double GetFinishTime() const override { return finishTime_; }
     int GetFinishScore() const override { return finishScore_; }
     void SetFinished(double timeMs, int score) override;
+    void SetGpgsFinished() override { player_->SetGpgsFinished(); }
 
     // The race calls this every race frame; below kFallOutY it starts the fall-out respawn (once
     // at a time) with the race interface's fall-out text, when there is one. True when one starts.

@@ -2,8 +2,12 @@
 
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "engine/core/Value.h"
+#include "game/ui/Rect.h"
 
 namespace Vesk {
 
@@ -13,6 +17,18 @@ class CharacterData;
 // bots take, how long the waits are, and where finishers line up.
 class RaceEntrance {
 public:
+    // A runner's colour: the name its marker, progress dot and HUD name label go by, and the
+    // marker's cell in "items.png".
+    struct RunnerColour {
+        std::string color;
+        Rect rect;
+    };
+    // Where runners appear before they walk in, in normalized units.
+    struct Point {
+        double x = 0;
+        double y = 0;
+    };
+
     // One runner of the race as the entrance sees it.
     struct Entry {
         std::string name;
@@ -41,6 +57,17 @@ public:
     static double WalkToStartMs(bool skip) { return skip ? 500 : 2000; }
     // Vertical offset of the k-th opponent (k from 1) from the player.
     static double OpponentYOffset(int opponentsSoFar) { return 0.1 * (opponentsSoFar + 1); }
+    // The colour of the k-th runner (k from 1; the player is 1): green, red, blue, yellow. Any
+    // other k gets the yellow one.
+    static const RunnerColour& Colour(int k);
+    // The spawn point of the selected-track record (`selectedTrack` of the run-time table): its
+    // track's `spawn` x (default 0) and y (default 20), divided by the aspect coefficient `a`.
+    static Point SpawnPoint(const TablePtr& selectedTrack, double a);
+    // Up to `places` characters for bots, in the shuffled order: none that is `taken` (the ids of
+    // the players' characters) or that may not run as a bot.
+    static std::vector<std::shared_ptr<const CharacterData>> PickBotCharacters(
+        const std::vector<std::shared_ptr<const CharacterData>>& shuffled, const std::set<std::string>& taken,
+        int places);
     // The shuffles of the character list before a race: 2, 3 or 4.
     static void ShuffleCharacters(std::vector<std::shared_ptr<const CharacterData>>& characters,
                                   std::mt19937& random);

@@ -46,6 +46,10 @@ public:
     virtual void SetFinished(double timeMs, int score) = 0;
     // Takes the recorded result at once (skip after the player's finish).
     virtual void SetFinishedBySaved() {}
+    // Tells the other players of an online race the local player's result (nothing offline).
+    virtual void SetGpgsFinished() {}
+    // On the walk to the start line an opponent's name over its head fades out.
+    virtual void HideNameLabel() {}
     // Its card is shown: a runner with a body leaves the physics world (the results move it).
     virtual void DisableBody() {}
     // The frames it recorded this race (the local player's runner); null when it records none.

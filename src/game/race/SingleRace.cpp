@@ -1,12 +1,14 @@
 #include "game/race/SingleRace.h"
 
 #include <chrono>
+#include <cmath>
 #include <pugixml.hpp>
 #include <random>
 
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
+#include "game/race/PlayerEntry.h"
 #include "game/runs/DiskRunStore.h"
 #include "game/runs/OpponentRuns.h"
 #include "game/tracks/Track.h"
@@ -20,13 +22,38 @@ std::vector<std::string> CharacterIds() {
     std::vector<std::string> ids;
     pugi::xml_document doc;
     std::string error;
-    if (!ReadXmlFile("data/game/res/menuItems/character-data.xml", doc, &error)) {
+    if (!ReadXmlFile(kCharacterFile, doc, &error)) {
         Log("Characters: " + error);
         return ids;
     }
     for (pugi::xml_node c : doc.document_element().children())
         if (c.type() == pugi::node_element) ids.emplace_back(c.name());
     return ids;
+}
+
+CharacterList GameCharacters() {
+    // Read once per identifier table: the list is the game's own, and races shuffle it in place.
+    static std::weak_ptr<Table> readWith;
+    static CharacterList list;
+    const TablePtr& guids = G().GUIDS;
+    if (list && readWith.lock() == guids && guids) return list;
+    list = std::make_shared<std::vector<std::shared_ptr<const CharacterData>>>();
+    readWith = guids;
+    pugi::xml_document doc;
+    std::string error;
+    if (!ReadXmlFile(kCharacterFile, doc, &error)) {
+        Log("Characters: " + error);
+        return list;
+    }
+    try {
+        for (auto& record : CharacterData::ListFromXml(doc.document_element(), guids))
+            list->push_back(record);
+    } catch (const std::exception& e) {
+        // A broken record stops the list, never the race: the bots fall back to the ids.
+        Log(std::string("Characters: ") + e.what());
+        list->clear();
+    }
+    return list;
 }
 
 states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
@@ -64,11 +91,16 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         if (g.data->Get("selectedCharacterId").IsText() && !g.data->GetText("selectedCharacterId").empty())
             character = g.data->GetText("selectedCharacterId");
     }
-    def.players = {{name, character, false}};
-
-    // Bots take characters in a shuffled order; the race leaves out the player's own.
-    def.botCharacters = CharacterIds();
-    std::shuffle(def.botCharacters.begin(), def.botCharacters.end(), random);
+    // The runners come from the character records; without them (a broken list) from the ids.
+    CharacterList characters = GameCharacters();
+    if (characters && !characters->empty()) {
+        def.characters = characters;
+        def.players = {{name, character, false, PlayerEntry::FindCharacter(*characters, character)}};
+    } else {
+        def.players = {{name, character, false}};
+        def.botCharacters = CharacterIds();
+        std::shuffle(def.botCharacters.begin(), def.botCharacters.end(), random);
+    }
 
     // The opponents' runs: the player's latest runs on the track, then the track's recordings.
     def.runStore = request.runStore ? request.runStore : std::make_shared<DiskRunStore>();
@@ -101,7 +133,17 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
             def.rewardBase.isLong = selected->GetBool("isLong");
             def.trackNameKey = selected->GetText("name");
-            def.rewardBase.trackLocked = TrackCatalogue::IsLocked(c, selected);
+            // The lock rule reads the catalogue's own record, which holds the requirements.
+            def.rewardBase.trackLocked = TrackCatalogue::IsLocked(c, selected->GetTable("track"));
+            // How hard the track's ball is to bring in, for the ball prize (a text or a number).
+            const Value ball = selected->Get("ballDifficulty");
+            double difficulty = 0;
+            if (ball.IsNumber())
+                difficulty = ball.AsNumber();
+            else if (ball.IsText() && !ParseNumber(ball.AsText(), difficulty))
+                difficulty = 0;
+            if (std::isfinite(difficulty) && difficulty >= 1 && difficulty <= 4)
+                def.rewardBase.ballDifficulty = static_cast<int>(difficulty);
             const int index = static_cast<int>(selected->GetNumber("index"));
             TablePtr next = TrackCatalogue::GetNextUnlocked(c, index);
             def.noNextTrack = !next || static_cast<int>(next->GetNumber("index")) == index;
@@ -117,9 +159,6 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
                 if (TablePtr tracks = area->GetTable("tracks"))
                     if (TablePtr t = tracks->GetTable(request.trackUid)) {
                         if (def.trackNameKey.empty()) def.trackNameKey = t->GetText("name");
-                        // How hard the track's ball is to bring in, for the ball prize.
-                        if (t->Get("ballDifficulty").IsNumber())
-                            def.rewardBase.ballDifficulty = static_cast<int>(t->GetNumber("ballDifficulty"));
                     }
             }
         }

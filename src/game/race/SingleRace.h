@@ -7,6 +7,7 @@
 #include "game/states/PlayState.h"
 
 namespace Vesk {
+class CharacterData;
 class Manager;
 class RunStore;
 }  // namespace Vesk
@@ -30,7 +31,15 @@ struct SingleRaceRequest {
 // of the rewards from the catalogue. Raises when the track cannot be built.
 states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request);
 
+inline constexpr const char* kCharacterFile = "data/game/res/menuItems/character-data.xml";
+
 // The character ids of the game's character list, in file order; empty when it cannot be read.
 std::vector<std::string> CharacterIds();
+
+// The game's character records, one per element of the character file, read with the identifier
+// table `GUIDS` of the globals; empty (with a logged line) when the file or a record is broken.
+// One list for the run: the races shuffle it in place.
+using CharacterList = std::shared_ptr<std::vector<std::shared_ptr<const CharacterData>>>;
+CharacterList GameCharacters();
 
 }  // namespace Vesk

@@ -26,6 +26,7 @@
 #include "game/race/Player.h"
 #include "game/race/RaceCamera.h"
 #include "game/race/RaceRunnerView.h"
+#include "game/race/UpdateInterface.h"
 #include "game/raceui/GameInterface.h"
 #include "game/raceui/GamePlayTutorial.h"
 #include "game/raceui/LoadingScreen.h"
@@ -55,6 +56,18 @@ double MonotonicMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+// The update prompt leaves upwards, then waits out of sight below the screen for its next showing.
+Task HideUpdateInterface(std::weak_ptr<Vesk::Node> weak, Vesk::TaskTable* tasks) {
+    if (auto prompt = weak.lock())
+        Vesk::Transition::EaseInOutQuad(*tasks, "hideUpdateInterface2", prompt, "y", -1, 300);
+    while (tasks->Has("hideUpdateInterface2")) co_await Yield();
+    if (auto prompt = weak.lock()) {
+        prompt->SetY(2);
+        prompt->SetVisible(false);
+    }
+    tasks->Remove("hideUpdateInterface");
+}
+
 }  // namespace
 
 namespace {
@@ -91,7 +104,11 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         def_.wallSeconds ? def_.wallSeconds() : static_cast<double>(std::time(nullptr));
     if (Vesk::G().global) Vesk::G().global->Set("doubleScoreAfterTrack", false);
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
-    std::erase_if(def_.players, [](const Entry& e) { return e.characterId.empty(); });
+    // A player without a character, or a remote one who declined or left, does not run.
+    for (Entry& e : def_.players)
+        if (e.character) e.characterId = e.character->GetId();
+    std::erase_if(def_.players,
+                  [](const Entry& e) { return e.characterId.empty() || e.declined || e.disconnected; });
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
     if (def_.gameType == "friends" || def_.gameType == "invited")
         participantCount_ = static_cast<int>(def_.players.size());
@@ -117,11 +134,19 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         finishX_ = def_.finishX;
         finishY_ = def_.finishY;
     }
+    {
+        const Vesk::TablePtr& global = Vesk::G().global;
+        const RaceEntrance::Point spawn = RaceEntrance::SpawnPoint(
+            global ? global->GetTable("selectedTrack") : nullptr, Vesk::Units::GetAspectCoefficient());
+        spawnX_ = spawn.x;
+        spawnY_ = spawn.y;
+    }
     course_ = def_.course;
     if (!course_ && def_.track) course_ = std::make_shared<RaceCourse>(RaceCourse::FromTrack(*def_.track));
     finishedEnemyXTable_ = RaceEntrance::FinishSlots(finishX_, participantCount_);
     savedRuns_ = def_.runs;
     entityXStack_ = RaceEntrance::EntrancePlaces(startX_, participantCount_);
+    if (def_.characters) RaceEntrance::ShuffleCharacters(*def_.characters, random_);
     // The start and finish poles.
     if (def_.track) poles_.Make(*def_.track, participantCount_);
     // The track's bodies were made before its maps found their places along the track.
@@ -141,7 +166,7 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     TrackRunner::Def p;
     p.name = def_.players.front().name;
     p.characterId = def_.players.front().characterId;
-    p.x = startX_ - 20;
+    p.x = spawnX_;
     p.y = startY_ - 0.2;
     p.groundY = startY_ - 0.2;
     p.course = course_;
@@ -152,14 +177,21 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         Vesk::PlayerParams pp;
         pp.id = p.name;
         pp.characterId = p.characterId;
-        pp.x = p.x;
-        pp.y = p.y;
+        pp.x = spawnX_;
+        pp.y = spawnY_;
         pp.cameraMask = Vesk::Physics::kTrackCameraFlag;
         auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
         if (gameplay) pp.parent = Vesk::NodePtr(gameplay);
         // Drawn like the opponents; its body is sized for the track's running speed.
         pp.json = "data/game/res/" + p.characterId + ".json";
         pp.atlas = "character-atlas.atlas";
+        if (const auto& record = def_.players.front().character) {
+            if (!record->GetJsonFile().empty()) pp.json = record->GetJsonFile();
+            if (!record->GetAtlasFile().empty()) pp.atlas = record->GetAtlasFile();
+            pp.indicatorCoordinates = record->GetIndicatorCoordinates();
+        }
+        pp.indicatorRect = RaceEntrance::Colour(1).rect;
+        pp.color = RaceEntrance::Colour(1).color;
         if (gameplay) pp.scale = kFigureScale;
         if (gameplay) pp.bodyScale = Vesk::PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
@@ -207,6 +239,19 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         }
     MakeInputLayer();
     MakeAudio();
+    if (def_.withInterface)
+        if (auto description =
+                Vesk::Interface::LoadDescription("data/game/res/loading-interface/update-interface.xml")) {
+            Vesk::UpdateInterfaceParams u;
+            u.xml = description->document_element();
+            u.parent = root_;
+            u.localZ = 20;
+            u.cancelFunction = [this] {
+                tasks_.Start("hideUpdateInterface", HideUpdateInterface(updateInterface_, &tasks_));
+            };
+            updateInterface_ = Vesk::UpdateInterface::Create(u);
+            updateInterface_->SetVisible(false);
+        }
     Vesk::NodeParams ip;
     ip.id = "interfaces";
     ip.parent = root_;
@@ -268,7 +313,9 @@ void PlayState::MakeInterface() {
     Vesk::GameInterfaceParams p;
     p.xml = description->document_element();
     p.parent = interfaces_;
-    p.playerPointer = ViewOf(player_, "green");
+    p.playerPointer = ViewOf(player_, RaceEntrance::Colour(1).color);
+    // The HUD starts with what the player carries at the start.
+    p.displayScore = std::to_string(player_->GetScore());
     if (def_.track) {
         p.areaUid = def_.track->GetAreaUid();
         p.trackUid = def_.track->GetTrackUid();
@@ -367,6 +414,7 @@ PlayState::~PlayState() {
     results_.reset();
     interface_.reset();
     pauseInterface_.reset();
+    updateInterface_.reset();
     loadingScreen_.reset();
     interfaces_.reset();
     ball_ = Vesk::RaceBall();
@@ -656,9 +704,15 @@ Task PlayState::CreateParticipants(PlayState* self) {
         self->participantCount_ = std::min(self->participantCount_, available);
         std::set<std::string> taken;
         for (const Entry& e : entries) taken.insert(e.characterId);
-        for (const std::string& c : self->def_.botCharacters) {
-            if (static_cast<int>(entries.size()) >= self->participantCount_) break;
-            if (taken.insert(c).second) entries.push_back({c, c, false});
+        if (self->def_.characters) {
+            const int places = self->participantCount_ - static_cast<int>(entries.size());
+            for (const auto& c : RaceEntrance::PickBotCharacters(*self->def_.characters, taken, places))
+                entries.push_back({c->GetName(), c->GetId(), false, c});
+        } else {
+            for (const std::string& c : self->def_.botCharacters) {
+                if (static_cast<int>(entries.size()) >= self->participantCount_) break;
+                if (taken.insert(c).second) entries.push_back({c, c, false});
+            }
         }
         self->participantCount_ = std::min<int>(self->participantCount_, static_cast<int>(entries.size()));
     }
@@ -694,7 +748,7 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
     p.name = entry.name;
     p.characterId = entry.characterId;
     p.opponent = true;
-    p.x = startX_ - 20;
+    p.x = spawnX_;
     p.y = player_->GetY() + RaceEntrance::OpponentYOffset(static_cast<int>(opponents_.size()));
     p.groundY = p.y;
     if (run) {
@@ -714,16 +768,31 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames), "bot",
                                                       run->score, run->time);
         e.cameraMask = Vesk::Physics::kTrackCameraFlag;
-        static const char* const colours[] = {"red", "blue", "yellow"};
-        e.color = colours[opponents_.size() % 3];
+        // The k-th entry of the players list wears the k-th colour (the player is the first).
+        const RaceEntrance::RunnerColour& colour =
+            RaceEntrance::Colour(static_cast<int>(opponents_.size()) + 2);
+        e.color = colour.color;
+        e.indicatorRect = colour.rect;
         auto gameplay = def_.track ? def_.track->GetLayer("Gameplay") : nullptr;
         e.parent = gameplay ? Vesk::NodePtr(gameplay) : root_;
         // Opponents are drawn as their character, at the course runners' figure scale.
         e.json = "data/game/res/" + entry.characterId + ".json";
         e.atlas = "character-atlas.atlas";
+        if (entry.character) {
+            if (!entry.character->GetJsonFile().empty()) e.json = entry.character->GetJsonFile();
+            if (!entry.character->GetAtlasFile().empty()) e.atlas = entry.character->GetAtlasFile();
+            e.indicatorCoordinates = entry.character->GetIndicatorCoordinates();
+        }
         if (gameplay) e.scale = kFigureScale;
+        // Its jumps are heard near the player.
+        auto playerNode = [this]() -> const Vesk::Node* {
+            if (auto* r = dynamic_cast<Vesk::PhysicsRunner*>(player_.get())) return r->GetPlayer().get();
+            for (const Figure& f : figures_)
+                if (f.runner.lock() == player_) return f.node.get();
+            return nullptr;
+        };
         opponent = std::make_shared<Vesk::EnemyRunner>(Vesk::Enemy::Create(e), tasks_, finishX_, entry.name,
-                                                       entry.characterId);
+                                                       entry.characterId, playerNode);
     } else {
         opponent = MakeRunner(p);
         AttachFigure(opponent);
@@ -765,8 +834,10 @@ Task PlayState::StartRun(PlayState* self) {
         self->interface_->HideSkipPreRaceLabel(self->tasks_);
         self->interface_->ShowBoostButton(self->tasks_);
     }
-    for (const RaceRunnerPtr& o : self->opponents_)
+    for (const RaceRunnerPtr& o : self->opponents_) {
         o->WalkTo(self->startX_, RaceEntrance::WalkToStartMs(self->GetSkip()));
+        o->HideNameLabel();
+    }
     if (self->opponents_.empty()) co_await WaitOrSkip(self, 2000);
     // The camera's move to the start line; the runners' cards wait for it and for the walkers.
     if (self->def_.track)
@@ -781,12 +852,13 @@ Task PlayState::StartRun(PlayState* self) {
         co_await Yield();
         moved += Vesk::Delta();
     }
-    static const char* const colours[] = {"red", "blue", "yellow"};
     for (std::size_t i = 0; i < self->opponents_.size(); ++i) {
         const RaceRunnerPtr& o = self->opponents_[i];
         self->finish_.AddParticipant(o.get(), Vesk::FinishHandling::LabelName(o->GetName()),
                                      o->GetCharacterId(), true);
-        if (self->interface_) self->interface_->AddParticipant(self->ViewOf(o, colours[i % 3]));
+        if (self->interface_)
+            self->interface_->AddParticipant(
+                self->ViewOf(o, RaceEntrance::Colour(static_cast<int>(i) + 2).color));
         if (self->results_) self->results_->AddRunner(o);
     }
     self->finish_.RemoveEmptyScoreInterfaces();
@@ -1079,6 +1151,7 @@ void PlayState::Finish() {
         FinalLineUp();
     else
         LineUp(*player_);
+    player_->SetGpgsFinished();
     // The time goes to the track's leaderboard, tagged with the player's name and ingredients.
     if (g.leaderboards && !trackGuid.empty())
         g.leaderboards->SubmitScoreByTrackGuid(trackGuid, std::round(time),

@@ -28,6 +28,7 @@ class Audio;
 class GameInterface;
 class LoadingScreen;
 class PauseInterface;
+class UpdateInterface;
 class GamePlayTutorial;
 class RaceRunnerView;
 class Manager;
@@ -60,6 +61,10 @@ public:
         std::string name;
         std::string characterId;
         bool remote = false;
+        // The character's record (skeleton files, marker place); null: the id's own files.
+        std::shared_ptr<const Vesk::CharacterData> character = nullptr;
+        bool declined = false;      // a remote player who declined the invitation: dropped
+        bool disconnected = false;  // a remote player who left the room: dropped
     };
     struct RunForBot {
         std::shared_ptr<const Vesk::RunFrames> frames;
@@ -77,7 +82,12 @@ public:
         std::shared_ptr<Vesk::platform::PhysicsWorld> world;
         std::vector<RunForBot> runs;               // what bots replay
         std::shared_ptr<const RaceCourse> course;  // null: read from the track
-        std::vector<std::string> botCharacters;    // shuffled, free for bots
+        std::vector<std::string> botCharacters;    // shuffled, free for bots (without `characters`)
+        // The game's character records. Given, bots take them instead of `botCharacters`: the
+        // race shuffles the list in place (the game's list keeps the new order) and leaves out
+        // the players' characters and those that never run as bots; a bot is named by its
+        // character's name key, which the screens translate.
+        std::shared_ptr<std::vector<std::shared_ptr<const Vesk::CharacterData>>> characters;
         Vesk::Manager* manager = nullptr;
         std::string managerId = "PlayState";
         unsigned seed = 1;
@@ -131,6 +141,8 @@ public:
     const std::shared_ptr<Vesk::PauseInterface>& GetPauseInterface() const { return pauseInterface_; }
     // The start gate's loading screen, when the race shows one.
     const std::shared_ptr<Vesk::LoadingScreen>& GetLoadingScreen() const { return loadingScreen_; }
+    // The update prompt, built hidden with the race interface, for the game service's sign-in.
+    const std::shared_ptr<Vesk::UpdateInterface>& GetUpdateInterface() const { return updateInterface_; }
     // The node holding the race interface and the pause interface.
     const std::shared_ptr<Vesk::Node>& GetInterfacesNode() const { return interfaces_; }
     // Cutting the finish tape (the first runner in): the finish poles play their cut.
@@ -241,6 +253,7 @@ private:
     void StartResults();
     std::shared_ptr<Vesk::Node> interfaces_;
     std::shared_ptr<Vesk::PauseInterface> pauseInterface_;
+    std::shared_ptr<Vesk::UpdateInterface> updateInterface_;
     std::shared_ptr<Vesk::LoadingScreen> loadingScreen_;
     Vesk::TaskTable gateTasks_;
     Vesk::RacePoles poles_;
@@ -260,6 +273,7 @@ private:
     int participantCount_ = 4;
     Vesk::TaskTable tasks_;
     double startX_, startY_, finishX_, finishY_;
+    double spawnX_ = 0, spawnY_ = 20;  // where runners appear (the selected track's spawn point)
     std::vector<double> entityXStack_;
     std::vector<double> finishedEnemyXTable_;
     std::vector<RunForBot> savedRuns_;

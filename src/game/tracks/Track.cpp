@@ -433,6 +433,9 @@ void Track::LoadScript() {
         return;
     }
     const std::string name = TrackScripts::ModuleName(areaUid_, trackUid_, script_);
+    // The last track's script is no one's once a new track is being built, whether or not this
+    // one's loads.
+    TrackScripts::SetCurrent("", nullptr);
     trackScript_ = TrackScripts::Load(name);
     TrackScripts::SetCurrent(name, trackScript_);
     if (trackScript_) trackScript_->Load(*this);

@@ -246,7 +246,8 @@ TablePtr TrackCatalogue::SelectTrack(const CatalogueContext& c, const std::strin
     selected->Set("index", track->Get("index"));
     selected->Set("isLong", track->Get("isLong").IsBool() ? track->GetBool("isLong") : false);
     Value ball = track->Get("ballDifficulty");
-    selected->Set("ballDifficulty", ball.IsNil() ? Value(2) : ball);
+    // The catalogue writes its numbers as texts elsewhere too; readers take either.
+    selected->Set("ballDifficulty", ball.IsNil() ? Value(std::string("2")) : ball);
     selected->Set("uid", track->Get("uid"));
     selected->Set("name", track->Get("name"));
     selected->Set("areaName", area->Get("name"));

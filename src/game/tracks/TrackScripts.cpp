@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/Error.h"
 #include "engine/core/Value.h"
 #include "game/Globals.h"
 #include "game/tracks/Beach/Track1/Track1Script.h"
@@ -67,10 +68,9 @@ bool TrackScripts::IsRegistered(const std::string& moduleName) {
 std::shared_ptr<TrackScript> TrackScripts::Load(const std::string& moduleName) {
     Registry& r = TheRegistry();
     auto it = r.modules.find(moduleName);
-    if (it == r.modules.end()) {
-        Log("TRACK SCRIPTS: no compiled-in module named " + moduleName + "; the track runs without a script");
-        return nullptr;
-    }
+    // A description naming a script the game does not have is broken data: its track is not
+    // built, as the module loader of any script would refuse it.
+    if (it == r.modules.end()) throw Error("module '" + moduleName + "' not found");
     Module& module = it->second;
     if (!module.instance) {
         module.instance = module.factory();

@@ -50,7 +50,8 @@ public:
     // Adds a module; false (and a logged line) when the name is taken or the factory empty.
     static bool Register(const std::string& moduleName, Factory factory);
     static bool IsRegistered(const std::string& moduleName);
-    // The module's one instance, made on first use; null with a logged line for an unknown name.
+    // The module's one instance, made on first use. An unknown name raises
+    // "module '<name>' not found".
     static std::shared_ptr<TrackScript> Load(const std::string& moduleName);
     // The script of the track built last (null when it has none).
     static std::shared_ptr<TrackScript> Current();

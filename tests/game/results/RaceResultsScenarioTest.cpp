@@ -47,6 +47,10 @@ protected:
         // The first-race lesson waits for touches on its own screen; it has tests of its own.
         g.data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
         g.GUIDS = ReadTableXml("data/game/guids.xml", true);
+        // Beach/Track1 opens with the last Fennokhouse track's win; medals count on open tracks only.
+        TablePtr opener = g.GUIDS->GetTable("medal_Fennokhouse_Track4_win");
+        ASSERT_TRUE(opener);
+        g.data->Ensure("guids")->Ensure("medals")->Set("guid_" + opener->GetText("guid"), 1);
         g.global = Table::Make();
         TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);
         g.global->Set("worlds", worlds);

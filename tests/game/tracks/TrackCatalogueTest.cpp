@@ -250,12 +250,13 @@ TEST(TrackCatalogue, SelectNamedTrackFillsTheRecord) {
         std::string area, track;
         int index;
         bool isLong;
-        double ball;
+        Vesk::Value ball;  // a track without one gets the text "2"
         std::string areaName;
     } cases[] = {
-        {"Beach", "Track1", 1, false, 2, "area_beach"},
-        {"Beach", "Track2", 2, true, 3, "area_beach"},
-        {"ZappelsIsland", "Track2", 7, false, 2, "area_island"},  // selected though locked
+        {"Beach", "Track1", 1, false, Vesk::Value(std::string("2")), "area_beach"},
+        {"Beach", "Track2", 2, true, Vesk::Value(3), "area_beach"},
+        {"ZappelsIsland", "Track2", 7, false, Vesk::Value(std::string("2")),
+         "area_island"},  // selected though locked
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.area + "/" + k.track);
@@ -266,7 +267,7 @@ TEST(TrackCatalogue, SelectNamedTrackFillsTheRecord) {
         EXPECT_EQ(r->GetTable("track"), f.TrackOf(k.area == "Beach" ? f.first : f.island, k.area, k.track));
         EXPECT_EQ(r->GetNumber("index"), k.index);
         EXPECT_EQ(r->Get("isLong"), Vesk::Value(k.isLong));
-        EXPECT_EQ(r->GetNumber("ballDifficulty"), k.ball);
+        EXPECT_EQ(r->Get("ballDifficulty"), k.ball);
         EXPECT_EQ(r->GetText("uid"), k.track);
         EXPECT_EQ(r->GetText("name"), "name_" + k.track);
         EXPECT_EQ(r->GetText("areaName"), k.areaName);

@@ -347,15 +347,35 @@ TEST_F(TrackTest, ScriptModuleRunsItsTopLevelOnceAndLoadPerBuild) {
     EXPECT_EQ(CountingScript::updates, 2);
 }
 
-TEST_F(TrackTest, UnknownScriptModuleIsRefusedWithALine) {
-    Describe(GameplayLayer(), "", "<track script=\"../../evil\">");
-    testing::LogCapture log;
-    auto track = Build();
-    EXPECT_FALSE(track->GetScript());
-    EXPECT_FALSE(TrackScripts::Current());
-    EXPECT_TRUE(
-        log.Contains("TRACK SCRIPTS: no compiled-in module named tracks.Test.Fixture.../../evil; the track "
-                     "runs without a script"));
+TEST_F(TrackTest, UnknownScriptModuleStopsTheBuild) {
+    // A module the game has, then a description naming one it does not: the build fails with the
+    // module loader's message and the earlier script is no longer the current one.
+    const std::string known = "tracks.Test.Fixture.known";
+    TrackScripts::Forget(known);
+    ASSERT_TRUE(TrackScripts::Register(known, [] { return std::make_unique<CountingScript>(); }));
+    Describe(GameplayLayer(), "", "<track script=\"known\">");
+    Build();
+    ASSERT_TRUE(TrackScripts::Current());
+    const struct Case {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"missing", "module 'tracks.Test.Fixture.missing' not found"},
+        {"../../evil", "module 'tracks.Test.Fixture.../../evil' not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Describe(GameplayLayer(), "", std::string("<track script=\"") + c.script + "\">");
+        try {
+            Build();
+            ADD_FAILURE() << "built";
+        } catch (const Error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_FALSE(TrackScripts::Current());
+        EXPECT_FALSE(TrackScripts::IsRegistered(std::string("tracks.Test.Fixture.") + c.script));
+    }
+    TrackScripts::Forget(known);
 }
 
 TEST_F(TrackTest, LinePolesStandInTheGameplayLayer) {
