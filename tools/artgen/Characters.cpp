@@ -1,6 +1,7 @@
 // The playable characters: one rig shared by all, each told apart by colours, proportions and what
 // sits on its head.
 #include <cmath>
+#include <functional>
 
 #include "Library.h"
 
@@ -496,10 +497,47 @@ void BuildCharacter(Library& lib, const Look& k) {
     AddAnimations(rig, k.tail, hasEars);
 }
 
+// The character's portrait for its button (the postcard's stamp): ears, head, eyes and hat placed
+// as the figure wears them, at twice its size.
+void BuildPortrait(Library& lib, const Look& k) {
+    lib.AddTexture("stamps/" + k.id + ".png", 440, 440, [k](Painter& p) {
+        const double s = k.size, f = 2.0;
+        const double headTop = 185 * s + 50 * s;
+        const double midY = 215 * s;  // the figure's point drawn at the picture's centre
+        // A part centred at figure position (x, y), y up, turned by `rotation` degrees.
+        auto part = [&](double x, double y, double rotation, const std::function<void()>& draw) {
+            p.Save();
+            p.Translate(220 + x * f, 220 - (y - midY) * f);
+            p.Rotate(-rotation);
+            p.Scale(f * s, f * s);
+            draw();
+            p.Restore();
+        };
+        if (k.ears != Ears::None) {
+            const double ex = k.ears == Ears::Floppy ? 46 : 24;
+            double dy = 40;
+            if (k.ears == Ears::Round) dy = -4;
+            if (k.ears == Ears::Mouse) dy = 0;
+            if (k.ears == Ears::Floppy) dy = -10;
+            part(-ex * s * k.headW - 4 * s, headTop - 10 * s + dy * s, 12, [&] { DrawEar(p, k, true); });
+            part((ex - 12) * s * k.headW + 2 * s, headTop - 6 * s + dy * s, -8, [&] { DrawEar(p, k, false); });
+        }
+        part(4 * s, 185 * s, 0, [&] { DrawHead(p, k); });
+        part(14 * s * k.headW, 196 * s, 0, [&] { DrawEyes(p, true); });
+        if (k.top != Top::None) {
+            const double lift = (k.top == Top::Wizard || k.top == Top::TopHat) ? 34 : (k.top == Top::Crest ? 30 : (k.top == Top::Horns ? 78 : 14));
+            part(2 * s, headTop - 30 * s + lift * s, 0, [&] { DrawTop(p, k); });
+        }
+    });
+}
+
 }  // namespace
 
 void BuildCharacters(Library& library) {
-    for (const Look& k : Looks()) BuildCharacter(library, k);
+    for (const Look& k : Looks()) {
+        BuildCharacter(library, k);
+        BuildPortrait(library, k);
+    }
 }
 
 }  // namespace Vesk::art

@@ -1,5 +1,6 @@
 // Sheets whose cells the game cuts by fixed fractions: markers, menu items, kitchen icons, medals,
 // tent parts, the character panel's badges, the podium, and a few whole pictures.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -145,11 +146,72 @@ void Lock(Painter& p, double cx, double cy, double s, Color body) {
     p.Fill(Painter::Ink());
 }
 
+// The HUD's basket, fuller the more it carries: `fill` 0 (empty) to 3 (heaped).
+void HudBasket(Painter& p, double cx, double cy, double w, int fill) {
+    const double s = w / 170;
+    const int shown[] = {0, 2, 4, 7};
+    const int n = shown[std::clamp(fill, 0, 3)];
+    // Ingredients behind the rim, piling up in rows.
+    for (int k = 0; k < n; ++k) {
+        const int row = k < 4 ? 0 : (k < 6 ? 1 : 2);
+        const int inRow = row == 0 ? k : (row == 1 ? k - 4 : 0);
+        const double x = row == 0 ? -36 + inRow * 24 : (row == 1 ? -12 + inRow * 24 : 0);
+        DrawIngredient(p, k % 4, cx + x * s, cy - (26 + row * 18) * s, 18 * s);
+    }
+    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
+    p.Stroke(Painter::Ink(), 14 * s);
+    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
+    p.Stroke(Hex(0xc98a4b), 8 * s);
+    p.Polygon({{cx - 66 * s, cy - 8 * s}, {cx + 66 * s, cy - 8 * s}, {cx + 50 * s, cy + 50 * s},
+               {cx - 50 * s, cy + 50 * s}});
+    p.Shade(Hex(0xd99a52));
+    for (int k = 0; k < 3; ++k) {
+        p.Curve({{cx - 60 * s + k * 3 * s, cy + (8 + k * 14) * s}, {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
+        p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
+    }
+    p.RoundRect(cx - 70 * s, cy - 16 * s, 140 * s, 16 * s, 8 * s);
+    p.Shade(Hex(0xe8aa62), 4 * s);
+    // A full basket shines.
+    if (fill == 3) p.Star(cx + 52 * s, cy - 52 * s, 16 * s, 6 * s, 4), p.Shade(Hex(0xfff27a), 2 * s);
+}
+
+// A postage stamp: a white perforated edge around a cream field.
+void StampFrame(Painter& p, double w, double h) {
+    const double r = 14, step = 40;
+    p.RoundRect(6, 10, w - 12, h - 12, 6);
+    p.Fill(WithAlpha(Painter::Ink(), 0.3));
+    p.RoundRect(4, 4, w - 12, h - 12, 6);
+    p.Fill(Hex(0xfffdf6));
+    cairo_save(p.Cr());
+    cairo_set_operator(p.Cr(), CAIRO_OPERATOR_CLEAR);
+    for (double x = 4 + step / 2; x < w - 8; x += step) {
+        p.Circle(x, 4, r);
+        cairo_fill(p.Cr());
+        p.Circle(x, h - 8, r);
+        cairo_fill(p.Cr());
+    }
+    for (double y = 4 + step / 2; y < h - 8; y += step) {
+        p.Circle(4, y, r);
+        cairo_fill(p.Cr());
+        p.Circle(w - 8, y, r);
+        cairo_fill(p.Cr());
+    }
+    cairo_restore(p.Cr());
+    p.RoundRect(40, 40, w - 88, h - 88, 10);
+    p.Shade(Hex(0xbfe6ff), 4);
+    p.RoundRect(40, h * 0.62, w - 88, h * 0.38 - 48, 10);
+    p.Fill(WithAlpha(Hex(0x7fc36a), 0.8));
+}
+
 }  // namespace
 
 void BuildSheets(Library& lib) {
-    // Runner markers: 0.125-wide cells of an 8 x 8 sheet.
+    // Runner markers: 0.125-wide cells of an 8 x 8 sheet; the top row holds the HUD's basket from
+    // empty to heaped (under 10, 10, 20 and 30 carried).
     lib.AddTexture("items.png", 1024, 1024, [](Painter& p) {
+        for (int fill = 0; fill < 4; ++fill)
+            Cell(p, 1024, 1024, fill * 0.125, 0, 0.125, 0.125,
+                 [&, fill](double cx, double cy, double w, double) { HudBasket(p, cx, cy + w * 0.06, w * 0.92, fill); });
         const std::pair<std::pair<double, double>, Color> markers[] = {{{0.375, 0.25}, Hex(0x4fc34a)},
                                                                        {{0.5, 0.375}, Hex(0xe8403a)},
                                                                        {{0.375, 0.375}, Hex(0x2f8fe0)},
@@ -158,6 +220,8 @@ void BuildSheets(Library& lib) {
             Cell(p, 1024, 1024, at.first, at.second, 0.125, 0.125,
                  [&, c](double cx, double cy, double w, double) { Marker(p, cx, cy, w * 0.9, c); });
     });
+    // The character buttons' picture: a postage stamp that the portrait sits on.
+    lib.AddTexture("stamps/frame.png", 560, 640, [](Painter& p) { StampFrame(p, 560, 640); });
     lib.AddTexture("menu-items.png", 1024, 1024, [](Painter& p) {
         Cell(p, 1024, 1024, 0.375, 0.875, 0.125, 0.125, [&](double cx, double cy, double w, double) { Ball(p, cx, cy, w * 0.42); });
         Cell(p, 1024, 1024, 0.688476563, 0.438476563, 0.060423438, 0.060423438,
