@@ -64,16 +64,14 @@ bool CountBasket(const BasketTally& tally) {
 
 void RaceContacts::AnimatePickUp(TaskTable& tasks, const std::shared_ptr<Node>& node, const std::string& name) {
     if (!node) return;
+    Transition::EaseInOutCubic(tasks, name + "-opacity", node, "opacity", 255, 100);
+    Transition::EaseInOutCubic(tasks, name + "-scale", node, "scale", 0, 500);
+    Transition::EaseInOutCubic(tasks, name + "-moveX", node, "x", node->GetX() - 2, 1300);
+    Transition::EaseInOutCubic(tasks, name + "-moveY", node, "y", node->GetY() + 3, 1300);
     tasks.Start(name, PickUpTask(node, name, &tasks));
 }
 
 Task RaceContacts::PickUpTask(std::weak_ptr<Node> weak, std::string name, TaskTable* tasks) {
-    if (auto node = weak.lock()) {
-        Transition::EaseInOutCubic(*tasks, name + "-opacity", node, "opacity", 255, 100);
-        Transition::EaseInOutCubic(*tasks, name + "-scale", node, "scale", 0, 500);
-        Transition::EaseInOutCubic(*tasks, name + "-moveX", node, "x", node->GetX() - 2, 1300);
-        Transition::EaseInOutCubic(*tasks, name + "-moveY", node, "y", node->GetY() + 3, 1300);
-    }
     co_await WaitMs(kPickUpHideMs);
     if (auto node = weak.lock()) node->SetVisible(false);
     tasks->Remove(name);
