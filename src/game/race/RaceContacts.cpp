@@ -62,7 +62,8 @@ bool CountBasket(const BasketTally& tally) {
     return first;
 }
 
-void RaceContacts::AnimatePickUp(TaskTable& tasks, const std::shared_ptr<Node>& node, const std::string& name) {
+void RaceContacts::AnimatePickUp(TaskTable& tasks, const std::shared_ptr<Node>& node,
+                                 const std::string& name) {
     if (!node) return;
     Transition::EaseInOutCubic(tasks, name + "-opacity", node, "opacity", 255, 100);
     Transition::EaseInOutCubic(tasks, name + "-scale", node, "scale", 0, 500);

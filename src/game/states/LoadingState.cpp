@@ -77,11 +77,14 @@ Task StartSingleRace(std::weak_ptr<LoadingScreen> postcard, TaskTable* tasks) {
     }
     RaceLauncher launcher;
     launcher.isRaceLoaded = [] { return G().manager && G().manager->IsGameStateLoaded("PlayState"); };
-    launcher.constructRace = [](const std::string&, const std::vector<PlayerEntry>&) { ConstructSingleRace(); };
+    launcher.constructRace = [](const std::string&, const std::vector<PlayerEntry>&) {
+        ConstructSingleRace();
+    };
     launcher.pushRace = [] { G().manager->PushGameState("PlayState"); };
     launcher.onFailed = [](const std::string&) { Physics::ConnectWorld(nullptr); };
     try {
-        screen->SetStartPlayStateCoRoutine("single", {}, *tasks, "startPlayState", false, std::move(launcher));
+        screen->SetStartPlayStateCoRoutine("single", {}, *tasks, "startPlayState", false,
+                                           std::move(launcher));
     } catch (const std::exception& e) {
         Log(std::string("LoadingState: the race could not be started: ") + e.what());
     }

@@ -287,7 +287,8 @@ void PlayState::MakeInterface() {
     interface_ = Vesk::GameInterface::Create(p);
     interface_->AddParticipant(p.playerPointer);
     // The boost button, the gauge and the basket follow the player's boosts and hits.
-    if (auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get())) runner->SetDisplay(interface_.get());
+    if (auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get()))
+        runner->SetDisplay(interface_.get());
 }
 
 void PlayState::MakeResults() {

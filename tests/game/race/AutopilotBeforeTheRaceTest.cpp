@@ -78,7 +78,8 @@ TEST(AutopilotBeforeTheRace, WithoutATapTheFirstRaceWaitsBehindItsPostcard) {
     testing::TempDir saves;
     platform::SetWritablePath(saves.Path().string());
     FirstRace race;
-    EXPECT_FALSE(race.Until(nullptr, [&] { return race.state->IsGateOpen(); }, 40 * 20));
+    EXPECT_FALSE(race.Until(
+        nullptr, [&] { return race.state->IsGateOpen(); }, 40 * 20));
     ASSERT_TRUE(race.state->GetLoadingScreen());
     EXPECT_TRUE(race.state->GetLoadingScreen()->IsStartOffered()) << "the start button is offered";
     EXPECT_EQ(race.state->GetPhase(), "preRace");
@@ -91,17 +92,22 @@ TEST(AutopilotBeforeTheRace, TheAutopilotStartsTheRaceAndTapsThroughTheLesson) {
     FirstRace race;
     Autopilot pilot(0.9, 7);
     // The button is pressed only once it is offered, after the postcard's 3 s and a look at it.
-    ASSERT_TRUE(race.Until(&pilot, [&] { return race.state->IsGateOpen(); }, 40 * 10));
+    ASSERT_TRUE(race.Until(
+        &pilot, [&] { return race.state->IsGateOpen(); }, 40 * 10));
     EXPECT_TRUE(race.log.Contains("RACE: gate open"));
-    ASSERT_TRUE(race.Until(&pilot, [&] { return race.state->GetTutorial() != nullptr; }, 40 * 5));
+    ASSERT_TRUE(race.Until(
+        &pilot, [&] { return race.state->GetTutorial() != nullptr; }, 40 * 5));
     const auto lesson = race.state->GetTutorial();
     // Each card is read before the next tap: the second card is not there within the first second.
-    race.Until(&pilot, [] { return false; }, 40);
+    race.Until(
+        &pilot, [] { return false; }, 40);
     EXPECT_EQ(lesson->GetStep(), 1);
-    ASSERT_TRUE(race.Until(&pilot, [&] { return !lesson->IsRunning(); }, 40 * 15));
+    ASSERT_TRUE(race.Until(
+        &pilot, [&] { return !lesson->IsRunning(); }, 40 * 15));
     EXPECT_TRUE(race.log.Contains("RACE: tutorial done"));
     EXPECT_FALSE(G().data->GetTable("player")->GetTable("tutorials")->GetBool("gamePlay"));
-    EXPECT_TRUE(race.Until(&pilot, [&] { return race.state->GetPhase() == "race"; }, 40 * 30));
+    EXPECT_TRUE(race.Until(
+        &pilot, [&] { return race.state->GetPhase() == "race"; }, 40 * 30));
 }
 
 }  // namespace

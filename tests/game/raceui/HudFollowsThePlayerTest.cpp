@@ -24,7 +24,8 @@ protected:
         env_.sizes["hud/progress-strip.png"] = {1200, 64};
         env_.sizes["ui/panel-small.png"] = {600, 420};
         race_ = std::make_unique<FlatRace>();
-        doc_ = Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
+        doc_ =
+            Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
         ASSERT_TRUE(doc_);
         GameInterfaceParams p;
         p.xml = doc_->document_element();
@@ -102,7 +103,8 @@ TEST_F(HudAndRunner, TheBasketTakesTheCellOfTheCountItIsGiven) {
     const struct {
         long long count;
         double x;
-    } rows[] = {{0, 0}, {9, 0}, {10, 0.125}, {19, 0.125}, {20, 0.25}, {29, 0.25}, {30, 0.375}, {250, 0.375}, {-3, 0}};
+    } rows[] = {{0, 0},     {9, 0},      {10, 0.125},  {19, 0.125}, {20, 0.25},
+                {29, 0.25}, {30, 0.375}, {250, 0.375}, {-3, 0}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.count);
         BoostDisplay& display = *hud_;
@@ -122,9 +124,11 @@ TEST_F(HudAndRunner, TheBasketTakesTheCellOfTheCountItIsGiven) {
 }
 
 TEST(HudBasket, TheShippedHudStartsOnTheEmptyBasketOfTheItemsSheet) {
-    auto doc = Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
+    auto doc =
+        Interface::LoadDescription(testing::SourcePath("data/game/res/gameInterface/game-interface.xml"));
     ASSERT_TRUE(doc);
-    pugi::xml_node basket = doc->document_element().child("sprites").child("clock").child("sprites").child("basket");
+    pugi::xml_node basket =
+        doc->document_element().child("sprites").child("clock").child("sprites").child("basket");
     ASSERT_TRUE(basket);
     EXPECT_STREQ(basket.attribute("file").value(), "items.png");
     EXPECT_DOUBLE_EQ(basket.attribute("scale").as_double(), 1) << "the pulse ends at scale 1";

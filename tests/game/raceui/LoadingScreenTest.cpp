@@ -309,7 +309,8 @@ TEST(CharacterButtons, EveryCharacterHasItsButtonAndPortrait) {
     ButtonLibrary library;
     ASSERT_TRUE(library.Load(testing::SourcePath(ButtonLibrary::kCharacterButtons)));
     pugi::xml_document characters;
-    ASSERT_TRUE(characters.load_file(testing::SourcePath("data/game/res/menuItems/character-data.xml").c_str()));
+    ASSERT_TRUE(
+        characters.load_file(testing::SourcePath("data/game/res/menuItems/character-data.xml").c_str()));
     int count = 0;
     for (pugi::xml_node c : characters.document_element().children()) {
         if (c.type() != pugi::node_element) continue;

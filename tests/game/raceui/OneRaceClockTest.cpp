@@ -54,7 +54,8 @@ TEST(OneRaceClock, TheHudTimeTheFinishTimeAndTheResultRecordAgree) {
         manager.Update();
         // The runners of a frame read the clock of the frame before.
         if (state->GetPhase() == "race" && running && finishTime < 0) {
-            EXPECT_DOUBLE_EQ(state->GetRaceTime(), state->GetInterface()->GetTime() - frames[i % 4]) << "frame " << i;
+            EXPECT_DOUBLE_EQ(state->GetRaceTime(), state->GetInterface()->GetTime() - frames[i % 4])
+                << "frame " << i;
         }
     }
     ASSERT_GT(finishTime, 0) << "the player finished";
