@@ -1,6 +1,7 @@
 // The playable characters: one rig shared by all, each told apart by colours, proportions and what
 // sits on its head.
 #include <cmath>
+#include <functional>
 
 #include "Library.h"
 
@@ -17,26 +18,38 @@ struct Look {
     Ears ears = Ears::None;
     Top top = Top::None;
     bool tail = false;
-    double size = 1.0;      // whole figure
-    double bodyW = 1.0;     // body width factor
-    double headW = 1.0;     // head width factor
-    bool beak = false;      // a beak in place of a nose
+    double size = 1.0;   // whole figure
+    double bodyW = 1.0;  // body width factor
+    double headW = 1.0;  // head width factor
+    bool beak = false;   // a beak in place of a nose
 };
 
 std::vector<Look> Looks() {
     return {
-        {"fennoktroll", Hex(0xf0a64a), Hex(0xfde3b8), Hex(0x3f9d4b), Hex(0x7a3e1c), Hex(0xff9aa8), Ears::Fennec, Top::None, true, 1.0, 1.0, 1.0},
-        {"wandrel", Hex(0x8fa9c9), Hex(0xdfe8f2), Hex(0x5a3d8a), Hex(0x4a2f23), Hex(0xffd84a), Ears::Round, Top::Wizard, false, 1.0, 0.92, 0.95},
-        {"gorsel", Hex(0x6dbb3c), Hex(0xc9ec8a), Hex(0x8a5a2b), Hex(0x3d2a1a), Hex(0xf4ecd0), Ears::Floppy, Top::Horns, false, 1.05, 1.25, 1.1},
-        {"whimpet", Hex(0xf59ac2), Hex(0xffe1ee), Hex(0x4ec1d8), Hex(0x2c5a8f), Hex(0xfff27a), Ears::Mouse, Top::Antenna, false, 0.86, 0.95, 1.05},
-        {"magrel", Hex(0x9c6bd6), Hex(0xe4d3f7), Hex(0x2d2f6b), Hex(0x1f1b3a), Hex(0xe8454f), Ears::None, Top::TopHat, false, 1.02, 1.0, 1.0},
-        {"pirra", Hex(0xe8503a), Hex(0xffd36b), Hex(0x2e7fd0), Hex(0xe39a1e), Hex(0xffc21a), Ears::None, Top::Crest, true, 0.95, 1.0, 1.0, true},
-        {"tobrick", Hex(0x9a6a43), Hex(0xe3c29a), Hex(0x2f6fc0), Hex(0x3b2a20), Hex(0xffcc1f), Ears::Round, Top::HardHat, false, 1.1, 1.2, 1.05},
-        {"fennokmamma", Hex(0xf6be74), Hex(0xfff0d6), Hex(0xd94a6a), Hex(0x8a4a26), Hex(0xffffff), Ears::Fennec, Top::Scarf, true, 1.0, 1.1, 1.0},
-        {"sulo", Hex(0xeaf4fb), Hex(0xffffff), Hex(0x3aa6c9), Hex(0x2b5f7a), Hex(0xbfe6ff), Ears::Round, Top::Tuft, false, 1.08, 1.15, 1.05},
-        {"ruska", Hex(0xc8572a), Hex(0xffe9cf), Hex(0xe2b33a), Hex(0x5a2c15), Hex(0x6bb23d), Ears::Fennec, Top::Leaf, true, 0.95, 0.95, 0.95},
-        {"kipuna", Hex(0x3e3f8f), Hex(0xb7c0ff), Hex(0xffb52e), Hex(0x1c1c40), Hex(0xff5ccf), Ears::Mouse, Top::Bow, false, 0.92, 0.9, 1.0},
-        {"nuppu", Hex(0xffd23f), Hex(0xfff5c4), Hex(0xe05a9a), Hex(0x8a3a1c), Hex(0xff7ab0), Ears::Floppy, Top::Beanie, false, 0.9, 1.05, 1.0},
+        {"fennoktroll", Hex(0xf0a64a), Hex(0xfde3b8), Hex(0x3f9d4b), Hex(0x7a3e1c), Hex(0xff9aa8),
+         Ears::Fennec, Top::None, true, 1.0, 1.0, 1.0},
+        {"wandrel", Hex(0x8fa9c9), Hex(0xdfe8f2), Hex(0x5a3d8a), Hex(0x4a2f23), Hex(0xffd84a), Ears::Round,
+         Top::Wizard, false, 1.0, 0.92, 0.95},
+        {"gorsel", Hex(0x6dbb3c), Hex(0xc9ec8a), Hex(0x8a5a2b), Hex(0x3d2a1a), Hex(0xf4ecd0), Ears::Floppy,
+         Top::Horns, false, 1.05, 1.25, 1.1},
+        {"whimpet", Hex(0xf59ac2), Hex(0xffe1ee), Hex(0x4ec1d8), Hex(0x2c5a8f), Hex(0xfff27a), Ears::Mouse,
+         Top::Antenna, false, 0.86, 0.95, 1.05},
+        {"magrel", Hex(0x9c6bd6), Hex(0xe4d3f7), Hex(0x2d2f6b), Hex(0x1f1b3a), Hex(0xe8454f), Ears::None,
+         Top::TopHat, false, 1.02, 1.0, 1.0},
+        {"pirra", Hex(0xe8503a), Hex(0xffd36b), Hex(0x2e7fd0), Hex(0xe39a1e), Hex(0xffc21a), Ears::None,
+         Top::Crest, true, 0.95, 1.0, 1.0, true},
+        {"tobrick", Hex(0x9a6a43), Hex(0xe3c29a), Hex(0x2f6fc0), Hex(0x3b2a20), Hex(0xffcc1f), Ears::Round,
+         Top::HardHat, false, 1.1, 1.2, 1.05},
+        {"fennokmamma", Hex(0xf6be74), Hex(0xfff0d6), Hex(0xd94a6a), Hex(0x8a4a26), Hex(0xffffff),
+         Ears::Fennec, Top::Scarf, true, 1.0, 1.1, 1.0},
+        {"sulo", Hex(0xeaf4fb), Hex(0xffffff), Hex(0x3aa6c9), Hex(0x2b5f7a), Hex(0xbfe6ff), Ears::Round,
+         Top::Tuft, false, 1.08, 1.15, 1.05},
+        {"ruska", Hex(0xc8572a), Hex(0xffe9cf), Hex(0xe2b33a), Hex(0x5a2c15), Hex(0x6bb23d), Ears::Fennec,
+         Top::Leaf, true, 0.95, 0.95, 0.95},
+        {"kipuna", Hex(0x3e3f8f), Hex(0xb7c0ff), Hex(0xffb52e), Hex(0x1c1c40), Hex(0xff5ccf), Ears::Mouse,
+         Top::Bow, false, 0.92, 0.9, 1.0},
+        {"nuppu", Hex(0xffd23f), Hex(0xfff5c4), Hex(0xe05a9a), Hex(0x8a3a1c), Hex(0xff7ab0), Ears::Floppy,
+         Top::Beanie, false, 0.9, 1.05, 1.0},
     };
 }
 
@@ -59,11 +72,25 @@ void DrawArm(Painter& p, const Look& k) {
 
 void DrawBody(Painter& p, const Look& k) {
     const double w = 46 * k.bodyW;
-    p.Blob({{0, -44}, {w * 0.8, -30}, {w, 8}, {w * 0.75, 40}, {0, 46}, {-w * 0.75, 40}, {-w, 8}, {-w * 0.8, -30}});
+    p.Blob({{0, -44},
+            {w * 0.8, -30},
+            {w, 8},
+            {w * 0.75, 40},
+            {0, 46},
+            {-w * 0.75, 40},
+            {-w, 8},
+            {-w * 0.8, -30}});
     p.Shade(k.fur);
     // Clothing over the lower half.
     cairo_save(p.Cr());
-    p.Blob({{0, -44}, {w * 0.8, -30}, {w, 8}, {w * 0.75, 40}, {0, 46}, {-w * 0.75, 40}, {-w, 8}, {-w * 0.8, -30}});
+    p.Blob({{0, -44},
+            {w * 0.8, -30},
+            {w, 8},
+            {w * 0.75, 40},
+            {0, 46},
+            {-w * 0.75, 40},
+            {-w, 8},
+            {-w * 0.8, -30}});
     cairo_clip(p.Cr());
     p.Blob({{-60, 4}, {0, -2}, {60, 4}, {60, 60}, {-60, 60}});
     p.Shade(k.cloth, 0);
@@ -72,7 +99,14 @@ void DrawBody(Painter& p, const Look& k) {
     p.Circle(w * 0.35, 20, 5);
     p.Shade(k.extra, 2.5);
     cairo_restore(p.Cr());
-    p.Blob({{0, -44}, {w * 0.8, -30}, {w, 8}, {w * 0.75, 40}, {0, 46}, {-w * 0.75, 40}, {-w, 8}, {-w * 0.8, -30}});
+    p.Blob({{0, -44},
+            {w * 0.8, -30},
+            {w, 8},
+            {w * 0.75, 40},
+            {0, 46},
+            {-w * 0.75, 40},
+            {-w, 8},
+            {-w * 0.8, -30}});
     p.Stroke(Darker(k.fur, 0.7), Painter::kOutline);
     p.Ellipse(w * 0.25, -16, w * 0.42, 16);
     p.Shade(k.belly, 0);
@@ -82,7 +116,13 @@ void DrawBody(Painter& p, const Look& k) {
 void DrawHead(Painter& p, const Look& k) {
     // Box 130 x 118; the face looks to the right.
     const double w = 54 * k.headW;
-    p.Blob({{0, -50}, {w * 0.85, -40}, {w * 1.1, -5}, {w * 0.95, 30}, {w * 0.3, 50}, {-w * 0.5, 46}, {-w * 1.0, 18},
+    p.Blob({{0, -50},
+            {w * 0.85, -40},
+            {w * 1.1, -5},
+            {w * 0.95, 30},
+            {w * 0.3, 50},
+            {-w * 0.5, 46},
+            {-w * 1.0, 18},
             {-w * 0.95, -25}});
     p.Shade(k.fur);
     p.Gloss(-w * 0.3, -34, w * 0.45, 12, 0.4);
@@ -146,7 +186,15 @@ void DrawEar(Painter& p, const Look& k, bool back) {
 void DrawTop(Painter& p, const Look& k) {
     switch (k.top) {
         case Top::Wizard:
-            p.Blob({{-56, 48}, {-22, 28}, {-4, -30}, {20, -62}, {44, -58}, {18, -30}, {22, 28}, {56, 48}, {0, 56}});
+            p.Blob({{-56, 48},
+                    {-22, 28},
+                    {-4, -30},
+                    {20, -62},
+                    {44, -58},
+                    {18, -30},
+                    {22, 28},
+                    {56, 48},
+                    {0, 56}});
             p.Shade(k.cloth);
             p.Ellipse(0, 46, 62, 12);
             p.Shade(Darker(k.cloth, 0.2));
@@ -175,7 +223,15 @@ void DrawTop(Painter& p, const Look& k) {
             }
             break;
         case Top::HardHat:
-            p.Blob({{-50, 44}, {-44, 6}, {-20, -16}, {10, -18}, {40, -2}, {52, 30}, {70, 40}, {70, 50}, {-50, 52}});
+            p.Blob({{-50, 44},
+                    {-44, 6},
+                    {-20, -16},
+                    {10, -18},
+                    {40, -2},
+                    {52, 30},
+                    {70, 40},
+                    {70, 50},
+                    {-50, 52}});
             p.Shade(k.extra);
             p.RoundRect(-6, -14, 12, 58, 5);
             p.Shade(Lighter(k.extra, 0.3), 3);
@@ -184,7 +240,8 @@ void DrawTop(Painter& p, const Look& k) {
         case Top::Scarf:
             p.Blob({{-64, 50}, {-50, 4}, {-10, -10}, {40, -4}, {64, 40}, {40, 58}, {-40, 60}});
             p.Shade(k.cloth);
-            for (auto [x, y] : std::vector<Point>{{-30, 20}, {0, 8}, {28, 22}, {-8, 40}, {40, 40}, {-44, 44}}) {
+            for (auto [x, y] :
+                 std::vector<Point>{{-30, 20}, {0, 8}, {28, 22}, {-8, 40}, {40, 40}, {-44, 44}}) {
                 p.Circle(x, y, 5);
                 p.Fill(k.extra);
             }
@@ -192,7 +249,8 @@ void DrawTop(Painter& p, const Look& k) {
             p.Shade(k.cloth);
             break;
         case Top::Tuft:
-            p.Blob({{-30, 50}, {-44, 22}, {-26, 2}, {-10, 14}, {2, -16}, {20, 8}, {40, 0}, {44, 28}, {30, 50}});
+            p.Blob(
+                {{-30, 50}, {-44, 22}, {-26, 2}, {-10, 14}, {2, -16}, {20, 8}, {40, 0}, {44, 28}, {30, 50}});
             p.Shade(k.extra);
             break;
         case Top::Leaf:
@@ -331,14 +389,20 @@ void AddAnimations(Rig& rig, bool hasTail, bool hasEars) {
     {
         auto& a = rig.Animation("fallDown");
         a.Rotate("hip", {{0, 0}, {0.12, 30}, {0.3, 75}, {0.65, 70}, {0.85, 20}, {1.0, 0}});
-        a.Translate("hip", {{0, 0, 0}, {0.12, -10, 14}, {0.3, -30, -34}, {0.65, -30, -34}, {0.85, -10, -6}, {1.0, 0, 0}});
+        a.Translate(
+            "hip",
+            {{0, 0, 0}, {0.12, -10, 14}, {0.3, -30, -34}, {0.65, -30, -34}, {0.85, -10, -6}, {1.0, 0, 0}});
         a.Rotate("legFront", {{0, 0}, {0.3, 60}, {0.65, 45}, {1.0, 0}});
         a.Rotate("legBack", {{0, 0}, {0.3, 35}, {0.65, 25}, {1.0, 0}});
         a.Rotate("armFront", {{0, 0}, {0.2, 120}, {0.65, 100}, {1.0, 0}});
         a.Rotate("armBack", {{0, 0}, {0.2, 140}, {0.65, 110}, {1.0, 0}});
         a.Rotate("head", {{0, 0}, {0.4, 10}, {0.5, -6}, {0.6, 8}, {1.0, 0}});
         for (const char* slot : {"body", "head", "armFront", "armBack", "legFront", "legBack"})
-            a.Rgba(slot, {{0, "ffffffff"}, {0.08, "ff7a7aff"}, {0.2, "ffffffff"}, {0.3, "ff7a7aff"}, {0.45, "ffffffff"}});
+            a.Rgba(slot, {{0, "ffffffff"},
+                          {0.08, "ff7a7aff"},
+                          {0.2, "ffffffff"},
+                          {0.3, "ff7a7aff"},
+                          {0.45, "ffffffff"}});
         a.Attach("eyes", {{0.1, "closed"}, {0.8, "open"}});
     }
     // Victory: happy jumps with both arms up.
@@ -346,7 +410,12 @@ void AddAnimations(Rig& rig, bool hasTail, bool hasEars) {
         auto& a = rig.Animation("victory");
         a.smooth = true;
         a.Translate("hip", {{0, 0, 0}, {0.3, 0, 46}, {0.6, 0, 0}, {0.7, 0, -4}, {0.8, 0, 0}, {1.0, 0, 0}});
-        a.Scale("hip", {{0, 1.06, 0.94}, {0.15, 0.96, 1.05}, {0.55, 1, 1}, {0.65, 1.08, 0.92}, {0.8, 1, 1}, {1.0, 1.06, 0.94}});
+        a.Scale("hip", {{0, 1.06, 0.94},
+                        {0.15, 0.96, 1.05},
+                        {0.55, 1, 1},
+                        {0.65, 1.08, 0.92},
+                        {0.8, 1, 1},
+                        {1.0, 1.06, 0.94}});
         a.Rotate("armFront", {{0, 150}, {0.25, 175}, {0.5, 150}, {0.75, 175}, {1.0, 150}});
         a.Rotate("armBack", {{0, -150}, {0.25, -175}, {0.5, -150}, {0.75, -175}, {1.0, -150}});
         a.Rotate("legFront", {{0, 0}, {0.3, 40}, {0.6, 0}, {1.0, 0}});
@@ -420,28 +489,31 @@ void BuildCharacter(Library& lib, const Look& k) {
     // Draw order, back to front.
     if (k.tail) {
         auto t = rig.BoneAt("tail");
-        rig.Part("tail", "tail", id + "-tail", t.first - 36 * s, t.second + 6 * s, 80 * s, 60 * s, [k, s](Painter& p) {
-            p.Scale(s, s);
-            DrawTail(p, k);
-        });
+        rig.Part("tail", "tail", id + "-tail", t.first - 36 * s, t.second + 6 * s, 80 * s, 60 * s,
+                 [k, s](Painter& p) {
+                     p.Scale(s, s);
+                     DrawTail(p, k);
+                 });
     }
     auto arm = [&](const char* name, bool back) {
         auto b = rig.BoneAt(name);
-        rig.Part(name, name, id + "-" + name, b.first, b.second - 24 * s, 30 * s, 62 * s, [k, s, back](Painter& p) {
-            p.Scale(s, s);
-            Look l = k;
-            if (back) l.fur = Darker(k.fur, 0.15);
-            DrawArm(p, l);
-        });
+        rig.Part(name, name, id + "-" + name, b.first, b.second - 24 * s, 30 * s, 62 * s,
+                 [k, s, back](Painter& p) {
+                     p.Scale(s, s);
+                     Look l = k;
+                     if (back) l.fur = Darker(k.fur, 0.15);
+                     DrawArm(p, l);
+                 });
     };
     auto leg = [&](const char* name, bool back) {
         auto b = rig.BoneAt(name);
-        rig.Part(name, name, id + "-" + name, b.first + 2 * s, b.second - 32 * s, 36 * s, 72 * s, [k, s, back](Painter& p) {
-            p.Scale(s, s);
-            Look l = k;
-            if (back) l.fur = Darker(k.fur, 0.15), l.shoe = Darker(k.shoe, 0.15);
-            DrawLeg(p, l);
-        });
+        rig.Part(name, name, id + "-" + name, b.first + 2 * s, b.second - 32 * s, 36 * s, 72 * s,
+                 [k, s, back](Painter& p) {
+                     p.Scale(s, s);
+                     Look l = k;
+                     if (back) l.fur = Darker(k.fur, 0.15), l.shoe = Darker(k.shoe, 0.15);
+                     DrawLeg(p, l);
+                 });
     };
     arm("armBack", true);
     leg("legBack", true);
@@ -456,18 +528,20 @@ void BuildCharacter(Library& lib, const Look& k) {
         for (const char* name : {"earBack", "earFront"}) {
             auto b = rig.BoneAt(name);
             const bool back = std::string(name) == "earBack";
-            rig.Part(name, name, id + "-" + name, b.first + (back ? -4 : 2) * s, b.second + dy * s, w * s, h * s,
-                     [k, s, back](Painter& p) {
-                         p.Scale(s, s);
-                         DrawEar(p, k, back);
-                     },
-                     back ? 12 : -8);
+            rig.Part(
+                name, name, id + "-" + name, b.first + (back ? -4 : 2) * s, b.second + dy * s, w * s, h * s,
+                [k, s, back](Painter& p) {
+                    p.Scale(s, s);
+                    DrawEar(p, k, back);
+                },
+                back ? 12 : -8);
         }
     }
-    rig.Part("head", "head", id + "-head", 4 * s, 185 * s, 130 * s * k.headW + 20 * s, 118 * s, [k, s](Painter& p) {
-        p.Scale(s, s);
-        DrawHead(p, k);
-    });
+    rig.Part("head", "head", id + "-head", 4 * s, 185 * s, 130 * s * k.headW + 20 * s, 118 * s,
+             [k, s](Painter& p) {
+                 p.Scale(s, s);
+                 DrawHead(p, k);
+             });
     const double eyeX = 14 * s * k.headW, eyeY = 196 * s;
     rig.Part("eyes", "head", id + "-eyes", eyeX, eyeY, 64 * s, 44 * s, [s](Painter& p) {
         p.Scale(s, s);
@@ -486,20 +560,63 @@ void BuildCharacter(Library& lib, const Look& k) {
             if (sl.name == "eyes") sl.attachment = "open";
     }
     if (k.top != Top::None) {
-        const double lift = (k.top == Top::Wizard || k.top == Top::TopHat) ? 34 : (k.top == Top::Crest ? 30 : (k.top == Top::Horns ? 78 : 14));
-        rig.Part("hat", "hat", id + "-hat", 2 * s, headTop - 30 * s + lift * s, 150 * s, 150 * s, [k, s](Painter& p) {
-            p.Scale(s, s);
-            DrawTop(p, k);
-        });
+        const double lift = (k.top == Top::Wizard || k.top == Top::TopHat)
+                                ? 34
+                                : (k.top == Top::Crest ? 30 : (k.top == Top::Horns ? 78 : 14));
+        rig.Part("hat", "hat", id + "-hat", 2 * s, headTop - 30 * s + lift * s, 150 * s, 150 * s,
+                 [k, s](Painter& p) {
+                     p.Scale(s, s);
+                     DrawTop(p, k);
+                 });
     }
     arm("armFront", false);
     AddAnimations(rig, k.tail, hasEars);
 }
 
+// The character's portrait for its button (the postcard's stamp): ears, head, eyes and hat placed
+// as the figure wears them, at twice its size.
+void BuildPortrait(Library& lib, const Look& k) {
+    lib.AddTexture("stamps/" + k.id + ".png", 440, 440, [k](Painter& p) {
+        const double s = k.size, f = 2.0;
+        const double headTop = 185 * s + 50 * s;
+        const double midY = 215 * s;  // the figure's point drawn at the picture's centre
+        // A part centred at figure position (x, y), y up, turned by `rotation` degrees.
+        auto part = [&](double x, double y, double rotation, const std::function<void()>& draw) {
+            p.Save();
+            p.Translate(220 + x * f, 220 - (y - midY) * f);
+            p.Rotate(-rotation);
+            p.Scale(f * s, f * s);
+            draw();
+            p.Restore();
+        };
+        if (k.ears != Ears::None) {
+            const double ex = k.ears == Ears::Floppy ? 46 : 24;
+            double dy = 40;
+            if (k.ears == Ears::Round) dy = -4;
+            if (k.ears == Ears::Mouse) dy = 0;
+            if (k.ears == Ears::Floppy) dy = -10;
+            part(-ex * s * k.headW - 4 * s, headTop - 10 * s + dy * s, 12, [&] { DrawEar(p, k, true); });
+            part((ex - 12) * s * k.headW + 2 * s, headTop - 6 * s + dy * s, -8,
+                 [&] { DrawEar(p, k, false); });
+        }
+        part(4 * s, 185 * s, 0, [&] { DrawHead(p, k); });
+        part(14 * s * k.headW, 196 * s, 0, [&] { DrawEyes(p, true); });
+        if (k.top != Top::None) {
+            const double lift = (k.top == Top::Wizard || k.top == Top::TopHat)
+                                    ? 34
+                                    : (k.top == Top::Crest ? 30 : (k.top == Top::Horns ? 78 : 14));
+            part(2 * s, headTop - 30 * s + lift * s, 0, [&] { DrawTop(p, k); });
+        }
+    });
+}
+
 }  // namespace
 
 void BuildCharacters(Library& library) {
-    for (const Look& k : Looks()) BuildCharacter(library, k);
+    for (const Look& k : Looks()) {
+        BuildCharacter(library, k);
+        BuildPortrait(library, k);
+    }
 }
 
 }  // namespace Vesk::art

@@ -17,18 +17,24 @@ void Panel(Painter& p, double x, double y, double w, double h) {
     p.Shade(kWood, 7);
     p.RoundRect(x + 28, y + 28, w - 56, h - 62, 26);
     p.Shade(kPanel, 4);
-    for (auto [nx, ny] : std::vector<Point>{{x + 24, y + 22}, {x + w - 24, y + 22}, {x + 24, y + h - 32},
-                                            {x + w - 24, y + h - 32}}) {
+    for (auto [nx, ny] : std::vector<Point>{
+             {x + 24, y + 22}, {x + w - 24, y + 22}, {x + 24, y + h - 32}, {x + w - 24, y + h - 32}}) {
         p.Circle(nx, ny, 7);
         p.Shade(Hex(0xe0e0e0), 2.5);
     }
 }
 
 void Ruby(Painter& p, double cx, double cy, double r, Color c) {
-    p.Polygon({{cx - r * 0.9, cy - r * 0.3}, {cx - r * 0.5, cy - r * 0.8}, {cx + r * 0.5, cy - r * 0.8},
-               {cx + r * 0.9, cy - r * 0.3}, {cx, cy + r}});
+    p.Polygon({{cx - r * 0.9, cy - r * 0.3},
+               {cx - r * 0.5, cy - r * 0.8},
+               {cx + r * 0.5, cy - r * 0.8},
+               {cx + r * 0.9, cy - r * 0.3},
+               {cx, cy + r}});
     p.Shade(c);
-    p.Polygon({{cx - r * 0.5, cy - r * 0.3}, {cx, cy - r * 0.75}, {cx + r * 0.5, cy - r * 0.3}, {cx, cy + r * 0.6}});
+    p.Polygon({{cx - r * 0.5, cy - r * 0.3},
+               {cx, cy - r * 0.75},
+               {cx + r * 0.5, cy - r * 0.3},
+               {cx, cy + r * 0.6}});
     p.Fill(WithAlpha(Hex(0xffffff), 0.3));
 }
 }  // namespace
@@ -39,11 +45,14 @@ void DrawBasket(Painter& p, double cx, double cy, double s) {
     p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
     p.Stroke(Hex(0xc98a4b), 8 * s);
     for (int k = 0; k < 4; ++k) DrawIngredient(p, k, cx - 36 * s + k * 24 * s, cy - 12 * s, 16 * s);
-    p.Polygon({{cx - 66 * s, cy - 8 * s}, {cx + 66 * s, cy - 8 * s}, {cx + 50 * s, cy + 50 * s},
+    p.Polygon({{cx - 66 * s, cy - 8 * s},
+               {cx + 66 * s, cy - 8 * s},
+               {cx + 50 * s, cy + 50 * s},
                {cx - 50 * s, cy + 50 * s}});
     p.Shade(Hex(0xd99a52));
     for (int k = 0; k < 3; ++k) {
-        p.Curve({{cx - 60 * s + k * 3 * s, cy + (8 + k * 14) * s}, {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
+        p.Curve({{cx - 60 * s + k * 3 * s, cy + (8 + k * 14) * s},
+                 {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
         p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
     }
     for (int k = -2; k <= 2; ++k) {
@@ -86,15 +95,24 @@ void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
     p.Circle(x + w * 0.8, y + h * 0.22, h * 0.1);
     p.Shade(Hex(0xffe45c), 0);
     // Far hills, then the sea line for the beaches and islands.
-    p.Blob({{x - w * 0.1, y + h}, {x, y + h * 0.55}, {x + w * 0.3, y + h * 0.45}, {x + w * 0.6, y + h * 0.58},
-            {x + w * 0.9, y + h * 0.42}, {x + w * 1.1, y + h * 0.6}, {x + w * 1.1, y + h}});
+    p.Blob({{x - w * 0.1, y + h},
+            {x, y + h * 0.55},
+            {x + w * 0.3, y + h * 0.45},
+            {x + w * 0.6, y + h * 0.58},
+            {x + w * 0.9, y + h * 0.42},
+            {x + w * 1.1, y + h * 0.6},
+            {x + w * 1.1, y + h}});
     p.Shade(Mix(grounds[theme], skies[theme], 0.5), 0);
     if (theme == 0 || theme == 3) {
         cairo_rectangle(p.Cr(), x, y + h * 0.62, w, h * 0.2);
         p.LinearFill(0, y + h * 0.62, 0, y + h * 0.82, {{0, Hex(0x4cc3ee)}, {1, Hex(0x1a78b8)}});
     }
-    p.Blob({{x - w * 0.1, y + h * 1.1}, {x - w * 0.05, y + h * 0.78}, {x + w * 0.4, y + h * 0.72},
-            {x + w * 0.75, y + h * 0.8}, {x + w * 1.1, y + h * 0.74}, {x + w * 1.1, y + h * 1.1}});
+    p.Blob({{x - w * 0.1, y + h * 1.1},
+            {x - w * 0.05, y + h * 0.78},
+            {x + w * 0.4, y + h * 0.72},
+            {x + w * 0.75, y + h * 0.8},
+            {x + w * 1.1, y + h * 0.74},
+            {x + w * 1.1, y + h * 1.1}});
     p.Shade(grounds[theme], 4);
     if (theme == 1) {  // the house
         p.RoundRect(x + w * 0.18, y + h * 0.5, w * 0.22, h * 0.24, 6);
@@ -127,9 +145,24 @@ void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
 
 void BuildMenuTextures(Library& lib) {
     lib.AddTexture("items/basket.png", 160, 140, [](Painter& p) { DrawBasket(p, 80, 78, 1.0); });
-    lib.AddTexture("items/pole-start.png", 80, 420, [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0x2f9be0)); });
-    lib.AddTexture("items/pole-finish.png", 80, 420, [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0xe8403a)); });
-    // Race interface.
+    lib.AddTexture("items/pole-start.png", 80, 420,
+                   [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0x2f9be0)); });
+    lib.AddTexture("items/pole-finish.png", 80, 420,
+                   [](Painter& p) { DrawPole(p, 40, 30, 405, Hex(0xe8403a)); });
+    // Race interface. The boost gauge grows upwards from its bottom edge: the jam column in front
+    // of its glass, which is taller while the gauge is empty (drawn at scales 0 to 1 and 1 to 1.3).
+    lib.AddTexture("hud/boost-gauge.png", 64, 120, [](Painter& p) {
+        p.RoundRect(8, 6, 48, 110, 20);
+        p.Shade(Hex(0xd8283d), 4);
+        p.Gloss(22, 30, 8, 18, 0.5);
+    });
+    lib.AddTexture("hud/boost-roll.png", 80, 92, [](Painter& p) {
+        p.RoundRect(6, 4, 68, 84, 24);
+        p.Fill(WithAlpha(Hex(0xdff4ff), 0.75));
+        p.RoundRect(6, 4, 68, 84, 24);
+        p.Stroke(Painter::Ink(), 4);
+        p.Gloss(24, 26, 8, 16, 0.6);
+    });
     lib.AddTexture("hud/boost-button.png", 220, 220, [](Painter& p) {
         p.Circle(110, 116, 96);
         p.Fill(WithAlpha(Painter::Ink(), 0.35));
@@ -190,7 +223,8 @@ void BuildMenuTextures(Library& lib) {
         p.Shade(Hex(0x4fc34a), 7);
         p.Gloss(70, 56, 44, 18, 0.55);
     });
-    lib.AddTexture("ui/button-wide.png", 480, 160, [](Painter& p) { DrawButton(p, 0, 0, 480, 160, Hex(0x4fc34a)); });
+    lib.AddTexture("ui/button-wide.png", 480, 160,
+                   [](Painter& p) { DrawButton(p, 0, 0, 480, 160, Hex(0x4fc34a)); });
     lib.AddTexture("ui/button-wide-orange.png", 480, 160,
                    [](Painter& p) { DrawButton(p, 0, 0, 480, 160, Hex(0xff9a2f)); });
     lib.AddTexture("ui/button-wide-blue.png", 480, 160,
@@ -204,9 +238,8 @@ void BuildMenuTextures(Library& lib) {
     for (int k = 0; k < 4; ++k) {
         lib.AddTexture(std::string("ui/medal-") + medalNames[k] + ".png", 128, 128,
                        [k](Painter& p) { DrawMedal(p, 64, 74, 44, kGold, k); });
-        lib.AddTexture(std::string("ui/medal-") + medalNames[k] + "-empty.png", 128, 128, [k](Painter& p) {
-            DrawMedal(p, 64, 74, 44, Hex(0xb0b0b0, 0.8), k);
-        });
+        lib.AddTexture(std::string("ui/medal-") + medalNames[k] + "-empty.png", 128, 128,
+                       [k](Painter& p) { DrawMedal(p, 64, 74, 44, Hex(0xb0b0b0, 0.8), k); });
     }
     lib.AddTexture("ui/star.png", 128, 128, [](Painter& p) {
         p.Star(64, 68, 58, 26, 5);
@@ -254,18 +287,19 @@ void BuildMenuTextures(Library& lib) {
     const char* areas[] = {"Fennokhouse", "Beach", "Hat", "ZappelsIsland", "ZappelsIslandHat"};
     const int areaTheme[] = {1, 0, 2, 3, 4};
     for (int a = 0; a < 5; ++a)
-        lib.AddTexture(std::string("tracks/") + areas[a] + "/tracks.png", 1024, 384, [a, areaTheme](Painter& p) {
-            for (int c = 0; c < 8; ++c) {
-                const double x = (c % 4) * 256, y = (c / 4) * 192;
-                p.RoundRect(x + 6, y + 6, 244, 180, 16);
-                p.Shade(Hex(0xfffaf0), 4);
-                DrawScene(p, x + 16, y + 16, 224, 160, areaTheme[a]);
-                for (int s = 0; s <= c % 4; ++s) {
-                    p.Star(x + 36 + s * 26, y + 40, 11, 5, 5);
-                    p.Shade(kGold, 2.5);
-                }
-            }
-        });
+        lib.AddTexture(std::string("tracks/") + areas[a] + "/tracks.png", 1024, 384,
+                       [a, areaTheme](Painter& p) {
+                           for (int c = 0; c < 8; ++c) {
+                               const double x = (c % 4) * 256, y = (c / 4) * 192;
+                               p.RoundRect(x + 6, y + 6, 244, 180, 16);
+                               p.Shade(Hex(0xfffaf0), 4);
+                               DrawScene(p, x + 16, y + 16, 224, 160, areaTheme[a]);
+                               for (int s = 0; s <= c % 4; ++s) {
+                                   p.Star(x + 36 + s * 26, y + 40, 11, 5, 5);
+                                   p.Shade(kGold, 2.5);
+                               }
+                           }
+                       });
     // Map buttons: 4 cells of 128 (open, locked, hidden, hat).
     lib.AddTexture("map/track-buttons.png", 512, 128, [](Painter& p) {
         const Color cs[] = {Hex(0x4fc34a), Hex(0x9a9a9a), Hex(0x9c6bd6), Hex(0xff9a2f)};
@@ -283,30 +317,38 @@ void BuildMenuTextures(Library& lib) {
     const char* worlds[] = {"Verururezodu", "ZappelsIsland"};
     for (int w = 0; w < 2; ++w)
         for (int piece = 0; piece < 6; ++piece)
-            lib.AddTexture(std::string("map/") + worlds[w] + "/piece" + std::to_string(piece + 1) + ".png", 1024, 1024,
-                           [w, piece](Painter& p) {
-                               const double ox = (piece % 3) * 1024.0, oy = (1 - piece / 3) * 1024.0;
-                               p.Translate(-ox, -oy);
-                               cairo_rectangle(p.Cr(), ox, oy, 1024, 1024);
-                               p.LinearFill(0, 0, 0, 2048, {{0, Hex(0x5cc8f0)}, {1, Hex(0x2a8fd0)}});
-                               // Islands in map coordinates (3072 x 2048).
-                               const double isl[][3] = {{900, 1300, 700}, {2100, 800, 650}, {1700, 1650, 380}};
-                               for (int i = 0; i < 3; ++i) {
-                                   const double cx = isl[i][0], cy = isl[i][1], r = isl[i][2];
-                                   p.Blob({{cx - r, cy}, {cx - r * 0.6, cy - r * 0.7}, {cx, cy - r * 0.8},
-                                           {cx + r * 0.8, cy - r * 0.5}, {cx + r, cy + r * 0.1},
-                                           {cx + r * 0.5, cy + r * 0.7}, {cx - r * 0.4, cy + r * 0.75}});
-                                   p.Shade(Hex(0xf3d38b), 10);
-                                   p.Blob({{cx - r * 0.8, cy}, {cx - r * 0.4, cy - r * 0.55}, {cx + r * 0.6, cy - r * 0.35},
-                                           {cx + r * 0.75, cy + r * 0.1}, {cx + r * 0.3, cy + r * 0.5},
-                                           {cx - r * 0.4, cy + r * 0.55}});
-                                   p.Shade(w == 0 ? Hex(0x6cc64a) : Hex(0x3fa34d), 6);
-                               }
-                               p.Curve({{600, 1500}, {900, 1200}, {1300, 1250}, {1700, 1000}, {2100, 800}, {2500, 700}});
-                               cairo_set_dash(p.Cr(), std::vector<double>{24, 18}.data(), 2, 0);
-                               p.Stroke(Hex(0xfff3d6), 12);
-                               cairo_set_dash(p.Cr(), nullptr, 0, 0);
-                           });
+            lib.AddTexture(
+                std::string("map/") + worlds[w] + "/piece" + std::to_string(piece + 1) + ".png", 1024, 1024,
+                [w, piece](Painter& p) {
+                    const double ox = (piece % 3) * 1024.0, oy = (1 - piece / 3) * 1024.0;
+                    p.Translate(-ox, -oy);
+                    cairo_rectangle(p.Cr(), ox, oy, 1024, 1024);
+                    p.LinearFill(0, 0, 0, 2048, {{0, Hex(0x5cc8f0)}, {1, Hex(0x2a8fd0)}});
+                    // Islands in map coordinates (3072 x 2048).
+                    const double isl[][3] = {{900, 1300, 700}, {2100, 800, 650}, {1700, 1650, 380}};
+                    for (int i = 0; i < 3; ++i) {
+                        const double cx = isl[i][0], cy = isl[i][1], r = isl[i][2];
+                        p.Blob({{cx - r, cy},
+                                {cx - r * 0.6, cy - r * 0.7},
+                                {cx, cy - r * 0.8},
+                                {cx + r * 0.8, cy - r * 0.5},
+                                {cx + r, cy + r * 0.1},
+                                {cx + r * 0.5, cy + r * 0.7},
+                                {cx - r * 0.4, cy + r * 0.75}});
+                        p.Shade(Hex(0xf3d38b), 10);
+                        p.Blob({{cx - r * 0.8, cy},
+                                {cx - r * 0.4, cy - r * 0.55},
+                                {cx + r * 0.6, cy - r * 0.35},
+                                {cx + r * 0.75, cy + r * 0.1},
+                                {cx + r * 0.3, cy + r * 0.5},
+                                {cx - r * 0.4, cy + r * 0.55}});
+                        p.Shade(w == 0 ? Hex(0x6cc64a) : Hex(0x3fa34d), 6);
+                    }
+                    p.Curve({{600, 1500}, {900, 1200}, {1300, 1250}, {1700, 1000}, {2100, 800}, {2500, 700}});
+                    cairo_set_dash(p.Cr(), std::vector<double>{24, 18}.data(), 2, 0);
+                    p.Stroke(Hex(0xfff3d6), 12);
+                    cairo_set_dash(p.Cr(), nullptr, 0, 0);
+                });
     lib.AddTexture("map/zappelsisland-unlock.png", 700, 420, [](Painter& p) {
         Panel(p, 0, 0, 700, 420);
         DrawScene(p, 60, 60, 580, 260, 3);

@@ -1,5 +1,6 @@
 // Sheets whose cells the game cuts by fixed fractions: markers, menu items, kitchen icons, medals,
 // tent parts, the character panel's badges, the podium, and a few whole pictures.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -24,8 +25,12 @@ void Cell(Painter& p, double sheetW, double sheetH, double fx, double fy, double
 }
 
 void Marker(Painter& p, double cx, double cy, double s, Color c) {
-    p.Blob({{cx, cy + s * 0.45}, {cx - s * 0.3, cy}, {cx - s * 0.32, cy - s * 0.28}, {cx, cy - s * 0.44},
-            {cx + s * 0.32, cy - s * 0.28}, {cx + s * 0.3, cy}});
+    p.Blob({{cx, cy + s * 0.45},
+            {cx - s * 0.3, cy},
+            {cx - s * 0.32, cy - s * 0.28},
+            {cx, cy - s * 0.44},
+            {cx + s * 0.32, cy - s * 0.28},
+            {cx + s * 0.3, cy}});
     p.Shade(c);
     p.Circle(cx, cy - s * 0.16, s * 0.13);
     p.Shade(Hex(0xffffff), 3);
@@ -64,15 +69,24 @@ void Ball(Painter& p, double cx, double cy, double r) {
 }
 
 void Gem(Painter& p, double cx, double cy, double r, Color c) {
-    p.Polygon({{cx - r * 0.9, cy - r * 0.3}, {cx - r * 0.5, cy - r * 0.8}, {cx + r * 0.5, cy - r * 0.8},
-               {cx + r * 0.9, cy - r * 0.3}, {cx, cy + r}});
+    p.Polygon({{cx - r * 0.9, cy - r * 0.3},
+               {cx - r * 0.5, cy - r * 0.8},
+               {cx + r * 0.5, cy - r * 0.8},
+               {cx + r * 0.9, cy - r * 0.3},
+               {cx, cy + r}});
     p.Shade(c);
-    p.Polygon({{cx - r * 0.5, cy - r * 0.3}, {cx, cy - r * 0.75}, {cx + r * 0.5, cy - r * 0.3}, {cx, cy + r * 0.6}});
+    p.Polygon({{cx - r * 0.5, cy - r * 0.3},
+               {cx, cy - r * 0.75},
+               {cx + r * 0.5, cy - r * 0.3},
+               {cx, cy + r * 0.6}});
     p.Fill(WithAlpha(Hex(0xffffff), 0.3));
 }
 
 void Trophy(Painter& p, double cx, double cy, double r) {
-    p.Blob({{cx - r * 0.7, cy - r * 0.8}, {cx + r * 0.7, cy - r * 0.8}, {cx + r * 0.5, cy}, {cx, cy + r * 0.25},
+    p.Blob({{cx - r * 0.7, cy - r * 0.8},
+            {cx + r * 0.7, cy - r * 0.8},
+            {cx + r * 0.5, cy},
+            {cx, cy + r * 0.25},
             {cx - r * 0.5, cy}});
     p.Shade(kGold);
     p.RoundRect(cx - r * 0.12, cy + r * 0.2, r * 0.24, r * 0.4, 3);
@@ -92,11 +106,15 @@ void TentPart(Painter& p, int part, double cx, double cy, double s, bool grey) {
     };
     switch (part) {
         case 0:
-            p.Polygon({{cx - s * 0.42, cy + s * 0.38}, {cx + s * 0.1, cy - s * 0.4}, {cx + s * 0.1, cy + s * 0.38}});
+            p.Polygon({{cx - s * 0.42, cy + s * 0.38},
+                       {cx + s * 0.1, cy - s * 0.4},
+                       {cx + s * 0.1, cy + s * 0.38}});
             p.Shade(col(Hex(0xe8743a)));
             break;
         case 1:
-            p.Polygon({{cx + s * 0.42, cy + s * 0.38}, {cx - s * 0.1, cy - s * 0.4}, {cx - s * 0.1, cy + s * 0.38}});
+            p.Polygon({{cx + s * 0.42, cy + s * 0.38},
+                       {cx - s * 0.1, cy - s * 0.4},
+                       {cx - s * 0.1, cy + s * 0.38}});
             p.Shade(col(Hex(0xd65f2a)));
             break;
         case 2:
@@ -104,8 +122,11 @@ void TentPart(Painter& p, int part, double cx, double cy, double s, bool grey) {
             p.Shade(col(Hex(0xa0673a)));
             break;
         case 3:
-            p.Blob({{cx - s * 0.3, cy - s * 0.3}, {cx + s * 0.1, cy - s * 0.2}, {cx + s * 0.38, cy - s * 0.28},
-                    {cx + s * 0.32, cy + s * 0.05}, {cx - s * 0.3, cy + s * 0.1}});
+            p.Blob({{cx - s * 0.3, cy - s * 0.3},
+                    {cx + s * 0.1, cy - s * 0.2},
+                    {cx + s * 0.38, cy - s * 0.28},
+                    {cx + s * 0.32, cy + s * 0.05},
+                    {cx - s * 0.3, cy + s * 0.1}});
             p.Shade(col(Hex(0xffe24a)));
             p.Curve({{cx - s * 0.32, cy - s * 0.35}, {cx - s * 0.32, cy + s * 0.42}});
             p.Stroke(col(Hex(0x6b3d1d)), s * 0.05);
@@ -116,7 +137,8 @@ void TentPart(Painter& p, int part, double cx, double cy, double s, bool grey) {
             break;
         default:
             for (int k = -1; k <= 1; k += 2) {
-                p.Polygon({{cx + k * s * 0.25 - s * 0.05, cy - s * 0.1}, {cx + k * s * 0.25 + s * 0.05, cy - s * 0.1},
+                p.Polygon({{cx + k * s * 0.25 - s * 0.05, cy - s * 0.1},
+                           {cx + k * s * 0.25 + s * 0.05, cy - s * 0.1},
                            {cx + k * s * 0.25, cy + s * 0.38}});
                 p.Shade(col(Hex(0xc9a06a)));
             }
@@ -145,11 +167,77 @@ void Lock(Painter& p, double cx, double cy, double s, Color body) {
     p.Fill(Painter::Ink());
 }
 
+// The HUD's basket, fuller the more it carries: `fill` 0 (empty) to 3 (heaped).
+void HudBasket(Painter& p, double cx, double cy, double w, int fill) {
+    const double s = w / 170;
+    const int shown[] = {0, 2, 4, 7};
+    const int n = shown[std::clamp(fill, 0, 3)];
+    // Ingredients behind the rim, piling up in rows.
+    for (int k = 0; k < n; ++k) {
+        const int row = k < 4 ? 0 : (k < 6 ? 1 : 2);
+        const int inRow = row == 0 ? k : (row == 1 ? k - 4 : 0);
+        const double x = row == 0 ? -36 + inRow * 24 : (row == 1 ? -12 + inRow * 24 : 0);
+        DrawIngredient(p, k % 4, cx + x * s, cy - (26 + row * 18) * s, 18 * s);
+    }
+    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
+    p.Stroke(Painter::Ink(), 14 * s);
+    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
+    p.Stroke(Hex(0xc98a4b), 8 * s);
+    p.Polygon({{cx - 66 * s, cy - 8 * s},
+               {cx + 66 * s, cy - 8 * s},
+               {cx + 50 * s, cy + 50 * s},
+               {cx - 50 * s, cy + 50 * s}});
+    p.Shade(Hex(0xd99a52));
+    for (int k = 0; k < 3; ++k) {
+        p.Curve({{cx - 60 * s + k * 3 * s, cy + (8 + k * 14) * s},
+                 {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
+        p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
+    }
+    p.RoundRect(cx - 70 * s, cy - 16 * s, 140 * s, 16 * s, 8 * s);
+    p.Shade(Hex(0xe8aa62), 4 * s);
+    // A full basket shines.
+    if (fill == 3) p.Star(cx + 52 * s, cy - 52 * s, 16 * s, 6 * s, 4), p.Shade(Hex(0xfff27a), 2 * s);
+}
+
+// A postage stamp: a white perforated edge around a cream field.
+void StampFrame(Painter& p, double w, double h) {
+    const double r = 14, step = 40;
+    p.RoundRect(6, 10, w - 12, h - 12, 6);
+    p.Fill(WithAlpha(Painter::Ink(), 0.3));
+    p.RoundRect(4, 4, w - 12, h - 12, 6);
+    p.Fill(Hex(0xfffdf6));
+    cairo_save(p.Cr());
+    cairo_set_operator(p.Cr(), CAIRO_OPERATOR_CLEAR);
+    for (double x = 4 + step / 2; x < w - 8; x += step) {
+        p.Circle(x, 4, r);
+        cairo_fill(p.Cr());
+        p.Circle(x, h - 8, r);
+        cairo_fill(p.Cr());
+    }
+    for (double y = 4 + step / 2; y < h - 8; y += step) {
+        p.Circle(4, y, r);
+        cairo_fill(p.Cr());
+        p.Circle(w - 8, y, r);
+        cairo_fill(p.Cr());
+    }
+    cairo_restore(p.Cr());
+    p.RoundRect(40, 40, w - 88, h - 88, 10);
+    p.Shade(Hex(0xbfe6ff), 4);
+    p.RoundRect(40, h * 0.62, w - 88, h * 0.38 - 48, 10);
+    p.Fill(WithAlpha(Hex(0x7fc36a), 0.8));
+}
+
 }  // namespace
 
 void BuildSheets(Library& lib) {
-    // Runner markers: 0.125-wide cells of an 8 x 8 sheet.
+    // Runner markers: 0.125-wide cells of an 8 x 8 sheet; the top row holds the HUD's basket from
+    // empty to heaped (under 10, 10, 20 and 30 carried).
     lib.AddTexture("items.png", 1024, 1024, [](Painter& p) {
+        for (int fill = 0; fill < 4; ++fill)
+            Cell(p, 1024, 1024, fill * 0.125, 0, 0.125, 0.125,
+                 [&, fill](double cx, double cy, double w, double) {
+                     HudBasket(p, cx, cy + w * 0.06, w * 0.92, fill);
+                 });
         const std::pair<std::pair<double, double>, Color> markers[] = {{{0.375, 0.25}, Hex(0x4fc34a)},
                                                                        {{0.5, 0.375}, Hex(0xe8403a)},
                                                                        {{0.375, 0.375}, Hex(0x2f8fe0)},
@@ -158,8 +246,11 @@ void BuildSheets(Library& lib) {
             Cell(p, 1024, 1024, at.first, at.second, 0.125, 0.125,
                  [&, c](double cx, double cy, double w, double) { Marker(p, cx, cy, w * 0.9, c); });
     });
+    // The character buttons' picture: a postage stamp that the portrait sits on.
+    lib.AddTexture("stamps/frame.png", 560, 640, [](Painter& p) { StampFrame(p, 560, 640); });
     lib.AddTexture("menu-items.png", 1024, 1024, [](Painter& p) {
-        Cell(p, 1024, 1024, 0.375, 0.875, 0.125, 0.125, [&](double cx, double cy, double w, double) { Ball(p, cx, cy, w * 0.42); });
+        Cell(p, 1024, 1024, 0.375, 0.875, 0.125, 0.125,
+             [&](double cx, double cy, double w, double) { Ball(p, cx, cy, w * 0.42); });
         Cell(p, 1024, 1024, 0.688476563, 0.438476563, 0.060423438, 0.060423438,
              [&](double cx, double cy, double w, double) { Halo(p, cx, cy, w * 0.5, Hex(0xfff27a)); });
         // A patch of flat sky colour around the sky cell.
@@ -169,17 +260,25 @@ void BuildSheets(Library& lib) {
     // 16 x 7 cells of 128.
     lib.AddTexture("kitchen-items.png", 2048, 896, [](Painter& p) {
         auto at = [&](double fx, double fy, const std::function<void(double, double, double)>& draw) {
-            Cell(p, 2048, 896, fx, fy, 0.0625, 0.142857143, [&](double cx, double cy, double w, double) { draw(cx, cy, w); });
+            Cell(p, 2048, 896, fx, fy, 0.0625, 0.142857143,
+                 [&](double cx, double cy, double w, double) { draw(cx, cy, w); });
         };
-        at(0.9375, 0, [&](double cx, double cy, double w) { DrawJar(p, cx, cy + w * 0.05, w * 0.38, Hex(0xd8283d)); });
-        at(0.9375, 0.142857143, [&](double cx, double cy, double w) { DrawBasket(p, cx, cy + w * 0.1, w / 170); });
-        at(0.9375, 0.285714286, [&](double cx, double cy, double w) { DrawIngredient(p, 0, cx, cy, w * 0.36); });
-        at(0.9375, 0.428571429, [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.38, Hex(0x2fc46a)); });
-        at(0.9375, 0.857142858, [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.38, Hex(0xe8203a)); });
+        at(0.9375, 0,
+           [&](double cx, double cy, double w) { DrawJar(p, cx, cy + w * 0.05, w * 0.38, Hex(0xd8283d)); });
+        at(0.9375, 0.142857143,
+           [&](double cx, double cy, double w) { DrawBasket(p, cx, cy + w * 0.1, w / 170); });
+        at(0.9375, 0.285714286,
+           [&](double cx, double cy, double w) { DrawIngredient(p, 0, cx, cy, w * 0.36); });
+        at(0.9375, 0.428571429,
+           [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.38, Hex(0x2fc46a)); });
+        at(0.9375, 0.857142858,
+           [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.38, Hex(0xe8203a)); });
         at(0.8125, 0.857142857, [&](double cx, double cy, double w) {
             p.RoundRect(cx - w * 0.38, cy - w * 0.3, w * 0.76, w * 0.6, 8);
             p.Shade(Hex(0xf3d38b));
-            p.Curve({{cx - w * 0.3, cy + w * 0.15}, {cx - w * 0.05, cy - w * 0.1}, {cx + w * 0.25, cy - w * 0.15}});
+            p.Curve({{cx - w * 0.3, cy + w * 0.15},
+                     {cx - w * 0.05, cy - w * 0.1},
+                     {cx + w * 0.25, cy - w * 0.15}});
             p.Stroke(Hex(0xe8403a), 5);
         });
         at(0.75, 0.857142857, [&](double cx, double cy, double w) { Trophy(p, cx, cy, w * 0.42); });
@@ -209,43 +308,58 @@ void BuildSheets(Library& lib) {
     lib.AddTexture("medals.png", 384, 512, [](Painter& p) {
         for (int row = 0; row < 4; ++row)
             for (int k = 0; k < 3; ++k)
-                Cell(p, 384, 512, k / 3.0, row * 0.25, 1 / 3.0, 0.25, [&, row, k](double cx, double cy, double w, double) {
-                    const Color metal = row == 3 ? kGold : (row == 2 ? Hex(0xcfd8e3) : (row == 1 ? Hex(0xd98a4a) : Hex(0xa0a0a0, 0.8)));
-                    DrawMedal(p, cx, cy + 8, w * 0.33, metal, k);
-                });
+                Cell(p, 384, 512, k / 3.0, row * 0.25, 1 / 3.0, 0.25,
+                     [&, row, k](double cx, double cy, double w, double) {
+                         const Color metal =
+                             row == 3 ? kGold
+                                      : (row == 2 ? Hex(0xcfd8e3)
+                                                  : (row == 1 ? Hex(0xd98a4a) : Hex(0xa0a0a0, 0.8)));
+                         DrawMedal(p, cx, cy + 8, w * 0.33, metal, k);
+                     });
     });
     // The ingredient a track places: cells of 4/21 of the width.
     lib.AddTexture("ingredients.png", 672, 128, [](Painter& p) {
         for (int k = 0; k < 5; ++k)
-            Cell(p, 672, 128, k * 4.0 / 21, 0, 4.0 / 21, 1,
-                 [&, k](double cx, double cy, double w, double) { DrawIngredient(p, k, cx, cy + 4, w * 0.38); });
+            Cell(p, 672, 128, k * 4.0 / 21, 0, 4.0 / 21, 1, [&, k](double cx, double cy, double w, double) {
+                DrawIngredient(p, k, cx, cy + 4, w * 0.38);
+            });
     });
     // Tent parts, 3 x 2 cells; the cell of each part is where the race and the map look for it.
     struct Part {
         double x, y;
         int part;
     };
-    const std::vector<Part> raceCells = {{0, 0.5, 0}, {0.33, 0, 1}, {0, 0, 2}, {0.66, 0, 3}, {0.66, 0.5, 4}, {0.33, 0.5, 5}};
-    const std::vector<Part> mapCells = {{0.33, 0, 0}, {0.66, 0, 1}, {0, 0, 2}, {0, 0.5, 3}, {0.33, 0.5, 4}, {0.66, 0.5, 5}};
+    const std::vector<Part> raceCells = {{0, 0.5, 0},  {0.33, 0, 1},   {0, 0, 2},
+                                         {0.66, 0, 3}, {0.66, 0.5, 4}, {0.33, 0.5, 5}};
+    const std::vector<Part> mapCells = {{0.33, 0, 0}, {0.66, 0, 1},   {0, 0, 2},
+                                        {0, 0.5, 3},  {0.33, 0.5, 4}, {0.66, 0.5, 5}};
     lib.AddTexture("tent.png", 384, 256, [raceCells](Painter& p) {
         for (const auto& c : raceCells)
-            Cell(p, 384, 256, c.x, c.y, 0.33, 0.5, [&](double cx, double cy, double, double h) { TentPart(p, c.part, cx, cy, h * 0.9, false); });
+            Cell(p, 384, 256, c.x, c.y, 0.33, 0.5, [&](double cx, double cy, double, double h) {
+                TentPart(p, c.part, cx, cy, h * 0.9, false);
+            });
     });
     for (bool grey : {false, true})
-        lib.AddTexture(grey ? "tent-map-grey.png" : "tent-map-color.png", 384, 256, [mapCells, grey](Painter& p) {
-            for (const auto& c : mapCells)
-                Cell(p, 384, 256, c.x, c.y, 0.33, 0.5, [&](double cx, double cy, double, double h) { TentPart(p, c.part, cx, cy, h * 0.9, grey); });
-        });
+        lib.AddTexture(
+            grey ? "tent-map-grey.png" : "tent-map-color.png", 384, 256, [mapCells, grey](Painter& p) {
+                for (const auto& c : mapCells)
+                    Cell(p, 384, 256, c.x, c.y, 0.33, 0.5, [&](double cx, double cy, double, double h) {
+                        TentPart(p, c.part, cx, cy, h * 0.9, grey);
+                    });
+            });
     // Character panel: unlock badges, locks and the name plate.
     lib.AddTexture("character-selection.png", 1024, 1024, [](Painter& p) {
         const double S = 1024;
-        auto badge = [&](double fx, double fw, Color c, const std::function<void(double, double, double)>& icon) {
+        auto badge = [&](double fx, double fw, Color c,
+                         const std::function<void(double, double, double)>& icon) {
             Cell(p, S, S, fx, 0.5, fw, 0.125, [&](double cx, double cy, double w, double) {
                 Badge(p, cx, cy, w * 0.42, c, [&] { icon(cx, cy, w); });
             });
         };
-        badge(0.6875, 0.124, Hex(0xff9a2f), [&](double cx, double cy, double w) { DrawJar(p, cx, cy + 4, w * 0.25, Hex(0xd8283d)); });
-        badge(0.8125, 0.124, Hex(0x2f9be0), [&](double cx, double cy, double w) { Trophy(p, cx, cy, w * 0.28); });
+        badge(0.6875, 0.124, Hex(0xff9a2f),
+              [&](double cx, double cy, double w) { DrawJar(p, cx, cy + 4, w * 0.25, Hex(0xd8283d)); });
+        badge(0.8125, 0.124, Hex(0x2f9be0),
+              [&](double cx, double cy, double w) { Trophy(p, cx, cy, w * 0.28); });
         badge(0.5625, 0.124, Hex(0x4fc34a), [&](double cx, double cy, double w) {
             p.Circle(cx - w * 0.05, cy - w * 0.05, w * 0.16);
             p.Stroke(Painter::Ink(), 12);
@@ -258,12 +372,16 @@ void BuildSheets(Library& lib) {
             p.Ellipse(cx, cy + w * 0.1, w * 0.26, w * 0.06);
             p.Shade(Hex(0x2d2f6b));
         });
-        badge(0.3135, 0.12, Hex(0xe8403a), [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.22, Hex(0xff6f8a)); });
-        const std::pair<std::pair<double, double>, Color> locks[] = {{{0.9375, 0.5}, Hex(0xff9a2f)},  {{0.9375, 0.5625}, Hex(0x2f9be0)},
-                                                                     {{0.9375, 0.625}, Hex(0x4fc34a)}, {{0.875, 0.626}, Hex(0x9c6bd6)},
+        badge(0.3135, 0.12, Hex(0xe8403a),
+              [&](double cx, double cy, double w) { Gem(p, cx, cy, w * 0.22, Hex(0xff6f8a)); });
+        const std::pair<std::pair<double, double>, Color> locks[] = {{{0.9375, 0.5}, Hex(0xff9a2f)},
+                                                                     {{0.9375, 0.5625}, Hex(0x2f9be0)},
+                                                                     {{0.9375, 0.625}, Hex(0x4fc34a)},
+                                                                     {{0.875, 0.626}, Hex(0x9c6bd6)},
                                                                      {{0.5, 0.626}, Hex(0xe8403a)}};
         for (const auto& [at, c] : locks)
-            Cell(p, S, S, at.first, at.second, 0.0625, 0.062, [&, c](double cx, double cy, double w, double) { Lock(p, cx, cy, w * 0.9, c); });
+            Cell(p, S, S, at.first, at.second, 0.0625, 0.062,
+                 [&, c](double cx, double cy, double w, double) { Lock(p, cx, cy, w * 0.9, c); });
         Cell(p, S, S, 0.5625, 0.627, 0.3125, 0.0625, [&](double cx, double cy, double w, double h) {
             p.RoundRect(cx - w / 2 + 4, cy - h / 2 + 6, w - 8, h - 12, (h - 12) / 2);
             p.Shade(Hex(0xb8773f), 4);
@@ -279,7 +397,8 @@ void BuildSheets(Library& lib) {
             const double x = 40 + k * 320, h = heights[k];
             p.RoundRect(x, 500 - h, 300, h, 16);
             p.Shade(Hex(static_cast<std::uint32_t>(colours[k])), 6);
-            DrawDigit(p, std::to_string(k == 0 ? 2 : (k == 1 ? 1 : 3)), x + 150, 500 - h + 80, 110, Hex(0xffffff));
+            DrawDigit(p, std::to_string(k == 0 ? 2 : (k == 1 ? 1 : 3)), x + 150, 500 - h + 80, 110,
+                      Hex(0xffffff));
         }
         // The table lies wholly below the podium's cell.
         for (int k = 0; k < 3; ++k) {
@@ -313,7 +432,13 @@ void BuildSheets(Library& lib) {
     });
     lib.AddTexture("tutorial-items.png", 896, 256, [](Painter& p) {
         Cell(p, 896, 256, 0, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
-            p.Polygon({{cx - 60, cy - 30}, {cx + 10, cy - 30}, {cx + 10, cy - 70}, {cx + 90, cy}, {cx + 10, cy + 70}, {cx + 10, cy + 30}, {cx - 60, cy + 30}});
+            p.Polygon({{cx - 60, cy - 30},
+                       {cx + 10, cy - 30},
+                       {cx + 10, cy - 70},
+                       {cx + 90, cy},
+                       {cx + 10, cy + 70},
+                       {cx + 10, cy + 30},
+                       {cx - 60, cy + 30}});
             p.Shade(Hex(0xffb13a));
         });
         Cell(p, 896, 256, 0.285714286, 0, 0.285714286, 1,

@@ -6,6 +6,8 @@
 #include "engine/meta/Units.h"
 #include "game/race/PhysicsRunner.h"
 #include "game/race/TrackRunner.h"
+#include "game/raceui/GamePlayTutorial.h"
+#include "game/raceui/LoadingScreen.h"
 #include "game/states/PlayState.h"
 #include "platform/physics/PhysicsWorldBody.h"
 
@@ -33,7 +35,34 @@ std::optional<RunnerState> StateOf(const RaceRunner& runner) {
     return std::nullopt;
 }
 
+bool Autopilot::BeforeTheRace(states::PlayState& race) {
+    if (!race.IsGateOpen()) {
+        const auto& screen = race.GetLoadingScreen();
+        if (!screen || !screen->IsStartOffered()) {
+            lookedMs_ = 0;
+            return true;
+        }
+        lookedMs_ += Delta();
+        if (lookedMs_ >= kStartLookMs) {
+            race.PressStart();
+            lookedMs_ = 0;
+        }
+        return true;
+    }
+    const auto& lesson = race.GetTutorial();
+    if (!lesson || !lesson->IsRunning()) return false;
+    // Each card is read before the tap that brings the next one (the lesson ignores a tap on its
+    // last card until that card has settled, so a tap too early is simply tried again).
+    lookedMs_ += Delta();
+    if (lookedMs_ >= kCardLookMs) {
+        lesson->Touch();
+        lookedMs_ = 0;
+    }
+    return true;
+}
+
 void Autopilot::Frame(states::PlayState& race) {
+    if (race.GetPhase() == "preRace" && BeforeTheRace(race)) return;
     if (race.GetPhase() != "race") return;
     const auto& course = race.GetCourse();
     const std::optional<RunnerState> runner = StateOf(*race.GetPlayer());

@@ -113,7 +113,7 @@ bool PhysicsRunner::Boost(int cost) {
     if (cost < 0 || player_->GetScore() < cost) return false;
     const std::string task = player_->TaskName("-boost");
     const bool before = tasks_.Has(task);
-    player_->BoostCharacter(tasks_, nullptr, cost);
+    player_->BoostCharacter(tasks_, display_, cost);
     const bool started = !before && tasks_.Has(task);
     boosts_ += started ? 1 : 0;
     return started;
@@ -129,7 +129,7 @@ RaceContactTarget::HitResult PhysicsRunner::TakeAHit(
     std::optional<std::pair<double, double>> target;
     if (teleport) target = std::make_pair(teleport->x, teleport->y);
     const bool hurt = IsHurt() || tasks_.Has(player_->TaskName("-stunImmunity"));
-    const auto [lost, left] = player_->TakeAHit(tasks_, nullptr, target);
+    const auto [lost, left] = player_->TakeAHit(tasks_, display_, target);
     hits_ += !hurt && IsHurt() ? 1 : 0;
     return {static_cast<int>(lost), static_cast<int>(left)};
 }

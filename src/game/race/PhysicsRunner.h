@@ -79,6 +79,10 @@ public:
     // The frames recorded so far (one per race frame).
     const RunFrames& GetRecordedFrames() const;
     const std::shared_ptr<Player>& GetPlayer() const { return player_; }
+    // The race interface that shows the boost and the hits (button, gauge, basket); null: none.
+    // It must outlive the race's tasks, which the race clears first.
+    void SetDisplay(BoostDisplay* display) { display_ = display; }
+    BoostDisplay* GetDisplay() const { return display_; }
 
 private:
     // Moves the node and its body at rest.
@@ -86,6 +90,7 @@ private:
 
     std::shared_ptr<Player> player_;
     TaskTable& tasks_;
+    BoostDisplay* display_ = nullptr;
     std::string name_, character_;
     FallOutParams fallOut_;
     std::shared_ptr<FallOutRunner> fallOutRunner_;  // held while a respawn runs

@@ -1,6 +1,10 @@
 #include "game/race/RaceContacts.h"
 
+#include "engine/core/Frame.h"
+#include "engine/tween/Transition.h"
 #include "game/physics/ShapeKind.h"
+#include "game/progression/AchievementManagerStandIn.h"
+#include "game/ui/Node.h"
 #include "platform/Log.h"
 #include "platform/physics/PhysicsWorldBody.h"
 
@@ -37,6 +41,41 @@ bool IsStanding(std::uint32_t a, std::uint32_t b, double normalY) {
     // Seen from the runner: the surface must not be above it within 45 degrees of straight up.
     const double fromRunner = a == kCategoryCharacterBody ? normalY : -normalY;
     return fromRunner < kDiagonal;
+}
+
+bool CountBasket(const BasketTally& tally) {
+    if (!tally.data || !tally.guids) return false;
+    TablePtr entry = tally.guids->GetTable(tally.trackKey);
+    if (!entry || !entry->Get("guid").IsText() || entry->GetText("guid").empty()) return false;
+    const std::string guid = entry->GetText("guid");
+    TablePtr baskets = tally.data->Ensure("guids")->Ensure("baskets");
+    const std::string key = "guid_" + guid;
+    const Value count = baskets->Get(key);
+    const bool first = !count.IsNumber();
+    if (first) {
+        if (tally.achievements) tally.achievements->IncrementAchievementByStep("trackGuid", guid);
+        baskets->Set(key, 1);
+    } else {
+        baskets->Set(key, count.AsNumber() + 1);
+    }
+    if (tally.save) tally.save();
+    return first;
+}
+
+void RaceContacts::AnimatePickUp(TaskTable& tasks, const std::shared_ptr<Node>& node,
+                                 const std::string& name) {
+    if (!node) return;
+    Transition::EaseInOutCubic(tasks, name + "-opacity", node, "opacity", 255, 100);
+    Transition::EaseInOutCubic(tasks, name + "-scale", node, "scale", 0, 500);
+    Transition::EaseInOutCubic(tasks, name + "-moveX", node, "x", node->GetX() - 2, 1300);
+    Transition::EaseInOutCubic(tasks, name + "-moveY", node, "y", node->GetY() + 3, 1300);
+    tasks.Start(name, PickUpTask(node, name, &tasks));
+}
+
+Task RaceContacts::PickUpTask(std::weak_ptr<Node> weak, std::string name, TaskTable* tasks) {
+    co_await WaitMs(kPickUpHideMs);
+    if (auto node = weak.lock()) node->SetVisible(false);
+    tasks->Remove(name);
 }
 
 bool RepeatHits::Hit(const void* obstacle) {
@@ -93,6 +132,7 @@ bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
             const bool basket = shape->GetCategory() == kCategoryBasket;
             target_.PlaySound(basket ? "data/game/sounds/achievement.mp3"
                                      : "data/game/sounds/ingredient.mp3");
+            if (basket) CountBasket(tally_);
             const int score = target_.AddScore(basket ? 10 : 1);
             target_.AnimateBasket(score);
             target_.PickedUp(*shape, basket);

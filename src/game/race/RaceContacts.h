@@ -1,13 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "engine/core/Task.h"
+#include "engine/core/TaskTable.h"
+#include "engine/core/Value.h"
 #include "platform/physics/PhysicsContact.h"
 
 namespace Vesk {
+
+class AchievementManagerStandIn;
+class Node;
+
+// Where the baskets caught on a track are counted: the save data's map `baskets` under `guids`,
+// keyed by the track's guid key; the first one on a track is an achievement step.
+struct BasketTally {
+    TablePtr data;
+    TablePtr guids;
+    std::string trackKey;  // the identifier "<area>_<track>"
+    AchievementManagerStandIn* achievements = nullptr;
+    std::function<void()> save;  // writes the whole save data
+};
+// Counts one basket; true when it was the first on the track. A track without an identifier (or
+// without save data) counts nothing.
+bool CountBasket(const BasketTally& tally);
 
 // What the race does about the contacts its handlers decide on. The race state implements it
 // with the player, the race interface, its task table and the track script's hooks.
@@ -86,6 +107,14 @@ public:
     // Called before every physics step: pick-ups taken in the last step are settled by now.
     void NewStep() { picked_.clear(); }
 
+    // The baskets are counted in the save data from now on.
+    void SetBasketTally(BasketTally tally) { tally_ = std::move(tally); }
+
+    // A collected pick-up flies up and away, shrinking, and is hidden after 1500 ms; the task
+    // `name` in `tasks` (a new one under the same name replaces it). Without a node: nothing.
+    static void AnimatePickUp(TaskTable& tasks, const std::shared_ptr<Node>& node, const std::string& name);
+    static constexpr double kPickUpHideMs = 1500;
+
     bool OnGround() const { return onGround_; }
     void SetOnGround(bool onGround) { onGround_ = onGround; }
     const RepeatHits& Hits() const { return hits_; }
@@ -95,7 +124,10 @@ public:
     static constexpr double kTeleportY = 4;
 
 private:
+    static Task PickUpTask(std::weak_ptr<Node> node, std::string name, TaskTable* tasks);
+
     RaceContactTarget& target_;
+    BasketTally tally_;
     RepeatHits hits_;
     std::set<const void*> picked_;  // shapes and bodies collected in this step
     bool onGround_ = false;

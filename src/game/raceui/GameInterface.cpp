@@ -1,6 +1,7 @@
 #include "game/raceui/GameInterface.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/Error.h"
@@ -303,11 +304,17 @@ void GameInterface::AnimateBasket(TaskTable& tasks, int count) {
                 BasketTask(std::static_pointer_cast<GameInterface>(shared_from_this()), &tasks, count));
 }
 
+void GameInterface::AnimateBasket(TaskTable& tasks, long long count) {
+    AnimateBasket(tasks, static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX)));
+}
+
+Rect GameInterface::BasketCell(long long count) {
+    const double x = count >= 30 ? 0.375 : count >= 20 ? 0.25 : count >= 10 ? 0.125 : 0;
+    return {x, 0, 0.125, 0.125};
+}
+
 Task GameInterface::BasketTask(std::weak_ptr<GameInterface> weak, TaskTable* tasks, int count) {
-    if (auto self = weak.lock()) {
-        const double x = count >= 30 ? 0.375 : count >= 20 ? 0.25 : count >= 10 ? 0.125 : 0;
-        self->basket_->SetRect({x, 0, 0.125, 0.125});
-    }
+    if (auto self = weak.lock()) self->basket_->SetRect(BasketCell(count));
     double elapsed = 0;
     while (elapsed < 80) {
         auto self = weak.lock();

@@ -10,6 +10,7 @@
 #include "engine/core/TaskTable.h"
 #include "game/race/FallOutRespawn.h"
 #include "game/race/FinishHandling.h"
+#include "game/race/Player.h"
 #include "game/race/RaceClock.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/ui/Interface.h"
@@ -36,7 +37,7 @@ struct GameInterfaceParams : InterfaceParams {
 // HUD (time, carried ingredients, boost gauge and button, basket icon, progress strip), the
 // pre-race texts and the countdown, the error screen, and one result record per runner place that
 // the race fills as runners finish.
-class GameInterface : public Interface {
+class GameInterface : public Interface, public BoostDisplay {
 public:
     // What the interface keeps of one runner place. Runners are matched to their record by the
     // runner object itself.
@@ -75,11 +76,14 @@ public:
     void SetInterfaceVisibility(bool visible);
 
     // The boost gauge fills (true) or empties; the basket icon shows the carried count's size.
-    void AnimateBoostIndicator(TaskTable& tasks, bool on);
+    void AnimateBoostIndicator(TaskTable& tasks, bool on) override;
     void AnimateBasket(TaskTable& tasks, int count);
+    void AnimateBasket(TaskTable& tasks, long long count) override;
     // The boost button swings in and out.
-    void ShowBoostButton(TaskTable& tasks);
-    void HideBoostButton(TaskTable& tasks);
+    void ShowBoostButton(TaskTable& tasks) override;
+    void HideBoostButton(TaskTable& tasks) override;
+    // The basket sheet's cell for a carried count (texture fractions).
+    static Rect BasketCell(long long count);
 
     // Pre-race texts: each slides in to the middle and out to the left.
     void ShowWaitingPlayersText(TaskTable& tasks);

@@ -1,6 +1,7 @@
 #include "game/raceui/LoadingScreen.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <sstream>
 
@@ -8,8 +9,10 @@
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/tween/NodeAnimations.h"
+#include "game/Globals.h"
 #include "game/adverts/AdManager.h"
 #include "game/online/GameServiceStandIn.h"
+#include "game/save/DataTable.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
@@ -86,6 +89,38 @@ std::shared_ptr<LoadingScreen> LoadingScreen::Create(const LoadingScreenParams& 
     auto screen = std::make_shared<LoadingScreen>();
     screen->Build(params);
     return screen;
+}
+
+LoadingScreenServices LoadingScreen::GameServices() {
+    const Globals& g = G();
+    LoadingScreenServices s;
+    s.catalogue.global = g.global;
+    s.catalogue.data = g.data;
+    s.catalogue.guids = g.GUIDS;
+    if (g.global) {
+        s.catalogue.worlds = g.global->GetTable("worlds");
+        s.catalogue.world = g.global->GetTable("world");
+    }
+    s.analytics = &platform::GetAnalytics();
+    s.ads = g.ads.get();
+    s.saveData = [] { WriteSaveData(G().data); };
+    s.wallSeconds = [] { return static_cast<double>(std::time(nullptr)); };
+    return s;
+}
+
+std::shared_ptr<LoadingScreen> LoadingScreen::ForGame(const NodePtr& parent, int localZ, TaskTable* tasks) {
+    auto description = Interface::LoadDescription(kDescription);
+    if (!description) {
+        Log("LoadingScreen: no loading screen");
+        return nullptr;
+    }
+    LoadingScreenParams p;
+    p.xml = description->document_element();
+    p.parent = parent;
+    p.localZ = localZ;
+    p.coroutinesTable = tasks;
+    p.services = GameServices();
+    return Create(p);
 }
 
 std::string LoadingScreen::Translate(const std::string& key) const {

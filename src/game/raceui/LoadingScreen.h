@@ -58,6 +58,13 @@ public:
     LoadingScreen();
     ~LoadingScreen() override;
     static std::shared_ptr<LoadingScreen> Create(const LoadingScreenParams& params);
+    // The game's own services: the globals' catalogue, save data and identifiers, analytics, the
+    // ad manager, the whole save data written at once and the system's wall clock.
+    static LoadingScreenServices GameServices();
+    // A postcard from "data/game/res/loading-screen/loading-screen.xml" with the game's services;
+    // null (with a logged line) when the description cannot be read.
+    static std::shared_ptr<LoadingScreen> ForGame(const NodePtr& parent, int localZ, TaskTable* tasks);
+    static constexpr const char* kDescription = "data/game/res/loading-screen/loading-screen.xml";
 
     // The postcard for the selected track and character; the kind of game's text.
     void Show(const std::string& gameType);
@@ -76,6 +83,9 @@ public:
     // Lets a held race begin (the start button, the end of the video).
     void StartGame() { startGame_ = true; }
     bool IsStartGame() const { return startGame_; }
+    // The start button is on screen (the gate waits for a touch on it).
+    bool IsStartOffered() const { return IsVisible() && startButton_ && startButton_->IsVisible(); }
+    bool IsVideoOffered() const { return IsVisible() && videoButton_ && videoButton_->IsVisible(); }
 
     // The text key of a kind of game.
     static std::string GameTypeKey(const std::string& gameType);

@@ -284,6 +284,8 @@ void RaceResults::Start(const std::vector<const RaceRunner*>& slowestFirst) {
     p.rewardBase = def_.rewardBase;
     p.rewardBase.areaUid = def_.areaUid;
     p.rewardBase.trackUid = def_.trackUid;
+    // The video offered behind the postcard is watched after the race was built.
+    if (TablePtr global = G().global) p.rewardBase.doubleScore |= global->GetBool("doubleScoreAfterTrack");
     p.clearDoubleScore = [] {
         if (TablePtr global = G().global) global->Set("doubleScoreAfterTrack", false);
     };

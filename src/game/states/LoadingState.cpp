@@ -10,9 +10,11 @@
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/race/SingleRace.h"
+#include "game/raceui/LoadingScreen.h"
 #include "game/save/DataTable.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
+#include "game/tracks/TrackCatalogue.h"
 #include "game/ui/RootNode.h"
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
@@ -32,24 +34,59 @@ TablePtr Announce() {
     return nullptr;
 }
 
+// Builds and loads the single race on the selected track; the player starts it by the button.
+void ConstructSingleRace() {
+    Globals& g = G();
+    SingleRaceRequest request;
+    request.manager = g.manager.get();
+    TablePtr selected = g.global ? g.global->GetTable("selectedTrack") : nullptr;
+    if (selected && selected->Get("uid").IsText() && !selected->GetText("uid").empty()) {
+        const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+        if (auto area = TrackCatalogue::GetAreaByIndex(c, static_cast<int>(selected->GetNumber("index")))) {
+            request.areaUid = area->uid;
+            request.trackUid = selected->GetText("uid");
+        }
+    }
+    // Leaving the race in any way (exit, next, rematch) comes back here, and Resume builds the
+    // next one the same way.
+    states::PlayState::Def def = MakeSingleRace(request);
+    def.autoStart = false;
+    g.manager->LoadGameState("PlayState", std::make_shared<states::PlayState>(def));
+}
+
 // Until the menus exist, the game goes from the loading screen straight into a single race on
-// the first beach track.
-Task StartSingleRace() {
+// the first beach track, through the postcard's start task (which counts the play).
+Task StartSingleRace(std::weak_ptr<LoadingScreen> postcard, TaskTable* tasks) {
     co_await WaitMs(2000);
     Globals& g = G();
     if (!g.manager || g.manager->IsGameStateLoaded("PlayState")) co_return;
+    auto screen = postcard.lock();
+    if (!screen) {
+        try {
+            ConstructSingleRace();
+            g.manager->PushGameState("PlayState");
+        } catch (const Error& e) {
+            Log(std::string("LoadingState: the race could not be built: ") + e.what());
+            Physics::ConnectWorld(nullptr);
+        }
+        co_return;
+    }
+    if (g.global) {
+        const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+        TrackCatalogue::SelectTrack(c, "Track1", "Beach");
+    }
+    RaceLauncher launcher;
+    launcher.isRaceLoaded = [] { return G().manager && G().manager->IsGameStateLoaded("PlayState"); };
+    launcher.constructRace = [](const std::string&, const std::vector<PlayerEntry>&) {
+        ConstructSingleRace();
+    };
+    launcher.pushRace = [] { G().manager->PushGameState("PlayState"); };
+    launcher.onFailed = [](const std::string&) { Physics::ConnectWorld(nullptr); };
     try {
-        SingleRaceRequest request;
-        request.manager = g.manager.get();
-        // Leaving the race in any way (exit, next, rematch) comes back here, and Resume builds the
-        // next one the same way.
-        states::PlayState::Def def = MakeSingleRace(request);
-        auto race = std::make_shared<states::PlayState>(def);
-        g.manager->LoadGameState("PlayState", race);
-        g.manager->PushGameState("PlayState");
-    } catch (const Error& e) {
-        Log(std::string("LoadingState: the race could not be built: ") + e.what());
-        Physics::ConnectWorld(nullptr);
+        screen->SetStartPlayStateCoRoutine("single", {}, *tasks, "startPlayState", false,
+                                           std::move(launcher));
+    } catch (const std::exception& e) {
+        Log(std::string("LoadingState: the race could not be started: ") + e.what());
     }
 }
 }  // namespace
@@ -99,12 +136,14 @@ LoadingState::LoadingState() : GameState(Announce()) {
     auto player = g.data->Ensure("player");
     if (!player->Get("name").IsText()) player->Set("name", "Player");
     WriteSaveData(g.data);
-    tasks_.Start("startSingleRace", StartSingleRace());
+    postcard_ = LoadingScreen::ForGame(root_, 13, &tasks_);
+    tasks_.Start("startSingleRace", StartSingleRace(postcard_, &tasks_));
 }
 
 void LoadingState::Resume() {
-    if (tasks_.Has("startSingleRace")) return;
-    tasks_.Start("startSingleRace", StartSingleRace());
+    if (postcard_) postcard_->Hide();
+    if (tasks_.Has("startSingleRace") || tasks_.Has("startPlayState")) return;
+    tasks_.Start("startSingleRace", StartSingleRace(postcard_, &tasks_));
 }
 
 void LoadingState::Update() {

@@ -5,6 +5,10 @@
 #include "game/ui/Interface.h"
 #include "game/ui/Node.h"
 
+namespace Vesk {
+class LoadingScreen;
+}
+
 namespace states {
 
 // The start-up state that `Load` pushes: it prepares the run-time tables the menus and races read
@@ -24,6 +28,8 @@ private:
     Vesk::NodePtr root_;
     std::shared_ptr<Vesk::Interface> loading_;
     std::shared_ptr<Vesk::Sprite> background_;
+    // The postcard the races are started behind.
+    std::shared_ptr<Vesk::LoadingScreen> postcard_;
 };
 
 }  // namespace states

@@ -35,6 +35,7 @@
 #include "game/save/DataTable.h"
 #include "game/tracks/Layer.h"
 #include "game/tracks/Track.h"
+#include "game/tracks/TrackScripts.h"
 #include "game/ui/RootNode.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
@@ -263,6 +264,12 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         MakePauseInterface();
     }
     if (interface_) MakeResults();
+    // Baskets caught are counted in the save data, by the track's identifier.
+    if (def_.track) {
+        const Vesk::Globals& g = Vesk::G();
+        contacts_.SetBasketTally({g.data, g.GUIDS, def_.track->GetAreaUid() + "_" + def_.track->GetTrackUid(),
+                                  g.achievements.get(), [] { Vesk::WriteSaveData(Vesk::G().data); }});
+    }
     if (def_.world)
         def_.world->SetContactHandlers(
             {[this](const Vesk::platform::PhysicsContact& c) { return contacts_.Begin(c); },
@@ -326,6 +333,9 @@ void PlayState::MakeInterface() {
     p.touchEventForButtons = [this](int tag, Vesk::Button&) { ButtonAction(tag); };
     interface_ = Vesk::GameInterface::Create(p);
     interface_->AddParticipant(p.playerPointer);
+    // The boost button, the gauge and the basket follow the player's boosts and hits.
+    if (auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get()))
+        runner->SetDisplay(interface_.get());
 }
 
 void PlayState::MakeResults() {
@@ -629,26 +639,17 @@ void PlayState::MakeStartGate(double startSeconds) {
     if (def_.withInterface)
         if (auto description =
                 Vesk::Interface::LoadDescription("data/game/res/loading-screen/loading-screen.xml")) {
-            const Vesk::Globals& g = Vesk::G();
             Vesk::LoadingScreenParams p;
             p.xml = description->document_element();
             p.parent = root_;
             p.localZ = 13;
             p.coroutinesTable = &gateTasks_;
-            p.services.catalogue.global = g.global;
-            p.services.catalogue.data = g.data;
-            p.services.catalogue.guids = g.GUIDS;
-            if (g.global) {
-                p.services.catalogue.worlds = g.global->GetTable("worlds");
-                p.services.catalogue.world = g.global->GetTable("world");
-            }
-            p.services.analytics = &Vesk::platform::GetAnalytics();
-            p.services.wallSeconds = def_.wallSeconds ? def_.wallSeconds : std::function<double()>([] {
-                return static_cast<double>(std::time(nullptr));
-            });
+            // The game's services: the video offer goes through the game's ad manager.
+            p.services = Vesk::LoadingScreen::GameServices();
+            if (def_.wallSeconds) p.services.wallSeconds = def_.wallSeconds;
             loadingScreen_ = Vesk::LoadingScreen::Create(p);
             loadingScreen_->SetWaitingGameStart(def_.gameType, gateTasks_, startSeconds);
-            // Until there is a start button to press, the gate lets the race begin by itself.
+            // A race that no one starts by the button (the tools, the tests) lets itself begin.
             if (def_.autoStart) loadingScreen_->StartGame();
             return;
         }
@@ -1017,8 +1018,11 @@ void PlayState::Update() {
     // 4. Tasks.
     tasks_.ResumeAll();
     if (leaving_) return;
-    // The race clock starts at 0 in the frame of the start word, then counts frame time.
-    if (raceState_ != "preRace") {
+    // The race clock starts at 0 in the frame of the start word, then counts frame time. With a
+    // race interface its clock is the race's: the runners read the one of the frame before.
+    if (interface_) {
+        raceTimeMs_ = interface_->GetTime();
+    } else if (raceState_ != "preRace") {
         if (clockRunning_) raceTimeMs_ += Vesk::Delta();
         clockRunning_ = true;
     }
@@ -1119,7 +1123,8 @@ void PlayState::Finish() {
         if (results_) results_->GiveBallRibbon();
         if (g.data) Vesk::WriteSaveData(g.data);
     }
-    const double time = raceTimeMs_;
+    // The finish time is read after this frame's tick, as the HUD shows it.
+    const double time = interface_ ? interface_->GetTime() : raceTimeMs_;
     const int score = player_->GetScore();
     player_->SetFinished(time, score);
     // How far the race clock drifted from the wall clock over the race.
@@ -1199,9 +1204,8 @@ int PlayState::AddScore(int points) {
     return player_->AddScore(points);
 }
 
-void PlayState::AnimateBasket(int) {
-    // The HUD's basket frames are cells of a basket sheet; the shipped basket is one picture, which
-    // a cell would cut to an empty corner. The basket stays as it is until the sheet exists.
+void PlayState::AnimateBasket(int score) {
+    if (interface_) interface_->AnimateBasket(tasks_, score);
 }
 
 void PlayState::ThrowIngredients(int lost, Point from) {
@@ -1284,6 +1288,8 @@ void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
         node = Vesk::Physics::NodeOfBody(body);
         body->SetEnabled(false);
         task = "dynamicIngredient_" + (node ? node->GetId() : std::string("lost"));
+        // From now on its flight away is tweened, no longer the body's.
+        std::erase_if(thrown_, [&node](const std::weak_ptr<Vesk::Node>& n) { return n.lock() == node; });
     } else {
         // A pick-up of the map: never reported again.
         shape.SetCategory(0);
@@ -1292,16 +1298,7 @@ void PlayState::PickedUp(Vesk::platform::PhysicsShape& shape, bool) {
                 node = gameplay->GetIngredientByIndex(shape.GetTag());
         task = "staticIngredient_" + std::to_string(++pickUpCount_);
     }
-    if (node) tasks_.Start(task, HidePickUp(node, 1500));
-}
-
-Task PlayState::HidePickUp(std::weak_ptr<Vesk::Node> node, double ms) {
-    double waited = 0;
-    while (waited < ms) {
-        co_await Yield();
-        waited += Vesk::Delta();
-    }
-    if (auto n = node.lock()) n->SetVisible(false);
+    Vesk::RaceContacts::AnimatePickUp(tasks_, node, task);
 }
 
 void PlayState::KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) {
@@ -1337,6 +1334,29 @@ Task PlayState::BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball) {
 
 void PlayState::OnAir() {
     player_->OnAir();
+}
+
+// The track script's hooks come after the race's own handling, with the player's node and the race
+// interface.
+void PlayState::ScriptContactBegin(const Vesk::platform::PhysicsContact& contact) {
+    if (auto script = def_.track ? def_.track->GetScript() : nullptr) {
+        auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get());
+        script->PhysicsContactBegin(contact, runner ? runner->GetPlayer() : nullptr, interface_, tasks_);
+    }
+}
+
+void PlayState::ScriptContactPostSolve(const Vesk::platform::PhysicsContact& contact) {
+    if (auto script = def_.track ? def_.track->GetScript() : nullptr) {
+        auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get());
+        script->PhysicsContactPostSolve(contact, runner ? runner->GetPlayer() : nullptr, interface_, tasks_);
+    }
+}
+
+void PlayState::ScriptContactSeparate(const Vesk::platform::PhysicsContact& contact) {
+    if (auto script = def_.track ? def_.track->GetScript() : nullptr) {
+        auto* runner = dynamic_cast<Vesk::PhysicsRunner*>(player_.get());
+        script->PhysicsContactSeperate(contact, runner ? runner->GetPlayer() : nullptr, interface_, tasks_);
+    }
 }
 
 }  // namespace states

@@ -208,6 +208,9 @@ private:
     void KickBall(Vesk::platform::PhysicsShape& ball, Vesk::platform::PhysicsShape& other) override;
     void OnAir() override;
     void PlaySound(const std::string& file) override;
+    void ScriptContactBegin(const Vesk::platform::PhysicsContact& contact) override;
+    void ScriptContactPostSolve(const Vesk::platform::PhysicsContact& contact) override;
+    void ScriptContactSeparate(const Vesk::platform::PhysicsContact& contact) override;
 
     static Vesk::Task WaitingGameStart(PlayState* self);
     static Vesk::Task CreateParticipants(PlayState* self);
@@ -215,7 +218,6 @@ private:
     static Vesk::Task StartCountdown(PlayState* self);
     static Vesk::Task EnemyTracker(PlayState* self, RaceRunnerPtr opponent);
     static Vesk::Task WaitOrSkip(PlayState* self, double ms);
-    static Vesk::Task HidePickUp(std::weak_ptr<Vesk::Node> node, double ms);
     static Vesk::Task BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball);
     static Vesk::Task ThrownIngredient(std::weak_ptr<Vesk::Node> node, std::string task,
                                        Vesk::TaskTable* tasks);

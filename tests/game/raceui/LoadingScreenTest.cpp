@@ -62,7 +62,7 @@ protected:
         services_.gameService = &service_;
         services_.saveData = [this] { ++saves_; };
         services_.wallSeconds = [this] { return wall_; };
-        services_.characterButtonsPath = testing::SourcePath("tests/game/raceui/character-buttons.xml");
+        services_.characterButtonsPath = testing::SourcePath(ButtonLibrary::kCharacterButtons);
 
         launcher_.isRaceLoaded = [this] { return loaded_; };
         launcher_.constructRace = [this](const std::string& type, const std::vector<PlayerEntry>& players) {
@@ -294,11 +294,34 @@ TEST_F(PreRace, KindsOfGameAndOneStampOfTheLatestCharacter) {
     ASSERT_TRUE(screen_->GetStamp());
     auto image = std::dynamic_pointer_cast<Sprite>(screen_->GetStamp()->GetChildByName("buttonImage"));
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->GetTextureName(), "pirra-face.png");
+    EXPECT_EQ(image->GetTextureName(), "stamps/pirra.png");
+    EXPECT_EQ(screen_->GetStamp()->GetLocalZ(), 16);
+    EXPECT_DOUBLE_EQ(screen_->GetStamp()->GetScale(), 0.25);
+    EXPECT_DOUBLE_EQ(screen_->GetStamp()->GetRotation(), 1);
     EXPECT_EQ(BackLabel("gameType")->GetString(), "Race with friends");
     screen_->Hide();
     EXPECT_EQ(screen_->GetStamp(), nullptr);
     EXPECT_FALSE(screen_->IsVisible());
+}
+
+// The game's character buttons: one stamp for every character the game has.
+TEST(CharacterButtons, EveryCharacterHasItsButtonAndPortrait) {
+    ButtonLibrary library;
+    ASSERT_TRUE(library.Load(testing::SourcePath(ButtonLibrary::kCharacterButtons)));
+    pugi::xml_document characters;
+    ASSERT_TRUE(
+        characters.load_file(testing::SourcePath("data/game/res/menuItems/character-data.xml").c_str()));
+    int count = 0;
+    for (pugi::xml_node c : characters.document_element().children()) {
+        if (c.type() != pugi::node_element) continue;
+        ++count;
+        const std::string id = c.name();
+        ASSERT_TRUE(library.ButtonElement(id)) << id;
+        ASSERT_TRUE(library.SpriteElement(id)) << id;
+        EXPECT_EQ(std::string(library.SpriteElement(id).attribute("file").value()), "stamps/" + id + ".png");
+    }
+    EXPECT_EQ(count, 12);
+    EXPECT_FALSE(library.ButtonElement("nobody"));
 }
 
 }  // namespace

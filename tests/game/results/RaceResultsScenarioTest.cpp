@@ -216,14 +216,17 @@ TEST_F(RaceResultsScenario, TheWindowRaceReplaysTheLatestRunAsAnOpponent) {
     for (const std::string& line : run.Lines())
         if (line.rfind("RACE: opponent ", 0) == 0) opponent = line.substr(15);
     ASSERT_FALSE(opponent.empty()) << run.output;
-    // It comes in at the time of the run it replays.
+    // It comes in at the time of the run it replays: the run's frames carry the clock the runners
+    // read (the one of the frame before), its time the clock after the frame of the finish, so the
+    // replay may come in one frame (25 ms) before it.
     bool finished = false;
+    const std::string prefix = "RACE: finished " + opponent + " ";
     for (const std::string& line : run.Lines())
-        if (line.rfind("RACE: finished " + opponent + " ", 0) == 0) {
+        if (line.rfind(prefix, 0) == 0) {
             finished = true;
-            EXPECT_NE(line.find(std::to_string(static_cast<long long>(std::llround(slower.time))) + " ms"),
-                      std::string::npos)
-                << line;
+            const double ms = std::stod(line.substr(prefix.size()));
+            EXPECT_LE(ms, slower.time) << line;
+            EXPECT_GE(ms, slower.time - 25) << line;
         }
     EXPECT_TRUE(finished) << run.output;
 }

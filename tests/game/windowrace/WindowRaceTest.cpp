@@ -24,11 +24,15 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
         auto shot = [&](int frame, const char* file) {
             keys << frame << " shot " << (out / file).string() << "\n";
         };
-        auto tap = [&](int frame, double x, double y) { keys << frame << " touch " << x << " " << y << "\n"; };
-        // A fresh save starts with the first-race lesson: three taps on it, the last once its
-        // third card has flown in.
+        auto tap = [&](int frame, double x, double y) {
+            keys << frame << " touch " << x << " " << y << "\n";
+        };
+        // The autopilot presses the postcard's start button and taps through the first-race
+        // lesson of a fresh save card by card, as a player would.
         shot(330, "window-lesson.png");
-        for (int f : {340, 440, 540, 640, 740}) tap(f, 0.5, 0.5);
+        // Its first boost comes with the start: the button swings away and the gauge fills.
+        shot(880, "window-boost-before.png");
+        shot(960, "window-boost.png");
         shot(1500, "window-race.png");
         shot(2800, "window-race-card.png");  // the player is in: its card over it
         shot(4000, "window-post-race.png");  // the podium, the exit screen and the total score
@@ -42,30 +46,35 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
         tap(4750, 0.3, 0.12);   // "rematch"
         shot(5050, "window-rematch.png");
     }
-    for (const char* f : {"window-lesson.png", "window-race.png", "window-race-card.png", "window-post-race.png",
-                          "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
-        std::filesystem::remove(out / f);
-    const std::string command = "cd " + std::string(FENNOK_BUILD_DIR) +
-                                // Mesa's drivers leave allocations no one can free; address checks stay on.
-                                " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
-                                "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-                                home.Path().string() + " bin/fennok --delta 0.025 --frames 5150 --autopilot 0.9 --keys " +
-                                script + " 2>&1";
+    const char* const pictures[] = {
+        "window-lesson.png",       "window-boost-before.png", "window-boost.png",
+        "window-race.png",         "window-race-card.png",    "window-post-race.png",
+        "window-share-prompt.png", "window-exit-screen.png",  "window-rematch.png"};
+    for (const char* f : pictures) std::filesystem::remove(out / f);
+    const std::string command =
+        "cd " + std::string(FENNOK_BUILD_DIR) +
+        // Mesa's drivers leave allocations no one can free; address checks stay on.
+        " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
+        "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
+        home.Path().string() + " bin/fennok --delta 0.025 --frames 5150 --autopilot 0.9 --keys " + script +
+        " 2>&1";
     ProgramRun run = RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.output;
     if (run.HasLine("No screenshot: the renderer cannot read frames back")) GTEST_SKIP() << "no GL here";
 
+    EXPECT_TRUE(run.HasLine("RACE: gate open")) << run.output;
+    EXPECT_TRUE(run.HasLine("RACE: tutorial done")) << "the autopilot leaves no lesson waiting";
     EXPECT_TRUE(run.HasLine("RACE: go")) << run.output;
+    EXPECT_TRUE(run.HasLine("RACE: boost"));
     EXPECT_TRUE(run.HasLine("RACE: results start"));
     EXPECT_TRUE(run.HasLine("Saved to file."));
     // The tap on "rematch" leaves the race through the manager and a new race starts.
-    EXPECT_TRUE(run.HasLine("RACE: leave (restart)")) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+    EXPECT_TRUE(run.HasLine("RACE: leave (restart)"))
+        << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     int starts = 0;
     for (const std::string& line : run.Lines()) starts += line == "RACE: start single";
     EXPECT_EQ(starts, 2);
-    for (const char* f : {"window-lesson.png", "window-race.png", "window-race-card.png", "window-post-race.png",
-                          "window-share-prompt.png", "window-exit-screen.png", "window-rematch.png"})
-        EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
+    for (const char* f : pictures) EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
     // The desktop share sheet: the picture of the screen and its texts in the save folder, next to
     // the save file that holds the race's rewards.
     std::vector<std::string> found;
