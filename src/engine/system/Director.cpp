@@ -26,9 +26,15 @@ void Director::SetAnimationInterval(double seconds) {
 
 void Director::Schedule(std::function<void()> perFrame) { scheduled_.push_back(std::move(perFrame)); }
 
+void Director::SetDisplayStats(bool on) {
+    if (on && !displayStats_) stats_.Reset();
+    displayStats_ = on;
+}
+
 void Director::RunFrame() {
     if (!clock_) clock_ = std::make_unique<platform::MonotonicFrameClock>(interval_);
     delta_ = clock_->NextFrame();
+    const double workStartMs = displayStats_ ? platform::MonotonicMs() : 0;
     SetDelta(delta_ * 1000.0);
     ++frames_;
     for (std::size_t i = 0; i < scheduled_.size(); ++i) {
@@ -44,6 +50,10 @@ void Director::RunFrame() {
         }
     }
     if (draw_) draw_();
+    if (displayStats_) {
+        const platform::RenderStats drawn = renderStats_ ? renderStats_() : platform::RenderStats{};
+        stats_.AddFrame(delta_, (platform::MonotonicMs() - workStartMs) / 1000.0, drawn.drawCalls, drawn.quads);
+    }
     for (auto& f : endOfFrame_) f();
 }
 
@@ -55,6 +65,9 @@ void Director::Reset() {
     frames_ = 0;
     ended_ = false;
     delta_ = 0;
+    displayStats_ = false;
+    stats_.Reset();
+    renderStats_ = nullptr;
     interval_ = 1.0 / 40.0;
 }
 

@@ -49,7 +49,7 @@ struct SelfDeletingState : GameState {
 class ManagerTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeNode> scene = std::make_shared<FakeNode>();
-    Manager manager{Manager::Def{scene, nullptr, nullptr, nullptr, nullptr}};
+    Manager manager{Manager::Def{scene, nullptr, nullptr, nullptr, nullptr, false}};
     std::vector<std::string> trace;
 };
 
@@ -124,7 +124,7 @@ TEST_F(ManagerTest, StateDeletingItselfInUpdateLivesUntilFrameEnds) {
 
 TEST_F(ManagerTest, FirstUpdateRunsUnderTraceback) {
     int wrapped = 0;
-    Manager m(Manager::Def{scene, [&](std::function<void()> f) { ++wrapped; f(); }, nullptr, nullptr, nullptr});
+    Manager m(Manager::Def{scene, [&](std::function<void()> f) { ++wrapped; f(); }, nullptr, nullptr, nullptr, false});
     auto a = std::make_shared<TracingState>("A", &trace);
     m.LoadGameState("A", a);
     m.PushGameState("A");
