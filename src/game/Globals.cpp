@@ -3,6 +3,7 @@
 #include "game/adverts/AdManager.h"
 #include "game/online/LeaderboardStandIn.h"
 #include "game/progression/AchievementManagerStandIn.h"
+#include "game/ui/Label.h"
 #include "platform/video/RewardedVideo.h"
 
 #include "engine/containers/TimeModifier.h"

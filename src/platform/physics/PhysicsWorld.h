@@ -82,6 +82,8 @@ public:
     // True while Box2D steps or queued changes are applied: changes now wait.
     bool IsBusy() const { return busy_; }
     std::size_t GetBodyCount() const { return bodies_.size(); }
+    // The bodies in the world, oldest first.
+    const std::vector<std::shared_ptr<PhysicsWorldBody>>& GetBodies() const { return bodies_; }
     std::size_t GetFixtureCount() const;
     // Counts how many begin events were dropped because a body was off or going away.
     std::uint64_t GetSuppressedEvents() const { return suppressed_; }
