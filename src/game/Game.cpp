@@ -74,13 +74,16 @@ TablePtr ReadGuids() {
     return guids;
 }
 
+void UpdateFrameStats() {
+    if (const auto& label = G().frameStats) label->SetString(Director::Get().GetFrameStats().GetText());
+}
+
 // The frame statistics of development versions, in the lower left corner above every screen.
 void ShowFrameStats(Globals& g, const NodePtr& scene) {
     Director& director = Director::Get();
     director.SetDisplayStats(true);
-    director.SetRenderStatsSource([] {
-        return G().renderer ? G().renderer->LastFrameStats() : platform::RenderStats{};
-    });
+    director.SetRenderStatsSource(
+        [] { return G().renderer ? G().renderer->LastFrameStats() : platform::RenderStats{}; });
     LabelParams p;
     p.id = "FrameStats";
     p.string = "";
@@ -92,6 +95,8 @@ void ShowFrameStats(Globals& g, const NodePtr& scene) {
     label->SetAlignment(platform::TextStyle::Align::Left);
     label->EnableOutline({0, 0, 0, 255}, 2);
     g.frameStats = label;
+    // The figures are counted after the frame is drawn; the next frame shows them.
+    director.OnEndOfFrame(UpdateFrameStats);
 }
 
 // The stats stay over the screens: the scene draws its children in the order they came.
@@ -100,10 +105,6 @@ void KeepFrameStatsOnTop(const NodePtr& scene) {
     if (!label || !scene || label->GetParent() != scene) return;
     label->RemoveFromParent();
     scene->AddChild(label);
-}
-
-void UpdateFrameStats() {
-    if (const auto& label = G().frameStats) label->SetString(Director::Get().GetFrameStats().GetText());
 }
 
 // The game's own console commands: dumps of the named nodes and the save-folder self-test.
@@ -298,7 +299,6 @@ void Update() {
         cop->Child("Update")->Start("manager_Update");
     }
     if (g.manager) g.manager->Update();
-    UpdateFrameStats();
     if (cop) {
         cop->Child("Update")->Stop("manager_Update");
         cop->Stop("Update");

@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +19,12 @@ namespace Vesk {
 class Manager {
 public:
     struct Def {
-        SceneObjectPtr scene;                           // the one scene every root node is shown in
+        SceneObjectPtr scene;                                  // the one scene every root node is shown in
         std::function<void(std::function<void()>)> traceback;  // runs the first update under a traceback
         // Development versions only: told the new top's root after every push and pop (ROOT).
         std::function<void(const SceneObjectPtr&)> onTopRootChanged;
-        std::function<void()> onForeground;             // network time: fetch again (iOS)
-        std::function<void()> onBackground;             // network time: reset the cache (iOS)
+        std::function<void()> onForeground;  // network time: fetch again (iOS)
+        std::function<void()> onBackground;  // network time: reset the cache (iOS)
         // Empty: read from Debug::IsDevelopmentVersion when the manager is made.
         std::optional<bool> developmentVersion = std::nullopt;
     };

@@ -208,7 +208,8 @@ bool TestFileWrite(const std::filesystem::path& saveFolder, const std::filesyste
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_file(source.c_str());
     if (!parsed || !doc.document_element()) {
-        Log("DEBUG: cannot read " + source.string() + (parsed ? std::string() : ": " + std::string(parsed.description())));
+        Log("DEBUG: cannot read " + source.string() +
+            (parsed ? std::string() : ": " + std::string(parsed.description())));
         return false;
     }
     doc.document_element().set_name("test123");

@@ -24,7 +24,9 @@ void Director::SetAnimationInterval(double seconds) {
     if (clock_) clock_->SetInterval(seconds);
 }
 
-void Director::Schedule(std::function<void()> perFrame) { scheduled_.push_back(std::move(perFrame)); }
+void Director::Schedule(std::function<void()> perFrame) {
+    scheduled_.push_back(std::move(perFrame));
+}
 
 void Director::SetDisplayStats(bool on) {
     if (on && !displayStats_) stats_.Reset();
@@ -42,7 +44,8 @@ void Director::RunFrame() {
             scheduled_[i]();
         } catch (const Error& e) {
             // A reported error has been logged in full by its boundary already.
-            Log(e.reported ? std::string("Error in frame update (reported above)") : std::string("Error in frame update: ") + e.what());
+            Log(e.reported ? std::string("Error in frame update (reported above)")
+                           : std::string("Error in frame update: ") + e.what());
         } catch (const std::exception& e) {
             Log(std::string("Error in frame update: ") + e.what());
         } catch (...) {
@@ -52,7 +55,8 @@ void Director::RunFrame() {
     if (draw_) draw_();
     if (displayStats_) {
         const platform::RenderStats drawn = renderStats_ ? renderStats_() : platform::RenderStats{};
-        stats_.AddFrame(delta_, (platform::MonotonicMs() - workStartMs) / 1000.0, drawn.drawCalls, drawn.quads);
+        stats_.AddFrame(delta_, (platform::MonotonicMs() - workStartMs) / 1000.0, drawn.drawCalls,
+                        drawn.quads);
     }
     for (auto& f : endOfFrame_) f();
 }

@@ -36,7 +36,9 @@ public:
     // with the time its update and drawing took and what the renderer drew (from `source`).
     void SetDisplayStats(bool on);
     bool IsDisplayingStats() const { return displayStats_; }
-    void SetRenderStatsSource(std::function<platform::RenderStats()> source) { renderStats_ = std::move(source); }
+    void SetRenderStatsSource(std::function<platform::RenderStats()> source) {
+        renderStats_ = std::move(source);
+    }
     const FrameStats& GetFrameStats() const { return stats_; }
 
     // Ends the game loop after the current frame.

@@ -84,7 +84,8 @@ FileConsole::FileConsole(std::string filePath, double intervalMs)
     Register("get", "get <NAME> <property>", [](const ConsoleInput& in) {
         if (in.args.size() != 2) return false;
         if (auto object = Named(in.args[0]))
-            Log("CONSOLE: " + in.args[0] + "." + in.args[1] + " = " + object->GetProperty(in.args[1]).ToString());
+            Log("CONSOLE: " + in.args[0] + "." + in.args[1] + " = " +
+                object->GetProperty(in.args[1]).ToString());
         return true;
     });
 }

@@ -26,7 +26,8 @@ bool FrameStats::AddFrame(double frameSeconds, double workSeconds, int drawCalls
 
 std::string FrameStats::GetText() const {
     char text[128];
-    std::snprintf(text, sizeof text, "Quads: %d Draws: %d\nSPF: %.3f\nFPS: %.1f", quads_, drawCalls_, spf_, fps_);
+    std::snprintf(text, sizeof text, "Quads: %d Draws: %d\nSPF: %.3f\nFPS: %.1f", quads_, drawCalls_, spf_,
+                  fps_);
     return text;
 }
 

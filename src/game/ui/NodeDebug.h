@@ -14,7 +14,9 @@ namespace Vesk::Debug {
 
 // True when the object is a scene node (of any node class); false for null and for other objects.
 bool IsNode(const PropertyObject* object);
-inline bool IsNode(const std::shared_ptr<PropertyObject>& object) { return IsNode(object.get()); }
+inline bool IsNode(const std::shared_ptr<PropertyObject>& object) {
+    return IsNode(object.get());
+}
 
 // A line end, then one line per node of the tree under `node` (itself first), indented by one tab
 // per level: "<address> (<class>, localZ: <z>, tag: <tag>[, name: <id>][, PhysicsShapes: <n>])".

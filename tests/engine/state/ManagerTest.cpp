@@ -63,7 +63,8 @@ TEST_F(ManagerTest, PushPausesAndHidesLowerBeforeStartingNew) {
     manager.LoadGameState("B", b);
     manager.PushGameState("A");
     manager.PushGameState("B");
-    EXPECT_EQ(trace, (std::vector<std::string>{"A.Start visible=1", "A.Pause visible=1", "B.Start visible=1"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"A.Start visible=1", "A.Pause visible=1", "B.Start visible=1"}));
     EXPECT_FALSE(a->GetRootNode()->IsVisible());
     EXPECT_EQ(scene->children.size(), 2u);
     EXPECT_EQ(manager.GetGameStateLevel(), 2);
@@ -127,7 +128,12 @@ TEST_F(ManagerTest, StateDeletingItselfInUpdateLivesUntilFrameEnds) {
 
 TEST_F(ManagerTest, FirstUpdateRunsUnderTraceback) {
     int wrapped = 0;
-    Manager m(Manager::Def{scene, [&](std::function<void()> f) { ++wrapped; f(); }, nullptr, nullptr, nullptr, false});
+    Manager m(Manager::Def{scene,
+                           [&](std::function<void()> f) {
+                               ++wrapped;
+                               f();
+                           },
+                           nullptr, nullptr, nullptr, false});
     auto a = std::make_shared<TracingState>("A", &trace);
     m.LoadGameState("A", a);
     m.PushGameState("A");
@@ -141,7 +147,8 @@ TEST_F(ManagerTest, FirstUpdateRunsUnderTraceback) {
 class ManagerWorldTest : public ::testing::Test {
 protected:
     void TearDown() override { Units::Set(1920, 0.5625, 1); }
-    static Manager Make(bool developmentVersion, std::function<void(const SceneObjectPtr&)> onRoot = nullptr) {
+    static Manager Make(bool developmentVersion,
+                        std::function<void(const SceneObjectPtr&)> onRoot = nullptr) {
         Manager::Def def;
         def.scene = std::make_shared<FakeNode>();
         def.onTopRootChanged = std::move(onRoot);
@@ -156,7 +163,7 @@ TEST_F(ManagerWorldTest, GravityIsTwentySixUnitsDownOnWideDisplaysAndMoreOnTalle
         double gravityY, pixelsPerMetre;
     };
     const Case cases[] = {
-        {1920, 0.5625, -26 * 1920, 640},          // aspect coefficient 1
+        {1920, 0.5625, -26 * 1920, 640},              // aspect coefficient 1
         {1024, 0.75, -26 * 1024 / 0.75, 1024 / 3.0},  // 4:3: aspect coefficient 0.75
     };
     for (const auto& c : cases) {
@@ -209,7 +216,8 @@ TEST_F(ManagerWorldTest, DevelopmentVersionsStepInNineSubStepsAndDrawShapes) {
 TEST_F(ManagerWorldTest, DevelopmentVersionsAreToldTheTopRootAfterEveryPushAndPop) {
     for (bool developmentVersion : {false, true}) {
         std::vector<SceneObjectPtr> roots;
-        Manager manager = Make(developmentVersion, [&](const SceneObjectPtr& root) { roots.push_back(root); });
+        Manager manager =
+            Make(developmentVersion, [&](const SceneObjectPtr& root) { roots.push_back(root); });
         std::vector<std::string> trace;
         auto a = std::make_shared<TracingState>("A", &trace);
         auto b = std::make_shared<TracingState>("B", &trace);
@@ -220,7 +228,8 @@ TEST_F(ManagerWorldTest, DevelopmentVersionsAreToldTheTopRootAfterEveryPushAndPo
         manager.PopGameState();
         manager.PopGameState();  // nothing left on top: nothing to tell
         if (developmentVersion)
-            EXPECT_EQ(roots, (std::vector<SceneObjectPtr>{a->GetRootNode(), b->GetRootNode(), a->GetRootNode()}));
+            EXPECT_EQ(roots,
+                      (std::vector<SceneObjectPtr>{a->GetRootNode(), b->GetRootNode(), a->GetRootNode()}));
         else
             EXPECT_TRUE(roots.empty());
     }

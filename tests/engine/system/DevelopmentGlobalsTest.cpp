@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(DevelopmentGlobalsTest, OnlyDevelopmentVersionsKeepTheKnownNames) {
-    EXPECT_EQ(DevelopmentGlobals::Names(), (std::vector<std::string>{"ROOT", "TRACK", "CAMERA", "PLAYER", "INTERFACE"}));
+    EXPECT_EQ(DevelopmentGlobals::Names(),
+              (std::vector<std::string>{"ROOT", "TRACK", "CAMERA", "PLAYER", "INTERFACE"}));
     auto camera = std::make_shared<PropertyObject>();
     Version("2.0.3");
     DevelopmentGlobals::Set("CAMERA", camera);
@@ -78,7 +79,9 @@ TEST_F(DevelopmentGlobalsTest, ConsoleSetsAndGetsPropertiesOfNamedObjects) {
         {"get PLAYER far", true, {"CONSOLE: PLAYER.far = 1e999"}},
         {"set TRACK x 3", true, {"CONSOLE: nothing is named TRACK now"}},
         {"set G x 3", true, {"CONSOLE: no such name: G"}},
-        {"set PLAYER speed", false, {"CONSOLE: refused: set PLAYER speed (usage: set <NAME> <property> <value>)"}},
+        {"set PLAYER speed",
+         false,
+         {"CONSOLE: refused: set PLAYER speed (usage: set <NAME> <property> <value>)"}},
         {"get PLAYER", false, {"CONSOLE: refused: get PLAYER (usage: get <NAME> <property>)"}},
     };
     for (const auto& c : cases) {
