@@ -12,6 +12,7 @@
 #include "engine/meta/PropertyLayer.h"
 #include "engine/state/Manager.h"
 #include "engine/system/Debug.h"
+#include "engine/system/DevelopmentGlobals.h"
 #include "engine/system/Director.h"
 #include "engine/system/EngineAccess.h"
 #include "engine/system/FileConsole.h"
@@ -27,6 +28,8 @@
 #include "game/progression/AchievementManagerStandIn.h"
 #include "game/save/DataTable.h"
 #include "game/states/LoadingState.h"
+#include "game/ui/Label.h"
+#include "game/ui/NodeDebug.h"
 #include "game/ui/RootNode.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
@@ -34,6 +37,7 @@
 #include "platform/files/FileUtils.h"
 #include "platform/net/NtpClient.h"
 #include "platform/net/TimeServers.h"
+#include "platform/render/Renderer.h"
 #include "platform/system/Device.h"
 #include "platform/video/RewardedVideo.h"
 
@@ -69,6 +73,77 @@ TablePtr ReadGuids() {
     }
     AnyXmlToTable(doc.document_element(), guids, true);
     return guids;
+}
+
+void UpdateFrameStats() {
+    if (const auto& label = G().frameStats) label->SetString(Director::Get().GetFrameStats().GetText());
+}
+
+// The frame statistics of development versions, in the lower left corner above every screen.
+void ShowFrameStats(Globals& g, const NodePtr& scene) {
+    Director& director = Director::Get();
+    director.SetDisplayStats(true);
+    director.SetRenderStatsSource(
+        [] { return G().renderer ? G().renderer->LastFrameStats() : platform::RenderStats{}; });
+    LabelParams p;
+    p.id = "FrameStats";
+    p.string = "";
+    p.size = 20;
+    p.x = 0.005;
+    p.y = 0.005;
+    p.parent = scene;
+    auto label = Label::Create(p);
+    label->SetAlignment(platform::TextStyle::Align::Left);
+    label->EnableOutline({0, 0, 0, 255}, 2);
+    g.frameStats = label;
+    // The figures are counted after the frame is drawn; the next frame shows them.
+    director.OnEndOfFrame(UpdateFrameStats);
+}
+
+// The stats stay over the screens: the scene draws its children in the order they came.
+void KeepFrameStatsOnTop(const NodePtr& scene) {
+    const auto& label = G().frameStats;
+    if (!label || !scene || label->GetParent() != scene) return;
+    label->RemoveFromParent();
+    scene->AddChild(label);
+}
+
+// The game's own console commands: dumps of the named nodes and the save-folder self-test.
+void RegisterConsoleCommands(FileConsole& console) {
+    auto named = [](const ConsoleInput& in) -> std::shared_ptr<PropertyObject> {
+        auto object = DevelopmentGlobals::Get(in.args[0]);
+        if (!object) Log("CONSOLE: nothing is named " + in.args[0] + " now");
+        return object;
+    };
+    auto logLines = [](const std::string& text) {
+        for (const std::string& line : Split(text, "\n")) Log(line);
+    };
+    console.Register("hierarchy", "hierarchy <NAME>", [named, logLines](const ConsoleInput& in) {
+        if (in.args.size() != 1 || !DevelopmentGlobals::IsName(in.args[0])) return false;
+        auto object = named(in);
+        if (!object) return true;
+        if (!Debug::IsNode(object)) {
+            Log("CONSOLE: " + in.args[0] + " is no node");
+            return true;
+        }
+        logLines(Debug::GetHierarchyString(dynamic_cast<const Node*>(object.get())));
+        return true;
+    });
+    console.Register("nodeinfo", "nodeinfo <NAME>", [named, logLines](const ConsoleInput& in) {
+        if (in.args.size() != 1 || !DevelopmentGlobals::IsName(in.args[0])) return false;
+        if (auto object = named(in)) logLines(Debug::GetNodeInfo(object.get()));
+        return true;
+    });
+    console.Register("testfilewrite", "testfilewrite", [](const ConsoleInput& in) {
+        if (!in.args.empty()) return false;
+        const std::string folder = platform::GetWritablePath();
+        if (folder.empty()) {
+            Log("CONSOLE: no writable folder in this run");
+            return true;
+        }
+        Debug::TestFileWrite(folder, platform::FullPathForFilename("data/test.xml"));
+        return true;
+    });
 }
 
 void StartNetworkTime(Globals& g) {
@@ -141,6 +216,9 @@ void Load() {
         loc.developmentVersion = Debug::IsDevelopmentVersion();
         g.localizer = std::make_unique<Localizer>(loc);
 
+        auto scene = RootNode::Make("ManagerScene");
+        if (Debug::IsDevelopmentVersion()) ShowFrameStats(g, scene->GetNode());
+
         g.audioEngine = std::make_unique<platform::AudioEngine>();
         g.audio = std::make_unique<Audio>(*g.audioEngine, g.data, SaveData);
         if (g.data->GetBool("mute")) g.audio->Mute();
@@ -153,13 +231,17 @@ void Load() {
         g.leaderboards = std::make_unique<LeaderboardStandIn>(Translate);
         g.achievements = std::make_unique<AchievementManagerStandIn>();
 
-        auto scene = RootNode::Make("ManagerScene");
         // Point (0, 0) of every state is the bottom-left corner of the visible screen.
         scene->GetNode()->SetSceneRoot(true);
         scene->GetNode()->SetPixelPosition(g.view->Visible().x, g.view->Visible().y);
         Manager::Def managerDef;
         managerDef.scene = scene;
         managerDef.traceback = [](std::function<void()> f) { Debug::TracebackCall(f); };
+        // Development versions only: the console's ROOT follows the top state.
+        managerDef.onTopRootChanged = [sceneNode = scene->GetNode()](const SceneObjectPtr& root) {
+            DevelopmentGlobals::Set("ROOT", NodeOf(root));
+            KeepFrameStatsOnTop(sceneNode);
+        };
         managerDef.onForeground = [] {
             if (G().ntpClient && EngineAccess::IsIos() && !G().offline) G().ntpClient->Start();
         };
@@ -195,6 +277,7 @@ void Load() {
         // Every desktop counts as a development machine, so only a development version starts muted.
         if (Debug::IsDevelopmentMachine() && Debug::IsDevelopmentVersion()) g.audio->Mute();
         if (std::getenv("HOME")) g.fileConsole = FileConsole::CreateForThisRun();
+        if (g.fileConsole) RegisterConsoleCommands(*g.fileConsole);
         StopTimer("Load");
     });
 }
@@ -238,6 +321,7 @@ void ApplicationEnteredForeground() {
 
 void ShutDown() {
     ResetGlobals();
+    DevelopmentGlobals::Clear();
     platform::SetAnalytics(nullptr);
     SetTimeCop(nullptr);
     Director::Get().Reset();

@@ -1,21 +1,21 @@
 #include "game/Globals.h"
 
-#include "game/adverts/AdManager.h"
-#include "game/online/LeaderboardStandIn.h"
-#include "game/progression/AchievementManagerStandIn.h"
-#include "platform/video/RewardedVideo.h"
-
 #include "engine/containers/TimeModifier.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/system/ShaderCache.h"
-#include "platform/render/Renderer.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/state/Manager.h"
 #include "engine/system/FileConsole.h"
+#include "engine/system/ShaderCache.h"
 #include "engine/view/View.h"
+#include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
+#include "game/online/LeaderboardStandIn.h"
+#include "game/progression/AchievementManagerStandIn.h"
+#include "game/ui/Label.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/net/NtpClient.h"
+#include "platform/render/Renderer.h"
+#include "platform/video/RewardedVideo.h"
 
 namespace Vesk {
 

@@ -20,6 +20,7 @@ class ShaderCache;
 class AdManager;
 class LeaderboardStandIn;
 class AchievementManagerStandIn;
+class Label;
 namespace platform {
 class Renderer;
 class Window;
@@ -55,6 +56,8 @@ struct Globals {
     std::unique_ptr<AdManager> ads;
     std::unique_ptr<LeaderboardStandIn> leaderboards;
     std::unique_ptr<AchievementManagerStandIn> achievements;
+    // Development versions: the frame statistics shown over every screen.
+    std::shared_ptr<Label> frameStats;
     // Hold `true` until the start-up state puts the real services in place.
     bool achievementManagerIsPlaceholder = true;
     bool gssServiceIsPlaceholder = true;

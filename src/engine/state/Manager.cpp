@@ -1,13 +1,33 @@
 #include "engine/state/Manager.h"
 
 #include "engine/core/Error.h"
+#include "engine/meta/Units.h"
+#include "engine/system/Debug.h"
 #include "platform/Log.h"
 
 namespace Vesk {
 
 Manager::Manager() : Manager(Def{}) {}
 
-Manager::Manager(Def def) : scene_(def.scene), def_(std::move(def)) {}
+Manager::Manager(Def def)
+    : scene_(def.scene),
+      def_(std::move(def)),
+      developmentVersion_(def_.developmentVersion ? *def_.developmentVersion : Debug::IsDevelopmentVersion()),
+      physicsWorld_(std::make_shared<platform::PhysicsWorld>(WorldDef(developmentVersion_))) {}
+
+platform::PhysicsWorldDef Manager::WorldDef(bool developmentVersion) {
+    platform::PhysicsWorldDef def;
+    def.gravityX = 0;
+    def.gravityY = Units::ToPixels(kGravity / Units::GetAspectCoefficient());
+    // A third of the screen width per metre keeps a runner about 10 cm across and a jump within
+    // Box2D's speed limit per step at every texture set.
+    def.pixelsPerMetre = Units::ToPixels(1) / 3;
+    if (developmentVersion) {
+        def.subSteps = kDevelopmentSubSteps;
+        def.debugDraw = true;
+    }
+    return def;
+}
 
 GameState* Manager::GetTopGameState() const {
     return gameStateStack_.empty() ? nullptr : gameStateStack_.back().get();
@@ -66,7 +86,7 @@ void Manager::PushState(GameStatePtr state) {
     Log("MANAGER: AddRootNode");
     if (state->GetRootNode() && scene_) scene_->AddChildObject(state->GetRootNode());
     state->Start();
-    if (def_.onTopRootChanged) def_.onTopRootChanged(state->GetRootNode());
+    if (developmentVersion_ && def_.onTopRootChanged) def_.onTopRootChanged(state->GetRootNode());
 }
 
 void Manager::PopGameState() {
@@ -81,7 +101,8 @@ void Manager::PopGameState() {
     if (!gameStateStack_.empty()) {
         ShowTop(true);
         gameStateStack_.back()->Resume();
-        if (def_.onTopRootChanged) def_.onTopRootChanged(gameStateStack_.back()->GetRootNode());
+        if (developmentVersion_ && def_.onTopRootChanged)
+            def_.onTopRootChanged(gameStateStack_.back()->GetRootNode());
     }
 }
 

@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <pugixml.hpp>
+#include <sstream>
 #include <typeinfo>
 
 #include "engine/core/Error.h"
 #include "engine/system/Util.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/files/FileUtils.h"
 
 namespace Vesk::Debug {
 
@@ -176,6 +179,51 @@ bool ClearSaveFiles(const std::filesystem::path& saveFolder, const std::filesyst
     write("data.xml", text);
     write("achievements.xml", "");
     write("recordedSavedRuns.xml", "");
+    return ok;
+}
+
+bool TestFileWrite(const std::filesystem::path& saveFolder, const std::filesystem::path& fallbackXml) {
+    const std::string separator = "~~~~~";
+    bool ok = true;
+    Log("DEBUG: writable path: " + saveFolder.string());
+
+    const auto testFile = saveFolder / "TestFile";
+    {
+        std::ofstream out(testFile, std::ios::binary | std::ios::app);
+        out << "Test123\n";
+        out.flush();
+        if (!out) {
+            Log("DEBUG: cannot write " + testFile.string());
+            ok = false;
+        } else {
+            Log(separator);
+            Log("Test123");
+            Log(separator);
+        }
+    }
+
+    const auto testXml = saveFolder / "test.xml";
+    std::error_code ec;
+    const auto source = std::filesystem::is_regular_file(testXml, ec) ? testXml : fallbackXml;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(source.c_str());
+    if (!parsed || !doc.document_element()) {
+        Log("DEBUG: cannot read " + source.string() +
+            (parsed ? std::string() : ": " + std::string(parsed.description())));
+        return false;
+    }
+    doc.document_element().set_name("test123");
+    std::ostringstream text;
+    doc.save(text);
+    if (!platform::WriteFileAtomic(testXml.string(), text.str())) {
+        Log("DEBUG: cannot write " + testXml.string());
+        return false;
+    }
+    std::string written = text.str();
+    if (!written.empty() && written.back() == '\n') written.pop_back();
+    Log(separator);
+    LogLines(written);
+    Log(separator);
     return ok;
 }
 

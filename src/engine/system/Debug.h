@@ -70,4 +70,10 @@ void PrintTable(const Value& table, const PrintTableOptions& options = {});
 // alone. When the template cannot be read nothing is written and false is returned.
 bool ClearSaveFiles(const std::filesystem::path& saveFolder, const std::filesystem::path& templatePath);
 
+// A self-test of the save folder: logs the folder, appends "Test123" and a line end to "TestFile"
+// there, copies "test.xml" of the folder (or `fallbackXml` when there is none) back to "test.xml"
+// with its root tag renamed "test123", and logs what it wrote between lines of "~~~~~". A step
+// that fails is logged and the test goes on with the next; false when any step failed.
+bool TestFileWrite(const std::filesystem::path& saveFolder, const std::filesystem::path& fallbackXml);
+
 }  // namespace Vesk::Debug

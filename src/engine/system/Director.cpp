@@ -24,11 +24,19 @@ void Director::SetAnimationInterval(double seconds) {
     if (clock_) clock_->SetInterval(seconds);
 }
 
-void Director::Schedule(std::function<void()> perFrame) { scheduled_.push_back(std::move(perFrame)); }
+void Director::Schedule(std::function<void()> perFrame) {
+    scheduled_.push_back(std::move(perFrame));
+}
+
+void Director::SetDisplayStats(bool on) {
+    if (on && !displayStats_) stats_.Reset();
+    displayStats_ = on;
+}
 
 void Director::RunFrame() {
     if (!clock_) clock_ = std::make_unique<platform::MonotonicFrameClock>(interval_);
     delta_ = clock_->NextFrame();
+    const double workStartMs = displayStats_ ? platform::MonotonicMs() : 0;
     SetDelta(delta_ * 1000.0);
     ++frames_;
     for (std::size_t i = 0; i < scheduled_.size(); ++i) {
@@ -36,7 +44,8 @@ void Director::RunFrame() {
             scheduled_[i]();
         } catch (const Error& e) {
             // A reported error has been logged in full by its boundary already.
-            Log(e.reported ? std::string("Error in frame update (reported above)") : std::string("Error in frame update: ") + e.what());
+            Log(e.reported ? std::string("Error in frame update (reported above)")
+                           : std::string("Error in frame update: ") + e.what());
         } catch (const std::exception& e) {
             Log(std::string("Error in frame update: ") + e.what());
         } catch (...) {
@@ -44,6 +53,11 @@ void Director::RunFrame() {
         }
     }
     if (draw_) draw_();
+    if (displayStats_) {
+        const platform::RenderStats drawn = renderStats_ ? renderStats_() : platform::RenderStats{};
+        stats_.AddFrame(delta_, (platform::MonotonicMs() - workStartMs) / 1000.0, drawn.drawCalls,
+                        drawn.quads);
+    }
     for (auto& f : endOfFrame_) f();
 }
 
@@ -55,6 +69,9 @@ void Director::Reset() {
     frames_ = 0;
     ended_ = false;
     delta_ = 0;
+    displayStats_ = false;
+    stats_.Reset();
+    renderStats_ = nullptr;
     interval_ = 1.0 / 40.0;
 }
 

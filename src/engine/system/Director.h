@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/system/FrameStats.h"
+#include "platform/render/Renderer.h"
 #include "platform/system/FrameClock.h"
 
 namespace Vesk {
@@ -30,6 +32,15 @@ public:
     double DeltaSeconds() const { return delta_; }
     std::int64_t FrameCount() const { return frames_; }
 
+    // The frame statistics display (development versions): while it is on, every frame is counted
+    // with the time its update and drawing took and what the renderer drew (from `source`).
+    void SetDisplayStats(bool on);
+    bool IsDisplayingStats() const { return displayStats_; }
+    void SetRenderStatsSource(std::function<platform::RenderStats()> source) {
+        renderStats_ = std::move(source);
+    }
+    const FrameStats& GetFrameStats() const { return stats_; }
+
     // Ends the game loop after the current frame.
     void End() { ended_ = true; }
     bool Ended() const { return ended_; }
@@ -43,6 +54,9 @@ private:
     double delta_ = 0;
     std::int64_t frames_ = 0;
     bool ended_ = false;
+    bool displayStats_ = false;
+    FrameStats stats_;
+    std::function<platform::RenderStats()> renderStats_;
     std::vector<std::function<void()>> scheduled_;
     std::function<void()> draw_;
     std::vector<std::function<void()>> endOfFrame_;

@@ -1,8 +1,11 @@
 #include "engine/system/FileConsole.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/system/Debug.h"
+#include "engine/system/DevelopmentGlobals.h"
 #include "engine/system/TimeCop.h"
 #include "engine/system/Util.h"
 #include "platform/Log.h"
@@ -20,6 +23,31 @@ std::unique_ptr<FileConsole> FileConsole::CreateForThisRun() {
     if (!path) return nullptr;
     return std::make_unique<FileConsole>(*path, 1000);
 }
+
+namespace {
+// A console word as a value: a finite number, true or false, else the text itself.
+Value ParseValue(const std::string& word) {
+    if (word == "true") return true;
+    if (word == "false") return false;
+    if (!word.empty()) {
+        errno = 0;
+        char* end = nullptr;
+        const double number = std::strtod(word.c_str(), &end);
+        if (errno == 0 && end && *end == '\0' && std::isfinite(number)) return number;
+    }
+    return word;
+}
+
+std::shared_ptr<PropertyObject> Named(const std::string& name) {
+    if (!DevelopmentGlobals::IsName(name)) {
+        Log("CONSOLE: no such name: " + name);
+        return nullptr;
+    }
+    auto object = DevelopmentGlobals::Get(name);
+    if (!object) Log("CONSOLE: nothing is named " + name + " now");
+    return object;
+}
+}  // namespace
 
 FileConsole::FileConsole(std::string filePath, double intervalMs)
     : watcher_(
@@ -45,6 +73,19 @@ FileConsole::FileConsole(std::string filePath, double intervalMs)
         } else {
             timeCop->Reset(true);
         }
+        return true;
+    });
+    Register("set", "set <NAME> <property> <value>", [](const ConsoleInput& in) {
+        if (in.args.size() != 3) return false;
+        // A name that answers nothing is reported, not refused: the command itself was right.
+        if (auto object = Named(in.args[0])) object->SetProperty(in.args[1], ParseValue(in.args[2]));
+        return true;
+    });
+    Register("get", "get <NAME> <property>", [](const ConsoleInput& in) {
+        if (in.args.size() != 2) return false;
+        if (auto object = Named(in.args[0]))
+            Log("CONSOLE: " + in.args[0] + "." + in.args[1] + " = " +
+                object->GetProperty(in.args[1]).ToString());
         return true;
     });
 }

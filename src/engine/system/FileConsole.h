@@ -31,7 +31,8 @@ public:
     // The console of this run: only for development versions with HOME set, else null.
     static std::unique_ptr<FileConsole> CreateForThisRun();
 
-    // Registers the built-in commands "print", "help" and "timecop".
+    // Registers the built-in commands "print", "help", "timecop", and "set" and "get", which write
+    // and read a property of an object named by the development globals (CAMERA, ROOT, ...).
     explicit FileConsole(std::string filePath, double intervalMs = 1000);
     // The watcher's command refers back to this object.
     FileConsole(const FileConsole&) = delete;

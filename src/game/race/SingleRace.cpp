@@ -1,10 +1,12 @@
 #include "game/race/SingleRace.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <pugixml.hpp>
 #include <random>
 
+#include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
@@ -69,15 +71,23 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
     def.seed = seed;
     def.withInterface = request.withInterface;
 
-    auto world = std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+    // The race's bodies go into the one world of the manager's scene; a race built without a
+    // manager (tools) gets a world of its own.
+    auto world = request.manager ? request.manager->GetPhysicsWorld()
+                                 : std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
     Physics::ConnectWorld(world.get());
     TrackParams params;
     params.areaUid = request.areaUid;
     params.trackUid = request.trackUid;
+    // A track that fails half-built must not leave its bodies in the shared world.
+    const std::vector<std::shared_ptr<platform::PhysicsWorldBody>> before = world->GetBodies();
     try {
         def.track = Track::Create(params);
     } catch (...) {
         Physics::ConnectWorld(nullptr);
+        const std::vector<std::shared_ptr<platform::PhysicsWorldBody>> made = world->GetBodies();
+        for (const auto& body : made)
+            if (std::find(before.begin(), before.end(), body) == before.end()) world->DestroyBody(body);
         throw;
     }
     def.world = world;

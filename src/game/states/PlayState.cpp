@@ -25,6 +25,7 @@
 #include "game/race/PhysicsRunner.h"
 #include "game/race/Player.h"
 #include "game/race/RaceCamera.h"
+#include "game/race/RaceDevelopment.h"
 #include "game/race/RaceRunnerView.h"
 #include "game/race/UpdateInterface.h"
 #include "game/raceui/GameInterface.h"
@@ -100,6 +101,7 @@ private:
 // PlayState
 
 PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
+    Vesk::RaceDevelopment::ResetProfile();
     // The start gate counts from here, in whole seconds of wall clock.
     const double startSeconds =
         def_.wallSeconds ? def_.wallSeconds() : static_cast<double>(std::time(nullptr));
@@ -279,6 +281,7 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
     tasks_.Start("CreateParticipants", CreateParticipants(this));
     tasks_.Start("birds", Birds(this));
     MakeStartGate(startSeconds);
+    Vesk::RaceDevelopment::Publish(def_.track, player_.get(), interface_);
     Log("Constructed PlayState");
 }
 

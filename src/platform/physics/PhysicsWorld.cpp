@@ -46,7 +46,8 @@ PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def)
       gravityY_(def.gravityY),
       subSteps_(def.subSteps < 1 ? 1 : def.subSteps),
       velocityIterations_(def.velocityIterations),
-      positionIterations_(def.positionIterations) {
+      positionIterations_(def.positionIterations),
+      debugDraw_(def.debugDraw) {
     world_ = std::make_unique<b2World>(
         b2Vec2(static_cast<float>(gravityX_ / ppm_), static_cast<float>(gravityY_ / ppm_)));
     world_->SetAllowSleeping(def.allowSleeping);
@@ -148,6 +149,59 @@ void PhysicsWorld::SetGravity(double x, double y) {
     gravityX_ = x;
     gravityY_ = y;
     world_->SetGravity(b2Vec2(static_cast<float>(x / ppm_), static_cast<float>(y / ppm_)));
+}
+
+std::vector<PhysicsDebugOutline> PhysicsWorld::DebugOutlines() const {
+    std::vector<PhysicsDebugOutline> out;
+    if (!debugDraw_) return out;
+    for (const auto& body : bodies_) {
+        const b2Body* b = body->body_;
+        if (!b) continue;
+        const b2Transform& t = b->GetTransform();
+        auto toPixels = [&](const b2Vec2& local) {
+            const b2Vec2 w = b2Mul(t, local);
+            return PhysicsPoint{w.x * ppm_, w.y * ppm_};
+        };
+        for (const auto& shape : body->shapes_)
+            for (const b2Fixture* fixture : shape->fixtures_) {
+                PhysicsDebugOutline o;
+                o.dynamic = body->dynamic_;
+                o.enabled = body->enabled_;
+                o.sensor = shape->sensor_;
+                const b2Shape* s = fixture->GetShape();
+                switch (s->GetType()) {
+                    case b2Shape::e_circle: {
+                        const auto* c = static_cast<const b2CircleShape*>(s);
+                        o.kind = PhysicsDebugOutline::Kind::Circle;
+                        o.points.push_back(toPixels(c->m_p));
+                        o.radius = c->m_radius * ppm_;
+                        break;
+                    }
+                    case b2Shape::e_edge: {
+                        const auto* e = static_cast<const b2EdgeShape*>(s);
+                        o.kind = PhysicsDebugOutline::Kind::Segment;
+                        o.points = {toPixels(e->m_vertex1), toPixels(e->m_vertex2)};
+                        break;
+                    }
+                    case b2Shape::e_polygon: {
+                        const auto* p = static_cast<const b2PolygonShape*>(s);
+                        o.kind = PhysicsDebugOutline::Kind::Polygon;
+                        for (int i = 0; i < p->m_count; ++i) o.points.push_back(toPixels(p->m_vertices[i]));
+                        break;
+                    }
+                    case b2Shape::e_chain: {
+                        const auto* c = static_cast<const b2ChainShape*>(s);
+                        o.kind = PhysicsDebugOutline::Kind::Chain;
+                        for (int i = 0; i < c->m_count; ++i) o.points.push_back(toPixels(c->m_vertices[i]));
+                        break;
+                    }
+                    default:
+                        continue;
+                }
+                out.push_back(std::move(o));
+            }
+    }
+    return out;
 }
 
 std::size_t PhysicsWorld::GetFixtureCount() const {

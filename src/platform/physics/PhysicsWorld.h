@@ -25,6 +25,19 @@ struct PhysicsWorldDef {
     // Off by default: resting bodies keep being solved, so resting contacts keep reporting
     // post-solve events and wake-up rules never hide a change.
     bool allowSleeping = false;
+    // Development builds show every shape's outline.
+    bool debugDraw = false;
+};
+
+// The outline of one Box2D piece of a shape, in world pixels, as the debug drawing shows it.
+struct PhysicsDebugOutline {
+    enum class Kind { Polygon, Circle, Segment, Chain };
+    Kind kind = Kind::Polygon;
+    std::vector<PhysicsPoint> points;  // corners (polygons), ends (segments), the chain; circles: the centre
+    double radius = 0.0;               // circles
+    bool dynamic = false;
+    bool enabled = true;
+    bool sensor = false;
 };
 
 // The three contact handlers. `begin` answers whether the pair keeps its collision response
@@ -58,12 +71,19 @@ public:
     void SetSubSteps(int subSteps) { subSteps_ = subSteps < 1 ? 1 : subSteps; }
     int GetSubSteps() const { return subSteps_; }
     void SetGravity(double x, double y);
+    void SetDebugDraw(bool on) { debugDraw_ = on; }
+    bool IsDebugDrawOn() const { return debugDraw_; }
+    // What the debug drawing shows now: every piece of every shape of the bodies in the world;
+    // empty while the debug drawing is off.
+    std::vector<PhysicsDebugOutline> DebugOutlines() const;
     double GetGravityX() const { return gravityX_; }
     double GetGravityY() const { return gravityY_; }
     double GetPixelsPerMetre() const { return ppm_; }
     // True while Box2D steps or queued changes are applied: changes now wait.
     bool IsBusy() const { return busy_; }
     std::size_t GetBodyCount() const { return bodies_.size(); }
+    // The bodies in the world, oldest first.
+    const std::vector<std::shared_ptr<PhysicsWorldBody>>& GetBodies() const { return bodies_; }
     std::size_t GetFixtureCount() const;
     // Counts how many begin events were dropped because a body was off or going away.
     std::uint64_t GetSuppressedEvents() const { return suppressed_; }
@@ -102,6 +122,7 @@ private:
     int subSteps_;
     int velocityIterations_, positionIterations_;
     bool busy_ = false;
+    bool debugDraw_ = false;
     std::uint64_t suppressed_ = 0;
 };
 

@@ -4,7 +4,10 @@
 
 #include "TestSupport.h"
 #include "engine/core/Error.h"
+#include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
+#include "engine/system/Debug.h"
+#include "platform/physics/PhysicsWorldBody.h"
 
 namespace Vesk {
 namespace {
@@ -49,7 +52,7 @@ struct SelfDeletingState : GameState {
 class ManagerTest : public ::testing::Test {
 protected:
     std::shared_ptr<FakeNode> scene = std::make_shared<FakeNode>();
-    Manager manager{Manager::Def{scene, nullptr, nullptr, nullptr, nullptr}};
+    Manager manager{Manager::Def{scene, nullptr, nullptr, nullptr, nullptr, false}};
     std::vector<std::string> trace;
 };
 
@@ -60,7 +63,8 @@ TEST_F(ManagerTest, PushPausesAndHidesLowerBeforeStartingNew) {
     manager.LoadGameState("B", b);
     manager.PushGameState("A");
     manager.PushGameState("B");
-    EXPECT_EQ(trace, (std::vector<std::string>{"A.Start visible=1", "A.Pause visible=1", "B.Start visible=1"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"A.Start visible=1", "A.Pause visible=1", "B.Start visible=1"}));
     EXPECT_FALSE(a->GetRootNode()->IsVisible());
     EXPECT_EQ(scene->children.size(), 2u);
     EXPECT_EQ(manager.GetGameStateLevel(), 2);
@@ -124,7 +128,12 @@ TEST_F(ManagerTest, StateDeletingItselfInUpdateLivesUntilFrameEnds) {
 
 TEST_F(ManagerTest, FirstUpdateRunsUnderTraceback) {
     int wrapped = 0;
-    Manager m(Manager::Def{scene, [&](std::function<void()> f) { ++wrapped; f(); }, nullptr, nullptr, nullptr});
+    Manager m(Manager::Def{scene,
+                           [&](std::function<void()> f) {
+                               ++wrapped;
+                               f();
+                           },
+                           nullptr, nullptr, nullptr, false});
     auto a = std::make_shared<TracingState>("A", &trace);
     m.LoadGameState("A", a);
     m.PushGameState("A");
@@ -132,6 +141,108 @@ TEST_F(ManagerTest, FirstUpdateRunsUnderTraceback) {
     m.Update();
     EXPECT_EQ(wrapped, 1);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "A.Update"), 2);
+}
+
+// The manager's world under the units of a display: a 16:9 one (top 0.5625) and a 4:3 one (0.75).
+class ManagerWorldTest : public ::testing::Test {
+protected:
+    void TearDown() override { Units::Set(1920, 0.5625, 1); }
+    static Manager Make(bool developmentVersion,
+                        std::function<void(const SceneObjectPtr&)> onRoot = nullptr) {
+        Manager::Def def;
+        def.scene = std::make_shared<FakeNode>();
+        def.onTopRootChanged = std::move(onRoot);
+        def.developmentVersion = developmentVersion;
+        return Manager(def);
+    }
+};
+
+TEST_F(ManagerWorldTest, GravityIsTwentySixUnitsDownOnWideDisplaysAndMoreOnTallerOnes) {
+    struct Case {
+        double unit, top;
+        double gravityY, pixelsPerMetre;
+    };
+    const Case cases[] = {
+        {1920, 0.5625, -26 * 1920, 640},              // aspect coefficient 1
+        {1024, 0.75, -26 * 1024 / 0.75, 1024 / 3.0},  // 4:3: aspect coefficient 0.75
+    };
+    for (const auto& c : cases) {
+        Units::Set(c.unit, c.top, 1);
+        Manager manager = Make(false);
+        const auto& world = manager.GetPhysicsWorld();
+        ASSERT_TRUE(world);
+        EXPECT_DOUBLE_EQ(world->GetGravityX(), 0) << c.top;
+        EXPECT_NEAR(world->GetGravityY(), c.gravityY, 1e-6) << c.top;
+        EXPECT_NEAR(world->GetPixelsPerMetre(), c.pixelsPerMetre, 1e-9) << c.top;
+    }
+}
+
+TEST_F(ManagerWorldTest, DevelopmentVersionsStepInNineSubStepsAndDrawShapes) {
+    Units::Set(1920, 0.5625, 1);
+    Manager release = Make(false);
+    Manager development = Make(true);
+    EXPECT_EQ(release.GetPhysicsWorld()->GetSubSteps(), 1);
+    EXPECT_FALSE(release.GetPhysicsWorld()->IsDebugDrawOn());
+    EXPECT_EQ(development.GetPhysicsWorld()->GetSubSteps(), Manager::kDevelopmentSubSteps);
+    EXPECT_EQ(Manager::kDevelopmentSubSteps, 9);
+    EXPECT_TRUE(development.GetPhysicsWorld()->IsDebugDrawOn());
+
+    // A body dropped in each world: one frame of the development world is nine equal steps of a
+    // ninth of the frame, and gravity pulls both down.
+    auto drop = [](platform::PhysicsWorld& world) {
+        platform::PhysicsBodyDef def;
+        def.dynamic = true;
+        def.y = 10000;
+        auto body = world.CreateBody(def);
+        platform::PhysicsShapeDef circle;
+        circle.radius = 100;
+        circle.density = 1;
+        body->AddShape(circle);
+        return body;
+    };
+    auto inDevelopment = drop(*development.GetPhysicsWorld());
+    auto inRelease = drop(*release.GetPhysicsWorld());
+    const double frame = 0.025;
+    development.GetPhysicsWorld()->Step(frame);
+    for (int i = 0; i < 9; ++i) release.GetPhysicsWorld()->Step(frame / 9);
+    EXPECT_DOUBLE_EQ(inDevelopment->GetY(), inRelease->GetY());
+    EXPECT_DOUBLE_EQ(inDevelopment->GetVelocityY(), inRelease->GetVelocityY());
+    EXPECT_LT(inDevelopment->GetVelocityY(), 0);
+    EXPECT_NEAR(inDevelopment->GetVelocityY(), -26 * 1920 * frame, 1e-3 * 26 * 1920 * frame);
+    EXPECT_EQ(development.GetPhysicsWorld()->DebugOutlines().size(), 1u);
+    EXPECT_TRUE(release.GetPhysicsWorld()->DebugOutlines().empty());
+}
+
+TEST_F(ManagerWorldTest, DevelopmentVersionsAreToldTheTopRootAfterEveryPushAndPop) {
+    for (bool developmentVersion : {false, true}) {
+        std::vector<SceneObjectPtr> roots;
+        Manager manager =
+            Make(developmentVersion, [&](const SceneObjectPtr& root) { roots.push_back(root); });
+        std::vector<std::string> trace;
+        auto a = std::make_shared<TracingState>("A", &trace);
+        auto b = std::make_shared<TracingState>("B", &trace);
+        manager.LoadGameState("A", a);
+        manager.LoadGameState("B", b);
+        manager.PushGameState("A");
+        manager.PushGameState("B");
+        manager.PopGameState();
+        manager.PopGameState();  // nothing left on top: nothing to tell
+        if (developmentVersion)
+            EXPECT_EQ(roots,
+                      (std::vector<SceneObjectPtr>{a->GetRootNode(), b->GetRootNode(), a->GetRootNode()}));
+        else
+            EXPECT_TRUE(roots.empty());
+    }
+}
+
+TEST_F(ManagerWorldTest, WithoutAnAnswerTheVersionTextDecides) {
+    const std::string saved = Debug::VersionText();
+    Debug::SetVersionText("2.0.3dev");
+    EXPECT_TRUE(Manager().IsDevelopmentVersion());
+    EXPECT_EQ(Manager().GetPhysicsWorld()->GetSubSteps(), 9);
+    Debug::SetVersionText("2.0.3");
+    EXPECT_FALSE(Manager().IsDevelopmentVersion());
+    Debug::SetVersionText(saved);
 }
 
 }  // namespace

@@ -240,5 +240,61 @@ TEST(ClearSaveFiles, TemplateToDataAndOthersEmptied) {
     EXPECT_EQ(read("recordedSavedRuns.xml"), "");
 }
 
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(TestFileWrite, AppendsToTheTestFileAndRenamesTheXmlRoot) {
+    testing::TempDir dir;
+    const std::filesystem::path fallback = testing::SourcePath("tests/engine/system/fixtures/test.xml");
+    {
+        testing::LogCapture log;
+        EXPECT_TRUE(Debug::TestFileWrite(dir.Path(), fallback));
+        // Without a test.xml of its own the folder gets the fallback's content under the new root.
+        const std::vector<std::string> expected = {"DEBUG: writable path: " + dir.Path().string(),
+                                                   "~~~~~",
+                                                   "Test123",
+                                                   "~~~~~",
+                                                   "~~~~~",
+                                                   "<?xml version=\"1.0\"?>",
+                                                   "<test123 volume=\"3\">",
+                                                   "\t<entry key=\"a\">1</entry>",
+                                                   "</test123>",
+                                                   "~~~~~"};
+        EXPECT_EQ(log.Lines(), expected);
+    }
+    EXPECT_EQ(ReadAll(dir.Path() / "TestFile"), "Test123\n");
+    EXPECT_NE(ReadAll(dir.Path() / "test.xml").find("<test123 volume=\"3\">"), std::string::npos);
+
+    // A second run appends, and copies the folder's own test.xml (the fallback is not read).
+    std::ofstream(dir.Path() / "test.xml", std::ios::trunc) << "<mine n=\"1\"/>";
+    EXPECT_TRUE(Debug::TestFileWrite(dir.Path(), dir.Path() / "missing.xml"));
+    EXPECT_EQ(ReadAll(dir.Path() / "TestFile"), "Test123\nTest123\n");
+    EXPECT_EQ(ReadAll(dir.Path() / "test.xml"), "<?xml version=\"1.0\"?>\n<test123 n=\"1\" />\n");
+}
+
+TEST(TestFileWrite, AFolderThatCannotBeWrittenIsReportedNotCrashedOn) {
+    testing::TempDir dir;
+    // A file where the folder should be: nothing below it can be written, not even by root.
+    const auto notAFolder = dir.Path() / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    const std::filesystem::path fallback = testing::SourcePath("tests/engine/system/fixtures/test.xml");
+    testing::LogCapture log;
+    EXPECT_FALSE(Debug::TestFileWrite(notAFolder, fallback));
+    EXPECT_TRUE(log.Contains("DEBUG: cannot write " + (notAFolder / "TestFile").string()));
+    EXPECT_TRUE(log.Contains("DEBUG: cannot write " + (notAFolder / "test.xml").string()));
+    EXPECT_EQ(ReadAll(notAFolder), "x");
+
+    // No XML anywhere: the test file is still written, the copy is refused with a line.
+    testing::TempDir empty;
+    testing::LogCapture log2;
+    EXPECT_FALSE(Debug::TestFileWrite(empty.Path(), empty.Path() / "missing.xml"));
+    EXPECT_EQ(ReadAll(empty.Path() / "TestFile"), "Test123\n");
+    EXPECT_TRUE(log2.Contains("DEBUG: cannot read " + (empty.Path() / "missing.xml").string() +
+                              ": File was not found"));
+    EXPECT_FALSE(std::filesystem::exists(empty.Path() / "test.xml"));
+}
+
 }  // namespace
 }  // namespace Vesk

@@ -616,5 +616,81 @@ TEST(PhysicsGeometryTest, ConvexPiecesCoverTheOutline) {
     }
 }
 
+TEST(PhysicsDebugDraw, OutlinesEveryPieceInWorldPixelsOnlyWhileOn) {
+    PhysicsWorldDef def;
+    def.pixelsPerMetre = 50;
+    def.gravityY = -500;
+    PhysicsWorld world(def);
+    EXPECT_FALSE(world.IsDebugDrawOn());
+
+    PhysicsBodyDef ground;
+    ground.x = 100;
+    ground.y = 50;
+    auto box = world.CreateBody(ground);
+    PhysicsShapeDef b;
+    b.kind = PhysicsShapeKind::Box;
+    b.width = 40;
+    b.height = 20;
+    box->AddShape(b);
+    PhysicsShapeDef edge;
+    edge.kind = PhysicsShapeKind::Segment;
+    edge.points = {{-10, 0}, {10, 0}};
+    box->AddShape(edge);
+
+    PhysicsBodyDef ballDef;
+    ballDef.dynamic = true;
+    ballDef.x = -20;
+    ballDef.y = 300;
+    auto ball = world.CreateBody(ballDef);
+    PhysicsShapeDef c;
+    c.radius = 15;
+    c.centerX = 5;
+    c.density = 1;
+    c.sensor = true;
+    ball->AddShape(c);
+    EXPECT_TRUE(world.DebugOutlines().empty());
+
+    world.SetDebugDraw(true);
+    const auto outlines = world.DebugOutlines();
+    ASSERT_EQ(outlines.size(), 3u);
+    const auto& polygon = outlines[0];
+    EXPECT_EQ(polygon.kind, PhysicsDebugOutline::Kind::Polygon);
+    ASSERT_EQ(polygon.points.size(), 4u);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const auto& p : polygon.points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    EXPECT_NEAR(minX, 80, 1e-3);
+    EXPECT_NEAR(maxX, 120, 1e-3);
+    EXPECT_NEAR(minY, 40, 1e-3);
+    EXPECT_NEAR(maxY, 60, 1e-3);
+    EXPECT_FALSE(polygon.dynamic);
+
+    const auto& segment = outlines[1];
+    EXPECT_EQ(segment.kind, PhysicsDebugOutline::Kind::Segment);
+    ASSERT_EQ(segment.points.size(), 2u);
+    EXPECT_NEAR(segment.points[0].x, 90, 1e-3);
+    EXPECT_NEAR(segment.points[1].x, 110, 1e-3);
+    EXPECT_NEAR(segment.points[1].y, 50, 1e-3);
+
+    const auto& circle = outlines[2];
+    EXPECT_EQ(circle.kind, PhysicsDebugOutline::Kind::Circle);
+    ASSERT_EQ(circle.points.size(), 1u);
+    EXPECT_NEAR(circle.points[0].x, -15, 1e-3);
+    EXPECT_NEAR(circle.points[0].y, 300, 1e-3);
+    EXPECT_NEAR(circle.radius, 15, 1e-4);
+    EXPECT_TRUE(circle.dynamic);
+    EXPECT_TRUE(circle.sensor);
+
+    // The outlines follow the bodies, and a destroyed body has none.
+    world.Step(0.5);
+    EXPECT_LT(world.DebugOutlines()[2].points[0].y, 300);
+    ball->Destroy();
+    EXPECT_EQ(world.DebugOutlines().size(), 2u);
+}
+
 }  // namespace
 }  // namespace Vesk::platform
