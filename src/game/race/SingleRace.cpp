@@ -172,7 +172,6 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
                     }
             }
         }
-    if (g.global) def.rewardBase.doubleScore = g.global->GetBool("doubleScoreAfterTrack");
     return def;
 }
 

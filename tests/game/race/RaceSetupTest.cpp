@@ -269,6 +269,21 @@ TEST_F(RaceSetup, TheUpdatePromptWaitsHiddenAndLeavesUpwardsOnCancel) {
     EXPECT_FALSE(prompt->IsVisible());
 }
 
+// A video watched before an earlier race that was left early must not double the next one: the
+// flag counts only when it is set once this race is built (the postcard's video).
+TEST_F(RaceSetup, ALeftOverDoubleScoreFlagDoesNotDoubleTheNextRace) {
+    Manager manager;
+    SingleRaceRequest request;
+    request.manager = &manager;
+    request.seed = 2;
+    request.runStore = std::make_shared<NoRuns>();
+    G().global->Set("doubleScoreAfterTrack", true);
+    states::PlayState::Def def = MakeSingleRace(request);
+    EXPECT_FALSE(def.rewardBase.doubleScore);
+    auto race = std::make_shared<states::PlayState>(std::move(def));
+    EXPECT_FALSE(G().global->GetBool("doubleScoreAfterTrack"));
+}
+
 TEST_F(RaceSetup, DeclinedAndDisconnectedPlayersDoNotRun) {
     using Entry = states::PlayState::Entry;
     CharacterList list = GameCharacters();
