@@ -34,22 +34,27 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
         shot(880, "window-boost-before.png");
         shot(960, "window-boost.png");
         shot(1500, "window-race.png");
-        shot(2800, "window-race-card.png");  // the player is in: its card over it
-        shot(4000, "window-post-race.png");  // the podium, the exit screen and the total score
-        tap(4100, 0.3, 0.35);                // the total-score board goes
+        shot(2800, "window-race-card.png");     // the player is in: its card over it
+        shot(3350, "window-results-card.png");  // medals given, the count-up on the card
+        shot(4000, "window-post-race.png");     // the podium, the exit screen and the total score
+        tap(4100, 0.3, 0.35);                   // the total-score board goes
         // A first run is a record: the share prompt comes over the exit screen; a tap beside its
         // panel closes it.
         shot(4300, "window-share-prompt.png");
         tap(4350, 0.05, 0.5);
+        // The trophy brings the records board in from the right; the cross on it sends it back.
+        tap(4420, 0.92, 0.5);
+        shot(4480, "window-records.png");
+        tap(4500, 0.69, 0.7);
         shot(4550, "window-exit-screen.png");
         tap(4600, 0.52, 0.12);  // "share": the picture and the texts
         tap(4750, 0.3, 0.12);   // "rematch"
         shot(5050, "window-rematch.png");
     }
     const char* const pictures[] = {
-        "window-lesson.png",       "window-boost-before.png", "window-boost.png",
-        "window-race.png",         "window-race-card.png",    "window-post-race.png",
-        "window-share-prompt.png", "window-exit-screen.png",  "window-rematch.png"};
+        "window-lesson.png",      "window-boost-before.png", "window-boost.png",        "window-race.png",
+        "window-race-card.png",   "window-post-race.png",    "window-share-prompt.png", "window-records.png",
+        "window-exit-screen.png", "window-rematch.png",      "window-results-card.png"};
     for (const char* f : pictures) std::filesystem::remove(out / f);
     const std::string command =
         "cd " + std::string(FENNOK_BUILD_DIR) +
