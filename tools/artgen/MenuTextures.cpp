@@ -231,6 +231,41 @@ void BuildMenuTextures(Library& lib) {
                    [](Painter& p) { DrawButton(p, 0, 0, 480, 160, Hex(0x2f9be0)); });
     lib.AddTexture("ui/panel.png", 900, 620, [](Painter& p) { Panel(p, 0, 0, 900, 620); });
     lib.AddTexture("ui/panel-small.png", 600, 420, [](Painter& p) { Panel(p, 0, 0, 600, 420); });
+    // The result card hung over a runner: room for its name, times and a row of medals.
+    lib.AddTexture("ui/panel-card.png", 600, 540, [](Painter& p) { Panel(p, 0, 0, 600, 540); });
+    // Marks laid over the round buttons, white with the ink outline like the pause button's bars.
+    lib.AddTexture("ui/icon-records.png", 128, 128, [](Painter& p) {  // a trophy: the records
+        for (int s : {-1, 1}) {
+            p.Curve({{64 + s * 30, 30}, {64 + s * 52, 34}, {64 + s * 46, 58}, {64 + s * 24, 66}});
+            p.Stroke(Painter::Ink(), 14);
+            p.Curve({{64 + s * 30, 30}, {64 + s * 52, 34}, {64 + s * 46, 58}, {64 + s * 24, 66}});
+            p.Stroke(Hex(0xffffff), 6);
+        }
+        p.Blob({{34, 22}, {94, 22}, {90, 52}, {76, 74}, {52, 74}, {38, 52}});
+        p.Shade(Hex(0xffffff), 5);
+        p.RoundRect(56, 72, 16, 18, 3);
+        p.Shade(Hex(0xffffff), 5);
+        p.RoundRect(38, 88, 52, 18, 6);
+        p.Shade(Hex(0xffffff), 5);
+        p.Star(64, 44, 13, 6, 5);
+        p.Fill(kGold);
+    });
+    lib.AddTexture("ui/icon-close.png", 128, 128, [](Painter& p) {  // a cross: close
+        for (int s : {-1, 1}) {
+            p.Curve({{34, 64 - s * 30}, {94, 64 + s * 30}});
+            p.Stroke(Painter::Ink(), 28);
+        }
+        for (int s : {-1, 1}) {
+            p.Curve({{34, 64 - s * 30}, {94, 64 + s * 30}});
+            p.Stroke(Hex(0xffffff), 16);
+        }
+    });
+    lib.AddTexture("ui/icon-ok.png", 128, 128, [](Painter& p) {  // a tick: done
+        p.Curve({{30, 66}, {54, 90}, {100, 38}});
+        p.Stroke(Painter::Ink(), 28);
+        p.Curve({{30, 66}, {54, 90}, {100, 38}});
+        p.Stroke(Hex(0xffffff), 16);
+    });
     lib.AddTexture("ui/medals.png", 512, 128, [](Painter& p) {
         for (int k = 0; k < 4; ++k) DrawMedal(p, 64 + k * 128, 74, 44, k == 3 ? kSilver : kGold, k);
     });

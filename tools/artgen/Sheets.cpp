@@ -304,18 +304,23 @@ void BuildSheets(Library& lib) {
             }
         });
     });
-    // Medals in the bottom row (time, ingredients, win); the rows above hold their unearned looks.
-    lib.AddTexture("medals.png", 384, 512, [](Painter& p) {
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 3; ++k)
-                Cell(p, 384, 512, k / 3.0, row * 0.25, 1 / 3.0, 0.25,
-                     [&, row, k](double cx, double cy, double w, double) {
-                         const Color metal =
-                             row == 3 ? kGold
-                                      : (row == 2 ? Hex(0xcfd8e3)
-                                                  : (row == 1 ? Hex(0xd98a4a) : Hex(0xa0a0a0, 0.8)));
-                         DrawMedal(p, cx, cy + 8, w * 0.33, metal, k);
-                     });
+    // The result card's medals: cells of an eighth of the sheet. The top row holds the looks of
+    // medals not won yet (time, ingredients, win in the last three columns); the second row the ball
+    // medal and the won ones below them. Each medal fits its cell whole, ribbon included.
+    lib.AddTexture("medals.png", 768, 768, [](Painter& p) {
+        const double cell = 1.0 / 8;
+        auto medal = [&](int column, int row, Color metal, int emblem) {
+            Cell(p, 768, 768, column * cell, row * cell, cell, cell,
+                 [&](double cx, double cy, double w, double) {
+                     const double r = w * 0.34;
+                     DrawMedal(p, cx, cy + r * 0.15, r, metal, emblem);
+                 });
+        };
+        for (int k = 0; k < 3; ++k) {
+            medal(5 + k, 0, Hex(0xa0a0a0, 0.8), k);
+            medal(5 + k, 1, kGold, k);
+        }
+        medal(4, 1, Hex(0xcfd8e3), 3);
     });
     // The ingredient a track places: cells of 4/21 of the width.
     lib.AddTexture("ingredients.png", 672, 128, [](Painter& p) {

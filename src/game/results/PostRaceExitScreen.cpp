@@ -33,6 +33,7 @@ std::shared_ptr<PostRaceExitScreen> PostRaceExitScreen::Create(const ExitScreenP
     screen->ApplyInterfaceParameters(p);
     screen->InitGameButtons(params.actions);
     screen->InitExitInterface(params.areaNameKey, params.trackNameKey);
+    screen->InitRecordsToggle(params.tasks);
     return screen;
 }
 
@@ -117,6 +118,31 @@ void PostRaceExitScreen::InitExitInterface(const std::string& areaNameKey, const
     at(GetSpriteByName("google-play-icon"), 0.92, 0.62);
 }
 
+void PostRaceExitScreen::InitRecordsToggle(TaskTable* tasks) {
+    recordsOpen_ = GetButtonByName("records")->GetX() <= 1;
+    // The cross belongs to the open board; on a closed board it would close nothing.
+    GetButtonByName("closeHi")->SetVisible(recordsOpen_);
+    GetButtonByName("hiScore")->SetVisible(!recordsOpen_);
+    std::weak_ptr<PostRaceExitScreen> weak = std::static_pointer_cast<PostRaceExitScreen>(shared_from_this());
+    for (const char* id : {"hiScore", "closeHi"})
+        GetButtonByName(id)->SetTouchHandler(
+            [weak, tasks](Button& sender, TouchPhase phase, const TouchEvent&) {
+                sender.UpdateButton(sender, phase);
+                auto self = weak.lock();
+                if (phase == TouchPhase::Ended && self && tasks) self->ToggleRecords(*tasks);
+            });
+}
+
+void PostRaceExitScreen::ToggleRecords(TaskTable& tasks) {
+    if (tasks.Has(kRecordsSlideTask)) return;
+    auto records = GetButtonByName("records");
+    recordsOpen_ = records->GetX() > 1;
+    Transition::EaseInOutQuad(tasks, kRecordsSlideTask, records, "x",
+                              recordsOpen_ ? kRecordsOpenX : kRecordsClosedX, 200);
+    GetButtonByName("hiScore")->SetVisible(!recordsOpen_ && !badgeShown_);
+    GetButtonByName("closeHi")->SetVisible(recordsOpen_);
+}
+
 void PostRaceExitScreen::SlideIn(TaskTable& tasks) {
     Transition::EaseInCubic(tasks, kSlideTask, shared_from_this(), "y", 0, 1500);
     if (IsFriendsGame()) {
@@ -140,7 +166,10 @@ Task PostRaceExitScreen::ShrinkRecords(std::weak_ptr<Button> weak, TaskTable* ta
 }
 
 void PostRaceExitScreen::SetVisibleStoreBadge(bool flag) {
-    for (const char* id : {"exit", "share", "hiScore"}) GetButtonByName(id)->SetVisible(!flag);
+    badgeShown_ = flag;
+    for (const char* id : {"exit", "share"}) GetButtonByName(id)->SetVisible(!flag);
+    // The trophy stays away while the board it opens is in.
+    GetButtonByName("hiScore")->SetVisible(!flag && !recordsOpen_);
     GetSpriteByName("info")->SetVisible(flag);
     GetSpriteByName("logo")->SetVisible(flag);
     for (const char* id : {"next", "rematch"}) GetButtonByName(id)->SetVisible(!IsFriendsGame() && !flag);

@@ -25,6 +25,7 @@ struct ExitScreenParams : InterfaceParams {
     PostRaceActions actions;
     std::string areaNameKey;  // translation keys of the selected area and track
     std::string trackNameKey;
+    TaskTable* tasks = nullptr;  // runs the records board's slide; none: the board stays put
 };
 
 // The screen after a race: exit, rematch, share, next and the records board with its rows.
@@ -50,12 +51,24 @@ public:
     // The buttons' idle motion once the total-score board is done; `noNextTrack` deactivates next.
     void MoveExitBanners(TaskTable& tasks, bool noNextTrack);
 
+    // The records board slides in from beyond the right edge (the trophy button) and back out
+    // (the cross on its corner); nothing while a slide runs.
+    void ToggleRecords(TaskTable& tasks);
+    static constexpr const char* kRecordsSlideTask = "show-records";
+    static constexpr double kRecordsOpenX = 0.98;
+    static constexpr double kRecordsClosedX = 2;
+    // Whether the board is in (or sliding in).
+    bool IsRecordsOpen() const { return recordsOpen_; }
+
 private:
     void InitGameButtons(const PostRaceActions& actions);
+    void InitRecordsToggle(TaskTable* tasks);
     void InitExitInterface(const std::string& areaNameKey, const std::string& trackNameKey);
     static Task ShrinkRecords(std::weak_ptr<Button> records, TaskTable* tasks, std::string name);
 
     std::string gameType_ = "single";
+    bool recordsOpen_ = false;
+    bool badgeShown_ = false;
     std::shared_ptr<pugi::xml_document> description_;
 };
 

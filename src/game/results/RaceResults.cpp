@@ -103,6 +103,7 @@ void RaceResults::BuildScreens() {
     ep.localZ = 20;
     ep.gameType = def_.gameType;
     ep.actions = actions;
+    ep.tasks = &tasks_;
     ep.areaNameKey = def_.areaNameKey.empty() ? def_.areaUid : def_.areaNameKey;
     ep.trackNameKey = def_.trackNameKey.empty() ? def_.trackUid : def_.trackNameKey;
     exit_ = PostRaceExitScreen::Create(ep);

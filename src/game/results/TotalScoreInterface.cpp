@@ -50,7 +50,8 @@ std::shared_ptr<TotalScoreInterface> TotalScoreInterface::Create(const TotalScor
         node->SetY(node->GetY() / Units::GetTop() * bh * a);
     };
     for (const auto& sprite : board->GetSprites()) {
-        if (sprite == banner) continue;
+        // Marks drawn on a widget sit in that widget's own frame.
+        if (sprite == banner || sprite->GetParent() != banner) continue;
         place(sprite);
         const std::string& id = sprite->GetId();
         // The reward picture is a cell of the item sheet that only a ball prize chooses.

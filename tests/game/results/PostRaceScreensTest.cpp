@@ -8,6 +8,7 @@
 #include "game/results/PostRaceShare.h"
 #include "game/results/PostRaceSharePrompt.h"
 #include "game/results/PostRaceVideoOffer.h"
+#include "game/results/TotalScoreInterface.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/video/RewardedVideo.h"
@@ -290,6 +291,78 @@ TEST_F(PostRaceScreensTest, StoreBadgeSwapsTheButtons) {
         EXPECT_EQ(screen->GetSpriteByName("info")->IsVisible(), c.infoShown);
         EXPECT_EQ(screen->GetSpriteByName("logo")->IsVisible(), c.infoShown);
     }
+}
+
+// A round button without a word or a picture on it says nothing to the player: every button and
+// button-like sprite of the exit screen and the total-score board carries a label or a mark of its
+// own (a sprite laid on it).
+TEST_F(PostRaceScreensTest, NoBlankButtons) {
+    auto markOf = [](const Node& widget) -> std::string {
+        auto button = dynamic_cast<const Button*>(&widget);
+        for (const auto& child : widget.GetChildren()) {
+            if (button && child == button->GetSprite()) continue;  // its own blank picture
+            if (auto label = std::dynamic_pointer_cast<Label>(child); label && !label->GetString().empty())
+                return "label " + label->GetString();
+            if (auto sprite = std::dynamic_pointer_cast<Sprite>(child);
+                sprite && !sprite->GetTextureName().empty() && child->GetId() != "record-labels")
+                return sprite->GetTextureName();
+        }
+        return "";
+    };
+    auto screen = ExitScreen();
+    for (const auto& button : screen->GetButtons()) {
+        if (button->GetId() == "records") continue;  // the board itself, full of rows
+        EXPECT_NE(markOf(*button), "") << button->GetId();
+    }
+    EXPECT_EQ(markOf(*screen->GetButtonByName("hiScore")), "ui/icon-records.png");
+    EXPECT_EQ(markOf(*screen->GetButtonByName("closeHi")), "ui/icon-close.png");
+
+    TotalScoreParams tp;
+    tp.description = SourcePath("data/game/res/gameInterface/total-score-interface.xml");
+    auto board = TotalScoreInterface::Create(tp);
+    auto ok = board->GetSpriteByName("ok");
+    EXPECT_EQ(markOf(*ok), "ui/icon-ok.png");
+    // The mark stays on its button and shows with it.
+    auto mark = board->GetSpriteByName("ok-mark");
+    EXPECT_EQ(mark->GetParent(), ok);
+    EXPECT_TRUE(mark->IsVisible());
+}
+
+// The trophy slides the records board in from beyond the right edge and makes way for the cross
+// on the board; the cross sends it back. Only the button that does something now is shown.
+TEST_F(PostRaceScreensTest, RecordsBoardOpensAndCloses) {
+    TaskTable tasks;
+    auto screen = ExitScreen({}, "single", &tasks);
+    auto records = screen->GetButtonByName("records");
+    auto hiScore = screen->GetButtonByName("hiScore");
+    auto closeHi = screen->GetButtonByName("closeHi");
+    EXPECT_GT(records->GetX(), 1);
+    EXPECT_FALSE(screen->IsRecordsOpen());
+    EXPECT_TRUE(hiScore->IsVisible());
+    EXPECT_FALSE(closeHi->IsVisible()) << "a cross on a closed board";
+
+    Tap(*hiScore);
+    EXPECT_TRUE(tasks.Has(PostRaceExitScreen::kRecordsSlideTask));
+    EXPECT_FALSE(hiScore->IsVisible());
+    EXPECT_TRUE(closeHi->IsVisible());
+    // A second tap during the slide is ignored.
+    screen->ToggleRecords(tasks);
+    EXPECT_TRUE(screen->IsRecordsOpen());
+    EXPECT_GT(RunUntilGone(tasks, PostRaceExitScreen::kRecordsSlideTask, 100), 0);
+    EXPECT_DOUBLE_EQ(records->GetX(), PostRaceExitScreen::kRecordsOpenX);
+
+    // Sharing while the board is in: the trophy does not come back with the other buttons.
+    screen->SetVisibleStoreBadge(true);
+    screen->SetVisibleStoreBadge(false);
+    EXPECT_FALSE(hiScore->IsVisible());
+    EXPECT_TRUE(screen->GetButtonByName("exit")->IsVisible());
+
+    Tap(*closeHi);
+    EXPECT_GT(RunUntilGone(tasks, PostRaceExitScreen::kRecordsSlideTask, 100), 0);
+    EXPECT_DOUBLE_EQ(records->GetX(), PostRaceExitScreen::kRecordsClosedX);
+    EXPECT_FALSE(screen->IsRecordsOpen());
+    EXPECT_TRUE(hiScore->IsVisible());
+    EXPECT_FALSE(closeHi->IsVisible());
 }
 
 TEST_F(PostRaceScreensTest, SlideInAndIdleMotion) {

@@ -58,8 +58,10 @@ protected:
     }
 
     std::shared_ptr<PostRaceExitScreen> ExitScreen(PostRaceActions actions = {},
-                                                   const std::string& gameType = "single") {
+                                                   const std::string& gameType = "single",
+                                                   TaskTable* tasks = nullptr) {
         ExitScreenParams p;
+        p.tasks = tasks;
         p.description = SourcePath("data/game/res/gameInterface/exit-interface.xml");
         p.actions = std::move(actions);
         p.gameType = gameType;
