@@ -133,5 +133,6 @@ std::vector<std::array<double, 3>> SineY(double period, int samples, double ampl
 void BuildTextures(Library& library);
 void BuildCharacters(Library& library);
 void BuildProps(Library& library);
+void BuildCataloguePictures(Library& library);
 
 }  // namespace Vesk::art

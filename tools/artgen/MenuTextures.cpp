@@ -318,23 +318,7 @@ void BuildMenuTextures(Library& lib) {
             p.Star(690, 110, 26, 12, 5);
             p.Shade(kGold, 3);
         });
-    // World catalogue pictures: one sheet of track pictures per area (4 x 2 cells of 256 x 192).
-    const char* areas[] = {"Fennokhouse", "Beach", "Hat", "ZappelsIsland", "ZappelsIslandHat"};
-    const int areaTheme[] = {1, 0, 2, 3, 4};
-    for (int a = 0; a < 5; ++a)
-        lib.AddTexture(std::string("tracks/") + areas[a] + "/tracks.png", 1024, 384,
-                       [a, areaTheme](Painter& p) {
-                           for (int c = 0; c < 8; ++c) {
-                               const double x = (c % 4) * 256, y = (c / 4) * 192;
-                               p.RoundRect(x + 6, y + 6, 244, 180, 16);
-                               p.Shade(Hex(0xfffaf0), 4);
-                               DrawScene(p, x + 16, y + 16, 224, 160, areaTheme[a]);
-                               for (int s = 0; s <= c % 4; ++s) {
-                                   p.Star(x + 36 + s * 26, y + 40, 11, 5, 5);
-                                   p.Shade(kGold, 2.5);
-                               }
-                           }
-                       });
+    // The track pictures of the areas: CataloguePictures.cpp.
     // Map buttons: 4 cells of 128 (open, locked, hidden, hat).
     lib.AddTexture("map/track-buttons.png", 512, 128, [](Painter& p) {
         const Color cs[] = {Hex(0x4fc34a), Hex(0x9a9a9a), Hex(0x9c6bd6), Hex(0xff9a2f)};

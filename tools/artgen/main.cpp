@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         Vesk::art::BuildTextures(library);
         Vesk::art::BuildCharacters(library);
         Vesk::art::BuildProps(library);
+        Vesk::art::BuildCataloguePictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

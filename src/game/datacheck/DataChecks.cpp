@@ -527,6 +527,30 @@ bool IsRect(const std::string& v) {
     return count == 4;
 }
 
+// A flag the reader turns into a boolean: only "true" and "false" do.
+void CheckFlag(pugi::xml_node node, const char* name, const std::string& where, Problems& problems) {
+    if (auto f = Field(node, name); f && *f != "true" && *f != "false")
+        problems.push_back("worlds: " + where + " " + name + " is neither true nor false");
+}
+
+// A translation key the reader would turn into a number (or a boolean) is looked up as another text.
+void CheckNameKey(pugi::xml_node node, const std::string& where, Problems& problems) {
+    if (auto f = Field(node, "name"); f && (ReadsAsNumber(*f) || *f == "true" || *f == "false"))
+        problems.push_back("worlds: " + where + " name key " + *f + " reads as a number or a flag");
+}
+
+// Only a `rect` attribute is cut into a cell; a `rect` element stays a text and shows the whole texture.
+void CheckRectElements(pugi::xml_node node, const std::string& path, Problems& problems) {
+    for (auto child : node.children()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string name = child.name();
+        if (name == "rect")
+            problems.push_back("worlds: " + (path.empty() ? std::string(node.name()) : path) +
+                               " has a rect element; a rect must be an attribute");
+        CheckRectElements(child, path.empty() ? name : path + "/" + name, problems);
+    }
+}
+
 void CheckKey(const std::string& key, const std::string& parentTag, const std::string& what,
               Problems& problems) {
     if (key.find('_') != std::string::npos)
@@ -551,6 +575,7 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
         else if (textures)
             textures->push_back(*f);
     };
+    CheckRectElements(root, "", problems);
     std::map<int, std::string> allIndices;
     int worldCount = 0;
     for (auto world : root.children()) {
@@ -593,16 +618,23 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
             const std::string akey = area.name();
             CheckKey(akey, "areas", "area", problems);
             if (!Field(area, "name")) problems.push_back("worlds: area " + akey + " has no name");
+            CheckNameKey(area, "area " + akey, problems);
+            CheckFlag(area, "enabled", "area " + akey, problems);
             const auto tracks = area.child("tracks");
             if (tracks && tracks.first_child()) {
                 if (!area.child("loading"))
                     problems.push_back("worlds: area " + akey + " has tracks but no loading");
-                if (auto image = area.child("loading").child("image"))
+                if (auto image = area.child("loading").child("image")) {
                     texture(Field(image, "file"), "area " + akey + " loading image");
+                    if (auto r = image.attribute("rect"); r && !IsRect(r.value()))
+                        problems.push_back("worlds: area " + akey +
+                                           " loading image has no rect of four numbers");
+                }
             }
             for (auto track : tracks.children()) {
                 if (track.type() != pugi::node_element) continue;
                 const std::string uid = track.name(), where = "track " + akey + "_" + uid;
+                double x = 0, y = 0;
                 CheckKey(uid, "tracks", "track", problems);
                 if (Field(track, "uid") != uid)
                     problems.push_back("worlds: " + where + " has a uid other than its key");
@@ -618,6 +650,11 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
                     indices.push_back(i);
                 }
                 if (!Field(track, "name")) problems.push_back("worlds: " + where + " has no name");
+                CheckNameKey(track, where, problems);
+                CheckFlag(track, "isLong", where, problems);
+                if (auto spawn = track.child("spawn"))
+                    if (!FieldNumber(spawn, "x", x) || !FieldNumber(spawn, "y", y))
+                        problems.push_back("worlds: " + where + " spawn x and y are not numbers");
                 auto rect = Field(track, "rect");
                 if (!rect || !IsRect(*rect))
                     problems.push_back("worlds: " + where + " has no rect of four numbers");
@@ -630,7 +667,6 @@ Problems CheckWorlds(const pugi::xml_document& doc, const std::set<std::string>&
                         problems.push_back("worlds: " + where + " ballDifficulty is not 1 to 4");
                 }
                 const auto map = track.child("map");
-                double x = 0, y = 0;
                 if (!FieldNumber(map.child("position"), "x", x) ||
                     !FieldNumber(map.child("position"), "y", y) || x < 0 || x > 1 || y < 0 || y > 1)
                     problems.push_back("worlds: " + where + " map position is not a fraction of the map");

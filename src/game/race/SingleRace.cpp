@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <random>
 
+#include "engine/core/Error.h"
 #include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
@@ -75,6 +76,11 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
     // manager (tools) gets a world of its own.
     auto world = request.manager ? request.manager->GetPhysicsWorld()
                                  : std::make_shared<platform::PhysicsWorld>(Physics::RaceWorldDef());
+    // Tracks arrive one by one: the catalogue lists some whose folder is not made yet.
+    if (!TrackCatalogue::HasTrackDescription(request.areaUid, request.trackUid))
+        throw Error("RACE: the track " + request.areaUid + "/" + request.trackUid +
+                    " is not built yet: no data/game/tracks/" + request.areaUid + "/" + request.trackUid +
+                    "/track.xml");
     Physics::ConnectWorld(world.get());
     TrackParams params;
     params.areaUid = request.areaUid;
@@ -140,6 +146,7 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         c.data = g.data;
         c.guids = g.GUIDS;
         c.global = g.global;
+        c.isBuilt = TrackCatalogue::HasTrackDescription;
         if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
             def.rewardBase.isLong = selected->GetBool("isLong");
             def.trackNameKey = selected->GetText("name");
@@ -156,7 +163,8 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
                 def.rewardBase.ballDifficulty = static_cast<int>(difficulty);
             const int index = static_cast<int>(selected->GetNumber("index"));
             TablePtr next = TrackCatalogue::GetNextUnlocked(c, index);
-            def.noNextTrack = !next || static_cast<int>(next->GetNumber("index")) == index;
+            const int nextIndex = next ? static_cast<int>(next->GetNumber("index")) : 0;
+            def.noNextTrack = nextIndex == 0 || nextIndex == index;
         }
     }
     // The area's name key from whichever world holds it.

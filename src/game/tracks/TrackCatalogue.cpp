@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 
 namespace Vesk {
 
@@ -78,9 +79,15 @@ bool Held(const CatalogueContext& c, const std::string& name, bool inMedals, boo
     return (inMedals && m) || (inHat && h);
 }
 
-bool AreaHasUnlockedTrack(const CatalogueContext& c, const TablePtr& area) {
+// Unlocked, and built so that a race can run on it.
+bool IsRaceable(const CatalogueContext& c, const std::string& areaUid, const std::string& uid,
+                const TablePtr& track) {
+    return !TrackCatalogue::IsLocked(c, track) && TrackCatalogue::IsBuilt(c, areaUid, uid);
+}
+
+bool AreaHasRaceableTrack(const CatalogueContext& c, const std::string& areaUid, const TablePtr& area) {
     for (const auto& [uid, track] : TracksOf(area))
-        if (!TrackCatalogue::IsLocked(c, track)) return true;
+        if (IsRaceable(c, areaUid, uid, track)) return true;
     return false;
 }
 
@@ -166,8 +173,24 @@ TablePtr TrackCatalogue::GetNextTrackFromIndex(const CatalogueContext& c, int in
 
 TablePtr TrackCatalogue::GetNextUnlocked(const CatalogueContext& c, int index) {
     TablePtr next = GetNextTrackFromIndex(c, index);
-    if (next && !IsLocked(c, next)) return next;
-    return GetLastUnlockedTrack(c);
+    TablePtr best;
+    for (const auto& [areaUid, area] : AreasOf(c.world))
+        for (const auto& [uid, track] : TracksOf(area)) {
+            if (!IsIndex(track->Get("index")) || !IsRaceable(c, areaUid, uid, track)) continue;
+            if (track == next) return next;
+            if (!best || track->GetNumber("index") > best->GetNumber("index")) best = track;
+        }
+    return best ? best : Table::Make({{"index", 0}});
+}
+
+bool TrackCatalogue::HasTrackDescription(const std::string& areaUid, const std::string& trackUid) {
+    if (areaUid.empty() || trackUid.empty()) return false;
+    return platform::FileExists("data/game/tracks/" + areaUid + "/" + trackUid + "/track.xml");
+}
+
+bool TrackCatalogue::IsBuilt(const CatalogueContext& c, const std::string& areaUid,
+                             const std::string& trackUid) {
+    return !c.isBuilt || c.isBuilt(areaUid, trackUid);
 }
 
 bool TrackCatalogue::IsLocked(const CatalogueContext& c, const TablePtr& track) {
@@ -201,7 +224,7 @@ std::optional<std::string> TrackCatalogue::SelectRandomArea(const CatalogueConte
     // again and again over all areas, and it ends when none qualifies.
     std::vector<std::string> open;
     for (const auto& [uid, area] : AreasOf(c.world))
-        if (AreaHasUnlockedTrack(c, area)) open.push_back(uid);
+        if (AreaHasRaceableTrack(c, uid, area)) open.push_back(uid);
     if (open.empty()) {
         Log("Random area: none, the current world holds no unlocked track");
         return std::nullopt;
@@ -230,7 +253,7 @@ TablePtr TrackCatalogue::SelectTrack(const CatalogueContext& c, const std::strin
     if (uid == "random") {
         std::vector<std::string> open;
         for (const auto& [tuid, track] : tracks)
-            if (!IsLocked(c, track)) open.push_back(tuid);
+            if (IsRaceable(c, *areaKey, tuid, track)) open.push_back(tuid);
         if (open.empty()) {
             Log("No unlocked track in area: " + *areaKey);
             return selected;

@@ -21,6 +21,10 @@ struct CatalogueContext {
     bool godMode = false;  // every track unlocked
     // A whole number drawn uniformly from lo to hi (both included); the game's generator when empty.
     std::function<int(int lo, int hi)> random;
+    // Whether a track's folder holds its description, so that a race can be built on it. Random
+    // draws and the next-track choice pass over tracks that are not built; an explicit selection
+    // still takes them (the race then refuses with a logged line). Empty: every track is built.
+    std::function<bool(const std::string& areaUid, const std::string& trackUid)> isBuilt;
 };
 
 // An area found by a track index: its uid and its record.
@@ -46,7 +50,8 @@ public:
     static TablePtr GetPreviousTrackFromIndex(const CatalogueContext& c, int index);
     // Index + 1, wrapping from the world's last index to its first.
     static TablePtr GetNextTrackFromIndex(const CatalogueContext& c, int index);
-    // The next track when it is unlocked, else the current world's last unlocked track.
+    // The next track when it is unlocked and built, else the current world's last unlocked built
+    // track; the record {index = 0} when there is none.
     static TablePtr GetNextUnlocked(const CatalogueContext& c, int index);
     // True when the track's requirements are not met by the medals and hat wins of the save data.
     static bool IsLocked(const CatalogueContext& c, const TablePtr& track);
@@ -58,6 +63,12 @@ public:
     // Draws an area of the current world that holds an unlocked track and stores its uid in the
     // save key `selectedArea`; nothing (and a log line) when the world holds no unlocked track.
     static std::optional<std::string> SelectRandomArea(const CatalogueContext& c);
+
+    // True when "data/game/tracks/<area>/<track>/track.xml" is found on the search paths; the game's
+    // `CatalogueContext::isBuilt`.
+    static bool HasTrackDescription(const std::string& areaUid, const std::string& trackUid);
+    // Whether the context counts the track as built (its `isBuilt`, or true without one).
+    static bool IsBuilt(const CatalogueContext& c, const std::string& areaUid, const std::string& trackUid);
 
     // The record that stands for no selection: {index 0, isLong false, name "", uid ""}.
     static TablePtr EmptySelection();

@@ -233,6 +233,15 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
              ASSERT_TRUE(blank.SavePng((d / "textures/540/map/track-buttons.png").string()));
          },
          {"worlds.xml Fennokhouse/Track1 map image", "map/track-buttons.png", "empty"}},
+        {"cell written as an element",
+         [](const fs::path& d) {
+             Replace(d / "worlds.xml", "name=\"wus07w\" rect=\"0 0 0.25 0.5\" ballDifficulty=\"1\">",
+                     "name=\"wus07w\" ballDifficulty=\"1\"><rect>0 0 0.25 0.5</rect>");
+         },
+         {"worlds.xml", "Beach/tracks/Track1", "rect must be an attribute"}},
+        {"track name key that reads as a number",
+         [](const fs::path& d) { Replace(d / "worlds.xml", "name=\"dw1lii\"", "name=\"1e5\""); },
+         {"worlds.xml", "Beach_Track2", "1e5", "reads as a number"}},
         {"index repeated",
          [](const fs::path& d) { Replace(d / "worlds.xml", "index=\"17\"", "index=\"16\""); },
          {"worlds.xml", "repeats index 16"}},

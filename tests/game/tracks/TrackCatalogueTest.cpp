@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Error.h"
 #include "engine/core/Value.h"
+#include "game/race/SingleRace.h"
 #include "game/tracks/TrackCatalogue.h"
+#include "platform/files/FileUtils.h"
 #include "support/TestSupport.h"
 
 using Vesk::CatalogueContext;
@@ -371,4 +374,119 @@ TEST(TrackCatalogue, RandomAreaIsStoredAndLogged) {
     EXPECT_EQ(*area, "Beach");
     EXPECT_EQ(f.c.data->GetText("selectedArea"), "Beach");
     EXPECT_TRUE(log.Contains("Random area: Beach"));
+}
+
+// Tracks whose folder is not made yet stay in the catalogue; the draws pass over them.
+TEST(TrackCatalogue, RandomDrawsPassOverTracksNotBuilt) {
+    struct Case {
+        std::string name;
+        std::set<std::string> built;
+        std::set<std::string> drawn;
+    } cases[] = {
+        {"every track built",
+         {"Beach/Track1", "Beach/Track2", "Hat/Cloud1", "Closed/Locked1"},
+         {"Beach/Track1", "Beach/Track2", "Hat/Cloud1", "Closed/Locked1"}},
+        {"the first beach track not built",
+         {"Beach/Track2", "Hat/Cloud1", "Closed/Locked1"},
+         {"Beach/Track2", "Hat/Cloud1", "Closed/Locked1"}},
+        {"only the hat track built", {"Hat/Cloud1"}, {"Hat/Cloud1"}},
+        {"a locked track built does not count", {"Beach/Track3"}, {}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f;
+        f.Medal("medal_Beach_Track1_win");
+        f.HatWin("Hat_Cloud1");
+        f.c.isBuilt = [&k](const std::string& area, const std::string& uid) {
+            return k.built.count(area + "/" + uid) > 0;
+        };
+        std::set<std::string> seen;
+        Vesk::testing::LogCapture log;
+        for (unsigned seed = 1; seed <= 200; ++seed) {
+            f.c.random = TrackCatalogue::SeededRandom(seed);
+            auto r = TrackCatalogue::SelectTrack(f.c, "random");
+            ASSERT_TRUE(r);
+            if (!r->GetText("uid").empty())
+                seen.insert(f.c.data->GetText("selectedArea") + "/" + r->GetText("uid"));
+        }
+        EXPECT_EQ(seen, k.drawn);
+        if (k.drawn.empty()) {
+            EXPECT_TRUE(log.Contains("No area selected!?"));
+        }
+    }
+}
+
+TEST(TrackCatalogue, ANamedTrackIsSelectedBuiltOrNot) {
+    Fixture f;
+    f.c.isBuilt = [](const std::string&, const std::string&) { return false; };
+    auto r = TrackCatalogue::SelectTrack(f.c, "Track1", std::string("Beach"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->GetText("uid"), "Track1");
+    EXPECT_FALSE(TrackCatalogue::IsBuilt(f.c, "Beach", "Track1"));
+    f.c.isBuilt = nullptr;
+    EXPECT_TRUE(TrackCatalogue::IsBuilt(f.c, "Beach", "Track1"));
+}
+
+TEST(TrackCatalogue, NextUnlockedPassesOverTracksNotBuilt) {
+    struct Case {
+        std::string name;
+        std::set<std::string> built;
+        int from, next;
+    } cases[] = {
+        {"the next one built", {"Beach/Track1", "Beach/Track2"}, 1, 2},
+        {"the next one not built: the last built open one", {"Beach/Track1"}, 1, 1},
+        {"the next one not built, a later one is", {"Beach/Track1", "Hat/Cloud1"}, 1, 4},
+        {"nothing built", {}, 1, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        Fixture f;
+        f.Medal("medal_Beach_Track1_win");
+        f.HatWin("Hat_Cloud1");
+        f.c.isBuilt = [&k](const std::string& area, const std::string& uid) {
+            return k.built.count(area + "/" + uid) > 0;
+        };
+        EXPECT_EQ(TrackCatalogue::GetNextUnlocked(f.c, k.from)->GetNumber("index"), k.next);
+    }
+}
+
+TEST(TrackCatalogue, TrackDescriptionsOfTheShippedTracks) {
+    const auto saved = Vesk::platform::GetSearchPaths();
+    Vesk::platform::ClearSearchPaths();
+    Vesk::platform::AddDefaultSearchRoots();
+    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Beach", "Track1"));
+    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Beach", "Track2"));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Beach", "Track3"));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Fennokhouse", "Track1"));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Beach", ""));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("", "Track1"));
+    Vesk::platform::SetSearchPaths(saved);
+}
+
+// A race asked for on a catalogue track whose folder is not made yet is refused with a clear
+// message before anything of the race is built.
+TEST(TrackCatalogue, ARaceOnATrackNotBuiltIsRefused) {
+    const auto saved = Vesk::platform::GetSearchPaths();
+    Vesk::platform::ClearSearchPaths();
+    Vesk::platform::AddDefaultSearchRoots();
+    for (const auto& [area, uid] :
+         std::vector<std::pair<std::string, std::string>>{{"Beach", "Track3"},
+                                                          {"Fennokhouse", "Track1"},
+                                                          {"ZappelsIslandHat", "Hat6"},
+                                                          {"Nowhere", "Track1"}}) {
+        SCOPED_TRACE(area + "/" + uid);
+        Vesk::SingleRaceRequest request;
+        request.areaUid = area;
+        request.trackUid = uid;
+        request.withInterface = false;
+        try {
+            Vesk::MakeSingleRace(request);
+            ADD_FAILURE() << "the race was built";
+        } catch (const Vesk::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "RACE: the track " + area + "/" + uid +
+                                                 " is not built yet: no data/game/tracks/" + area + "/" +
+                                                 uid + "/track.xml");
+        }
+    }
+    Vesk::platform::SetSearchPaths(saved);
 }
