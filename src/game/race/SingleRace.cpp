@@ -140,6 +140,7 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         c.data = g.data;
         c.guids = g.GUIDS;
         c.global = g.global;
+        c.godMode = g.godMode;
         if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
             def.rewardBase.isLong = selected->GetBool("isLong");
             def.trackNameKey = selected->GetText("name");

@@ -97,6 +97,8 @@ LoadingScreenServices LoadingScreen::GameServices() {
     s.catalogue.global = g.global;
     s.catalogue.data = g.data;
     s.catalogue.guids = g.GUIDS;
+    s.catalogue.godMode = g.godMode;
+    s.gameService = g.gssService.get();
     if (g.global) {
         s.catalogue.worlds = g.global->GetTable("worlds");
         s.catalogue.world = g.global->GetTable("world");
