@@ -85,6 +85,12 @@ void BuildTitlePictures(Library& lib) {
     Banner(lib, "res/pre-menu-items/quick-match.json", "banner-quick", Hex(0xe8543a), Bolt);
     Banner(lib, "res/pre-menu-items/world-map.json", "banner-map", Hex(0x3a8ee8), MapEmblem);
 
+    // The cheat mode's four spots: a small sun each, drawn invisible by the title.
+    lib.AddTexture("pre-menu/cheat-spot.png", 48, 48, [](Painter& p) {
+        p.Circle(24, 24, 18);
+        p.Shade(Hex(0xffe24a), 3);
+    });
+
     // Cells, as the title reads them: "ja" 0-0.5 (a wide cell), "en" 0.5-0.75, "fi" 0.75-1.
     lib.AddTexture("pre-menu/languages.png", 512, 128, [](Painter& p) {
         Flag(p, 0, 256, 128, [&](double x, double y, double w, double h) {

@@ -71,7 +71,8 @@ NodePtr GodMode::CreateButtons(const NodePtr& parent) {
         bp.y = place.y;
         if (place.z != 0) bp.localZ = place.z;
         bp.scale = 1.7;
-        bp.normal.image = "sun.png";
+        // A small picture: the spots must stay clear of the title's real buttons.
+        bp.normal.image = "pre-menu/cheat-spot.png";
         bp.normal.rect = Rect{0, 0, 1, 1};
         bp.opacity = 0;
         auto button = Button::Create(bp);

@@ -1,5 +1,7 @@
 #include "game/states/MenuState.h"
 
+#include <functional>
+
 #include "engine/core/Frame.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/state/Manager.h"
@@ -7,6 +9,7 @@
 #include "game/audio/Audio.h"
 #include "game/menus/MenuRace.h"
 #include "game/raceui/LoadingScreen.h"
+#include "game/states/PreMenuState.h"
 #include "game/tracks/TrackCatalogue.h"
 #include "game/ui/Button.h"
 #include "game/ui/Label.h"
@@ -58,6 +61,7 @@ MenuState::MenuState() : GameState(Announce()) {
         p.parent = root_;
         p.localZ = 1;
         screen_ = Interface::Create(p);
+        CoverScreen(screen_->GetSpriteByName("background"));
         OnRelease(screen_, "play", [this] { PressPlay(); });
         OnRelease(screen_, "back", [this] { PressBack(); });
         OnRelease(screen_, "previous", [this] { Browse(-1); });

@@ -5,6 +5,7 @@
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "engine/system/Debug.h"
+#include "engine/system/Util.h"
 #include "engine/tween/Transition.h"
 #include "game/Globals.h"
 #include "game/audio/Audio.h"
@@ -14,6 +15,7 @@
 #include "game/raceui/LoadingScreen.h"
 #include "game/save/DataTable.h"
 #include "game/states/MenuState.h"
+#include "game/tracks/TrackCatalogue.h"
 #include "game/ui/Button.h"
 #include "game/ui/Label.h"
 #include "game/ui/RootNode.h"
@@ -21,6 +23,7 @@
 #include "game/ui/Sprite.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/files/FileUtils.h"
 
 namespace states {
 
@@ -32,6 +35,19 @@ constexpr const char* kBackground = "data/game/res/pre-menu-items/background-int
 constexpr const char* kAtlas = "pre-menu-item.atlas";
 // The labels of the foreground that name the banners' buttons; they show with the banners.
 constexpr const char* kBannerLabels[] = {"quickPlay-text", "mapMenu-text"};
+
+}  // namespace
+
+// The scene behind the title covers the whole screen, whatever its shape.
+void CoverScreen(const std::shared_ptr<Sprite>& picture) {
+    if (!picture) return;
+    const double top = Units::GetTop();
+    picture->SetY(top / 2);
+    const double cover = std::max(1.0, top / 0.5625);
+    picture->SetScale(cover);
+}
+
+namespace {
 
 TablePtr Announce() {
     Log("PreMenuState.__constructor");
@@ -67,9 +83,11 @@ PreMenuState::PreMenuState() : GameState(Announce()) {
         p.parent = root_;
         p.localZ = 1;
         background_ = Interface::Create(p);
+        CoverScreen(background_->GetSpriteByName("background"));
     }
     InitQuickPlayButton();
     InitMapMenuButton();
+    PlaceBannerLabels();
     if (background_) {
         quickPlayAnimation_ = MakeAnimation(background_->GetButtonByName("quickPlay"),
                                             "data/game/res/pre-menu-items/quick-match.json");
@@ -104,7 +122,21 @@ void PreMenuState::BuildForeground() {
     foreground_ = Interface::Create(p);
     if (y) foreground_->SetY(*y);
     InitLanguageButton();
+    PlaceBannerLabels();
     SetBannerLabelsVisible(bannersShown_);
+}
+
+void PreMenuState::PlaceBannerLabels() {
+    if (!foreground_ || !background_) return;
+    // The ribbons hang over the buttons; the names go right of the ribbons' emblems.
+    const double aspect = Units::GetAspectCoefficient();
+    for (const char* id : {"quickPlay", "mapMenu"}) {
+        auto label = foreground_->GetLabelByName(std::string(id) + "-text");
+        auto button = background_->GetButtonByName(id);
+        if (!label) continue;
+        label->SetX(button->GetX() + 0.043 * aspect);
+        label->SetY(button->GetY());
+    }
 }
 
 void PreMenuState::InitLanguageButton() {
@@ -156,13 +188,14 @@ std::shared_ptr<SkeletonAnimation> PreMenuState::MakeAnimation(const std::shared
     SkeletonParams p;
     p.json = json;
     p.atlas = kAtlas;
-    p.scale = Units::GetCoefficient() * aspect;
     p.parent = root_;
     p.localZ = 1;
     p.x = button->GetX();
     p.y = button->GetY() + top / 5 - (1 - aspect) * top / 5;
     p.anchor = button->GetAnchor();
     auto banner = SkeletonAnimation::Create(p);
+    // Loaded at the resolution coefficient; the node's own scale adds the aspect coefficient.
+    banner->SetScale(aspect);
     for (const char* code : {"fi", "en", "ja"})
         banner->SetMix(std::string(code) + "-drop", std::string(code) + "-idle", 0.3);
     banner->SetVisible(false);
@@ -229,8 +262,8 @@ void PreMenuState::PlayTutorial() {
     p.localZ = 24;
     p.x = 0.7;
     p.y = top / 2 + (1 - aspect) * top / 2;
-    p.scale = aspect;
     auto finger = SkeletonAnimation::Create(p);
+    finger->SetScale(aspect);
     finger->SetRotation(-15);
     finger->SetAnimation(0, "tap", true);
 }
@@ -263,6 +296,30 @@ void PreMenuState::PressQuickPlay() {
     Globals& g = G();
     g.data->Set("selectedArea", "");
     g.global->Set("selectedTrack", MakeTable());
+    // Only tracks the game can build are drawn: until every track of the catalogue has its
+    // description, the loading screen's own draw could land on one that cannot be raced.
+    const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+    std::vector<std::pair<std::string, std::string>> raceable, lockedRaceable;
+    if (TablePtr areas = c.world ? c.world->GetTable("areas") : nullptr)
+        for (const auto& [areaKey, area] : areas->Entries()) {
+            TablePtr tracks = area.IsTable() ? area.AsTable()->GetTable("tracks") : nullptr;
+            if (!tracks) continue;
+            for (const auto& [trackKey, track] : tracks->Entries()) {
+                const std::string a = areaKey.AsText(), t = trackKey.AsText();
+                if (!track.IsTable() ||
+                    !platform::FileExists("data/game/tracks/" + a + "/" + t + "/track.xml"))
+                    continue;
+                (TrackCatalogue::IsLocked(c, track.AsTable()) ? lockedRaceable : raceable).emplace_back(a, t);
+            }
+        }
+    if (raceable.empty() && !lockedRaceable.empty()) {
+        Log("Quick play: no unlocked track can be raced yet, drawing among the locked ones");
+        raceable = lockedRaceable;
+    }
+    if (!raceable.empty()) {
+        const auto& [area, track] = raceable[Util::RandomInt(0, static_cast<int>(raceable.size()) - 1)];
+        TrackCatalogue::SelectTrack(c, track, area);
+    }
     const std::string type = g.gssService && g.gssService->SignedIn() ? "quick" : "single";
     MenuRace::Start(loadingScreen_.get(), tasks_, type);
 }

@@ -16,6 +16,9 @@ class SkeletonAnimation;
 
 namespace states {
 
+// Scales and places a full-screen picture so that it covers the screen of any shape.
+void CoverScreen(const std::shared_ptr<Vesk::Sprite>& picture);
+
 // The title: two banners over the world-map and quick-play buttons, the language button, and the
 // cheat mode's hidden buttons. It rebuilds the menu hub when the language changed since the hub
 // was built.
@@ -68,6 +71,7 @@ private:
                                                            const std::string& json);
     void ShowLanguageCell();
     void SetBannerLabelsVisible(bool visible);
+    void PlaceBannerLabels();
     void PlayTutorial();
     void RemoveTutorial();
     void LoadMenuState();
