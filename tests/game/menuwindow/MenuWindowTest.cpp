@@ -18,23 +18,28 @@ TEST(MenuWindow, FromTheLoadingPictureThroughTheTitleIntoARace) {
     const std::filesystem::path out = TestOutputDir();
     TempDir home;
     const std::string script = (home.Path() / "menus.keys").string();
-    const char* const pictures[] = {"menu-loading.png", "menu-slide.png", "menu-title.png", "menu-title-fi.png",
-                                    "menu-hub-fi.png",  "menu-title-ja.png", "menu-postcard.png", "menu-race.png"};
+    const char* const pictures[] = {"menu-loading.png",  "menu-slide.png",  "menu-title.png",
+                                    "menu-title-fi.png", "menu-hub-fi.png", "menu-title-ja.png",
+                                    "menu-postcard.png", "menu-race.png"};
     {
         std::ofstream keys(script);
-        auto shot = [&](int frame, const char* file) { keys << frame << " shot " << (out / file).string() << "\n"; };
-        auto tap = [&](int frame, double x, double y) { keys << frame << " touch " << x << " " << y << "\n"; };
+        auto shot = [&](int frame, const char* file) {
+            keys << frame << " shot " << (out / file).string() << "\n";
+        };
+        auto tap = [&](int frame, double x, double y) {
+            keys << frame << " touch " << x << " " << y << "\n";
+        };
         shot(40, pictures[0]);
-        shot(200, pictures[1]);   // the loading picture on its way out
-        shot(420, pictures[2]);   // the banners are down, the buttons awake
-        tap(450, 0.1, 0.5);       // language: fi
+        shot(200, pictures[1]);  // the loading picture on its way out
+        shot(420, pictures[2]);  // the banners are down, the buttons awake
+        tap(450, 0.1, 0.5);      // language: fi
         shot(480, pictures[3]);
-        tap(500, 0.71, 0.2);      // the world map button: the hub
+        tap(500, 0.71, 0.2);  // the world map button: the hub
         shot(560, pictures[4]);
-        tap(600, 0.34, 0.08);     // back to the title
-        tap(640, 0.1, 0.5);       // language: ja
+        tap(600, 0.34, 0.08);  // back to the title
+        tap(640, 0.1, 0.5);    // language: ja
         shot(680, pictures[5]);
-        tap(700, 0.29, 0.2);      // quick play
+        tap(700, 0.29, 0.2);  // quick play
         shot(740, pictures[6]);
         shot(900, pictures[7]);
     }
@@ -62,8 +67,8 @@ TEST(MenuWindow, FromTheLoadingPictureThroughTheTitleIntoARace) {
 
 // Every program answers --help and refuses what it does not know with its usage and status 2.
 TEST(MenuWindow, ProgramsAnswerHelpAndRefuseUnknownOptions) {
-    for (const char* program : {"fennok", "fennok-headless", "fennok-race", "fennok-trackview", "fennok-datacheck",
-                                "fennok-tmxdump", "fennok-skeldump"}) {
+    for (const char* program : {"fennok", "fennok-headless", "fennok-race", "fennok-trackview",
+                                "fennok-datacheck", "fennok-tmxdump", "fennok-skeldump"}) {
         const std::string bin = std::string(FENNOK_BIN_DIR) + "/" + program;
         if (!std::filesystem::exists(bin)) continue;
         ProgramRun help = RunCommand("'" + bin + "' --help 2>&1");
@@ -75,8 +80,9 @@ TEST(MenuWindow, ProgramsAnswerHelpAndRefuseUnknownOptions) {
     }
     // A race option that names no track of the catalogue stops the start with a message.
     TempDir home;
-    ProgramRun run = RunCommand("cd " + std::string(FENNOK_BUILD_DIR) + " && XDG_DATA_HOME=" + home.Path().string() +
-                                " SDL_AUDIODRIVER=dummy bin/fennok-headless --frames 5 --race Moon/Track9 2>&1");
+    ProgramRun run =
+        RunCommand("cd " + std::string(FENNOK_BUILD_DIR) + " && XDG_DATA_HOME=" + home.Path().string() +
+                   " SDL_AUDIODRIVER=dummy bin/fennok-headless --frames 5 --race Moon/Track9 2>&1");
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("--race Moon/Track9 names no track of the world catalogue"), std::string::npos)
         << run.output;
