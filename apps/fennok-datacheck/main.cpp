@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
             return 0;
         } else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "fennok-datacheck: unknown option %s\n", arg.c_str());
+            std::fprintf(stderr, "usage: fennok-datacheck [--all] [DIR]   (DIR defaults to data/game)\n");
             return 2;
         } else if (dirGiven) {
             std::fprintf(stderr, "fennok-datacheck: one data folder only\n");

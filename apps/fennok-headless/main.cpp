@@ -7,12 +7,15 @@
 #include "game/Host.h"
 
 namespace {
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: fennok-headless [--frames N] [--keys FILE] [--delta SECONDS]\n"
-                 "  --frames N       run N frames and exit (default 60)\n"
-                 "  --keys FILE      timed key presses, \"<frame> <key>\" per line\n"
-                 "  --delta SECONDS  fixed frame time (default 0.025)\n");
+void Usage(std::FILE* to = stderr) {
+    std::fprintf(
+        to,
+        "usage: fennok-headless [--frames N] [--keys FILE] [--delta SECONDS] [--race AREA/TRACK] [--help]\n"
+        "  --frames N         run N frames and exit (default 60)\n"
+        "  --keys FILE        timed key presses, \"<frame> <key>\" per line\n"
+        "  --delta SECONDS    fixed frame time (default 0.025)\n"
+        "  --race AREA/TRACK  development: start a single race on that track instead of the title\n"
+        "  --help             this text\n");
 }
 }  // namespace
 
@@ -50,6 +53,16 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.fixedDelta = d;
+        } else if (arg == "--race") {
+            const char* v = next();
+            if (!v || std::string(v).find('/') == std::string::npos) {
+                Usage();
+                return 2;
+            }
+            options.race = v;
+        } else if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
         } else {
             Usage();
             return 2;

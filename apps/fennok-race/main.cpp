@@ -161,6 +161,12 @@ int Run(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help anywhere: the usage, and nothing else runs.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            Usage();
+            return 0;
+        }
     if (argc < 2) return Usage();
     Options o;
     const std::string name = argv[1];

@@ -30,6 +30,12 @@ bool ParseFloat(const char* text, float& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --help anywhere: the usage, and nothing else runs.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            Usage();
+            return 0;
+        }
     using namespace Vesk::platform;
     if (argc < 3) return Usage();
     const std::string jsonPath = argv[1];

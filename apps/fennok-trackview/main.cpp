@@ -158,6 +158,12 @@ extern "C" const char* __asan_default_options() {
 }
 
 int main(int argc, char** argv) {
+    // --help anywhere: the usage, and nothing else runs.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") {
+            Usage();
+            return 0;
+        }
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {

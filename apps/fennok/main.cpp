@@ -1,31 +1,61 @@
 // The desktop game: a window, sound and the frame loop until the game ends itself or the window
 // is closed.
 #include <cstdio>
-#include <exception>
+#include <cstdlib>
 #include <string>
 
 #include "game/Host.h"
 
+namespace {
+void Usage(std::FILE* to) {
+    std::fprintf(
+        to,
+        "usage: fennok [--frames N] [--screenshot FILE.png] [--keys FILE] [--delta SECONDS]\n"
+        "              [--autopilot SKILL] [--race AREA/TRACK] [--help]\n"
+        "  --frames N           stop after N frames\n"
+        "  --screenshot FILE    keep a picture of the last frame (PNG)\n"
+        "  --keys FILE          a script of \"<frame> <key>\", \"<frame> touch X Y\", \"<frame> shot FILE\"\n"
+        "  --delta SECONDS      a fixed frame time instead of the measured one\n"
+        "  --autopilot SKILL    races are flown by the autopilot (skill 0 to 1)\n"
+        "  --race AREA/TRACK    development: start a single race on that track instead of the title\n"
+        "  --help               this text\n");
+}
+
+bool Number(const char* text, double& out) {
+    if (!text) return false;
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     Vesk::HostOptions options;
-    // Development aids: stop after N frames, keep a picture of the last one, play a script of
-    // keys, taps and pictures ("<frame> space", "<frame> touch X Y", "<frame> shot FILE"), a fixed
-    // frame time in seconds, and races flown by the autopilot (skill 0 to 1).
-    try {
-        for (int i = 1; i + 1 < argc; ++i) {
-            std::string arg = argv[i];
-            if (arg == "--frames") options.frames = std::stoll(argv[++i]);
-            else if (arg == "--screenshot") options.screenshot = argv[++i];
-            else if (arg == "--keys") options.keysFile = argv[++i];
-            else if (arg == "--delta") options.fixedDelta = std::stod(argv[++i]);
-            else if (arg == "--autopilot") options.autopilot = std::stod(argv[++i]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        double n = 0;
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        } else if (arg == "--frames" && Number(value, n) && n >= 0) {
+            options.frames = static_cast<long long>(n);
+        } else if (arg == "--screenshot" && value) {
+            options.screenshot = value;
+        } else if (arg == "--keys" && value) {
+            options.keysFile = value;
+        } else if (arg == "--delta" && Number(value, n) && n >= 0 && n < 10) {
+            options.fixedDelta = n;
+        } else if (arg == "--autopilot" && Number(value, n) && n >= 0 && n <= 1) {
+            options.autopilot = n;
+        } else if (arg == "--race" && value && std::string(value).find('/') != std::string::npos) {
+            options.race = value;
+        } else {
+            std::fprintf(stderr, "fennok: bad or unknown option: %s\n", arg.c_str());
+            Usage(stderr);
+            return 2;
         }
-    } catch (const std::exception&) {
-        std::fprintf(stderr,
-                     "usage: fennok [--frames N] [--screenshot FILE.png] [--keys FILE] [--delta SECONDS] "
-                     "[--autopilot SKILL]\n");
-        return 2;
+        ++i;
     }
-    if (!(options.fixedDelta >= 0 && options.fixedDelta < 10)) options.fixedDelta = 0;
     return Vesk::RunHost(options);
 }

@@ -1,5 +1,6 @@
 #include "game/Game.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <pugixml.hpp>
@@ -251,6 +252,8 @@ void Load() {
         g.manager = std::make_unique<Manager>(managerDef);
 
         g.gssServiceIsPlaceholder = true;
+        g.gssService.reset();
+        g.godMode = false;  // the cheat mode is never saved
         StartNetworkTime(g);
 
         TimeModifierDef tm;
@@ -260,7 +263,13 @@ void Load() {
         tm.toleranceUp = 0.025;
         g.timeModifier = std::make_shared<TimeModifier>(tm);
 
-        auto loading = std::make_shared<states::LoadingState>();
+        states::LoadingStateDef loadingDef;
+        loadingDef.race = Options().race;
+        if (const double step = Options().fixedFrameSeconds; step > 0)
+            loadingDef.clockSeconds = [step] {
+                return std::floor(static_cast<double>(Director::Get().FrameCount()) * step);
+            };
+        auto loading = std::make_shared<states::LoadingState>(loadingDef);
         g.manager->LoadGameState("LoadingState", loading);
         g.manager->PushGameState("LoadingState");
 

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace Vesk::Game {
 
 // Options of a run that the program gives before `Load`.
 struct RunOptions {
-    bool headless = false;   // no window: the view assumes a 1024x768 display
-    bool offline = false;    // no network time (headless runs and tests)
+    bool headless = false;  // no window: the view assumes a 1024x768 display
+    bool offline = false;   // no network time (headless runs and tests)
+    // Seconds per frame of a fixed frame clock (0: measured): the start-up's 3-second wait then
+    // counts frames, so scripted runs see the same frames whatever the machine's speed.
+    double fixedFrameSeconds = 0;
+    std::string race;  // development: "AREA/TRACK" starts that single race instead of the title
     // Called by `Load` as soon as the view (and with it the window) exists: the host makes its
     // renderer and fills the scene services there, before any state builds its screen.
     std::function<void()> onViewReady;

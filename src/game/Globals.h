@@ -21,6 +21,7 @@ class AdManager;
 class LeaderboardStandIn;
 class AchievementManagerStandIn;
 class Label;
+class GameServiceStandIn;
 namespace platform {
 class Renderer;
 class Window;
@@ -61,6 +62,10 @@ struct Globals {
     // Hold `true` until the start-up state puts the real services in place.
     bool achievementManagerIsPlaceholder = true;
     bool gssServiceIsPlaceholder = true;
+    // The game-service object, made once by the start-up state's first frame.
+    std::shared_ptr<GameServiceStandIn> gssService;
+    // The cheat mode: every track unlocked while it is on; never saved.
+    bool godMode = false;
     // Network time is fetched only when servers are configured (headless runs stay offline).
     bool offline = false;
 

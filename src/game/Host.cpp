@@ -230,6 +230,8 @@ int RunHost(const HostOptions& options) {
     Game::RunOptions run;
     run.headless = options.headless;
     run.offline = options.offline || options.headless;
+    run.race = options.race;
+    run.fixedFrameSeconds = options.fixedDelta;
     run.onViewReady = [&options] {
         Globals& g = G();
         g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(1024, 768)

@@ -6,13 +6,14 @@ namespace Vesk {
 
 // How a program runs the game.
 struct HostOptions {
-    bool headless = false;    // null renderer, no window, fixed frame time
-    double fixedDelta = 0;    // seconds per frame; 0: measured with the monotonic clock
-    long long frames = -1;    // stop after this many frames (-1: until the game ends)
-    std::string keysFile;     // timed key presses: "<frame> <key>" per line
-    bool offline = false;     // no network time
-    std::string screenshot;   // save the last frame here (PNG) when the renderer can read it back
-    double autopilot = -1;    // 0..1: races are flown by the autopilot with this skill
+    bool headless = false;   // null renderer, no window, fixed frame time
+    double fixedDelta = 0;   // seconds per frame; 0: measured with the monotonic clock
+    long long frames = -1;   // stop after this many frames (-1: until the game ends)
+    std::string keysFile;    // timed key presses: "<frame> <key>" per line
+    bool offline = false;    // no network time
+    std::string screenshot;  // save the last frame here (PNG) when the renderer can read it back
+    std::string race;        // "AREA/TRACK": a single race on that track straight from start-up
+    double autopilot = -1;   // 0..1: races are flown by the autopilot with this skill
 };
 
 // Starts the game, runs frames until it ends or the frame limit is reached, and shuts it down.

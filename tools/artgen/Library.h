@@ -101,21 +101,21 @@ public:
     // A bone at skeleton position (x, y).
     Rig& Bone(const std::string& name, const std::string& parent, double x, double y);
     // A slot on `bone` showing region `region`, centred at skeleton position (cx, cy), of size w by h.
-    Rig& Part(const std::string& slot, const std::string& bone, const std::string& region, double cx, double cy,
-              double w, double h, DrawFn draw, double rotation = 0);
+    Rig& Part(const std::string& slot, const std::string& bone, const std::string& region, double cx,
+              double cy, double w, double h, DrawFn draw, double rotation = 0);
     // A further attachment of an existing slot (shown by attachment timelines).
-    Rig& Alternative(const std::string& slot, const std::string& region, double cx, double cy, double w, double h,
-                     DrawFn draw, double rotation = 0);
+    Rig& Alternative(const std::string& slot, const std::string& region, double cx, double cy, double w,
+                     double h, DrawFn draw, double rotation = 0);
     // A slot whose attachment is shared with a region drawn elsewhere.
-    Rig& Reuse(const std::string& slot, const std::string& bone, const std::string& region, double cx, double cy,
-               double w, double h, double rotation = 0, bool visible = true);
+    Rig& Reuse(const std::string& slot, const std::string& bone, const std::string& region, double cx,
+               double cy, double w, double h, double rotation = 0, bool visible = true);
     AnimationDef& Animation(const std::string& name);
     SkeletonDef& Def() { return library_.skeletons[index_]; }
     std::pair<double, double> BoneAt(const std::string& name) const { return world_.at(name); }
 
 private:
-    void Attach(const std::string& slot, const std::string& bone, const std::string& region, double cx, double cy,
-                double w, double h, double rotation);
+    void Attach(const std::string& slot, const std::string& bone, const std::string& region, double cx,
+                double cy, double w, double h, double rotation);
     void AddRegion(const std::string& region, double w, double h, DrawFn draw);
 
     Library& library_;
@@ -134,5 +134,6 @@ void BuildTextures(Library& library);
 void BuildCharacters(Library& library);
 void BuildProps(Library& library);
 void BuildCataloguePictures(Library& library);
+void BuildTitlePictures(Library& library);
 
 }  // namespace Vesk::art

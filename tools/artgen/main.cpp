@@ -8,10 +8,9 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
-
-#include <set>
 #include <vector>
 
 #include "Library.h"
@@ -57,6 +56,7 @@ int main(int argc, char** argv) {
         Vesk::art::BuildCharacters(library);
         Vesk::art::BuildProps(library);
         Vesk::art::BuildCataloguePictures(library);
+        Vesk::art::BuildTitlePictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
         fs::create_directories(setDir);
         const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 3));
         std::vector<fs::path> written = Vesk::art::WriteTextures(library, setDir, scale, threads);
-        for (auto& f : Vesk::art::WriteAtlases(library, setDir, scale, threads)) written.push_back(std::move(f));
+        for (auto& f : Vesk::art::WriteAtlases(library, setDir, scale, threads))
+            written.push_back(std::move(f));
         // What an earlier run wrote and this one did not is stale.
         Sweep(setDir, setDir / ".generated", written);
         // The marker last: a set is present only once it is complete.

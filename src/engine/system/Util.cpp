@@ -262,12 +262,37 @@ std::optional<std::string> GetSmallerTimeString(const std::string& a, const std:
     return std::nullopt;
 }
 
+std::optional<double> StoreVersionNumber(std::string_view storeText) {
+    // Fields of up to six digits, fifteen in all: every such number is exact in a double.
+    constexpr std::size_t kFieldDigits = 6, kAllDigits = 15;
+    const std::vector<std::string> fields = Split(storeText, ".");
+    if (fields.size() < 3) return std::nullopt;
+    std::string digits;
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::string run;
+        for (char c : fields[i]) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) break;
+            run.push_back(c);
+        }
+        if (run.empty() || run.size() > kFieldDigits) return std::nullopt;
+        while (run.size() < 2) run.insert(run.begin(), '0');
+        digits += run;
+    }
+    if (digits.size() > kAllDigits) return std::nullopt;
+    return std::strtod(digits.c_str(), nullptr);
+}
+
 AppVersionCheck IsLatestAppVersion(const StoreVersionSource& storeVersion, double installedVersion) {
     const std::string store = storeVersion ? storeVersion() : std::string();
     Log("Store Version: " + store);
     Log("Local Version: " + FormatNumber(installedVersion));
     if (store.empty()) return {false, false};
-    const double storeNumber = VersionNumber(store);
+    const std::optional<double> parsed = StoreVersionNumber(store);
+    if (!parsed) {
+        Log("Store Version unreadable: unknown");
+        return {false, false};
+    }
+    const double storeNumber = *parsed;
     Log("-----------------------------______________________________");
     Log("Store Version: " + FormatNumber(storeNumber));
     Log("Local Version: " + FormatNumber(installedVersion));

@@ -118,7 +118,13 @@ struct AppVersionCheck {
     bool storeKnown = false;  // the store answered with a version
 };
 
-// Compares the installed version number (`fennokVersion` of the save data) with the store's.
+// The store's version text as a version number, or nothing when it cannot be one: fewer than three
+// dot-separated parts, a part that does not start with a digit, or more digits than a number holds
+// exactly. The store's text comes from outside; a wrong number would offer or hide an update.
+std::optional<double> StoreVersionNumber(std::string_view storeText);
+
+// Compares the installed version number (`fennokVersion` of the save data) with the store's. A
+// store text that reads as no version counts as no answer.
 AppVersionCheck IsLatestAppVersion(const StoreVersionSource& storeVersion, double installedVersion);
 
 }  // namespace Util

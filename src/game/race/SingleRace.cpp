@@ -147,6 +147,7 @@ states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
         c.guids = g.GUIDS;
         c.global = g.global;
         c.isBuilt = TrackCatalogue::HasTrackDescription;
+        c.godMode = g.godMode;
         if (TablePtr selected = TrackCatalogue::SelectTrack(c, request.trackUid, request.areaUid)) {
             def.rewardBase.isLong = selected->GetBool("isLong");
             def.trackNameKey = selected->GetText("name");

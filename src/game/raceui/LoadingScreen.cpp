@@ -98,6 +98,8 @@ LoadingScreenServices LoadingScreen::GameServices() {
     s.catalogue.data = g.data;
     s.catalogue.guids = g.GUIDS;
     s.catalogue.isBuilt = TrackCatalogue::HasTrackDescription;
+    s.catalogue.godMode = g.godMode;
+    s.gameService = g.gssService.get();
     if (g.global) {
         s.catalogue.worlds = g.global->GetTable("worlds");
         s.catalogue.world = g.global->GetTable("world");

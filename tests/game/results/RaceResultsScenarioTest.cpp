@@ -208,7 +208,8 @@ TEST_F(RaceResultsScenario, TheWindowRaceReplaysTheLatestRunAsAnOpponent) {
         // Mesa's drivers leave allocations no one can free; address checks stay on.
         " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
         "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-        home.Path().string() + " bin/fennok --delta 0.025 --frames 3200 --autopilot 0.9 --keys " + script +
+        home.Path().string() +
+        " bin/fennok --race Beach/Track1 --delta 0.025 --frames 3200 --autopilot 0.9 --keys " + script +
         " 2>&1";
     testing::ProgramRun run = testing::RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.output;

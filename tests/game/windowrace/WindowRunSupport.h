@@ -40,7 +40,7 @@ private:
 };
 
 // The desktop game in an offscreen window with a fresh save folder under `home`, `frames` frames
-// of 25 ms, its race flown by the autopilot at `skill`.
+// of 25 ms, a race on Beach/Track1 straight from start-up flown by the autopilot at `skill`.
 inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int frames, double skill) {
     const std::string keys = script.Close();
     const std::string command =
@@ -48,8 +48,8 @@ inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int fram
         // Mesa's drivers leave allocations no one can free; address checks stay on.
         " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
         "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-        home.Path().string() + " bin/fennok --delta 0.025 --frames " + std::to_string(frames) +
-        " --autopilot " + std::to_string(skill) + " --keys " + keys + " 2>&1";
+        home.Path().string() + " bin/fennok --race Beach/Track1 --delta 0.025 --frames " +
+        std::to_string(frames) + " --autopilot " + std::to_string(skill) + " --keys " + keys + " 2>&1";
     return RunCommand(command);
 }
 

@@ -1,8 +1,10 @@
-#include "game/race/UpdateInterface.h"
+#include "game/menus/UpdateInterface.h"
 
 #include "engine/meta/Units.h"
+#include "engine/system/EngineAccess.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"
+#include "platform/web/WebTools.h"
 
 namespace Vesk {
 
@@ -12,6 +14,13 @@ std::shared_ptr<UpdateInterface> UpdateInterface::Create(const UpdateInterfacePa
     auto prompt = std::make_shared<UpdateInterface>();
     prompt->Build(params);
     return prompt;
+}
+
+std::string UpdateInterface::StorePage() {
+    const platform::WebSettings& s = platform::GetWebTools().Settings();
+    if (EngineAccess::IsIos()) return s.appStorePage;
+    if (EngineAccess::IsAndroid()) return s.playStorePage;
+    return s.gamesPage;
 }
 
 void UpdateInterface::Build(const UpdateInterfaceParams& params) {
@@ -25,16 +34,18 @@ void UpdateInterface::Build(const UpdateInterfaceParams& params) {
     }
     for (const char* id : {"update", "ok"})
         GetButtonByName(id)->SetTouchHandler(
-            [open = params.openStore](Button&, TouchPhase phase, const TouchEvent&) {
+            [open = params.openStore](Button& b, TouchPhase phase, const TouchEvent&) {
+                b.UpdateButton(b, phase);
                 if (phase != TouchPhase::Ended) return;
-                platform::GetAnalytics().Event("Button", "UpdateDialog", "UpdateDialog");
                 if (open)
                     open();
                 else
-                    Log("UpdateInterface: no store page to open");
+                    platform::GetWebTools().OpenUrl(StorePage());
+                platform::GetAnalytics().Event("Button", "UpdateDialog", "UpdateDialog");
             });
     GetButtonByName("cancel")->SetTouchHandler(
-        [cancel = params.cancelFunction](Button&, TouchPhase phase, const TouchEvent&) {
+        [cancel = params.cancelFunction](Button& b, TouchPhase phase, const TouchEvent&) {
+            b.UpdateButton(b, phase);
             if (phase == TouchPhase::Ended && cancel) cancel();
         });
 }
