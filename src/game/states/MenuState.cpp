@@ -90,19 +90,23 @@ void MenuState::ShowSelection() {
     TablePtr s = Selected();
     std::string areaName, trackName;
     bool locked = true;
+    bool unbuilt = false;
     if (HasSelection()) {
         trackName = Translate(s->GetText("name"));
         if (auto area = TrackCatalogue::GetAreaByIndex(c, static_cast<int>(s->GetNumber("index")))) {
             areaName = Translate(area->area->GetText("name"));
             TablePtr tracks = area->area->GetTable("tracks");
             locked = TrackCatalogue::IsLocked(c, tracks ? tracks->GetTable(s->GetText("uid")) : nullptr);
+            // A track whose map is not made yet cannot be raced, open or not.
+            unbuilt = !TrackCatalogue::IsBuilt(c, area->uid, s->GetText("uid"));
         }
     }
     if (auto label = screen_->GetLabelByName("area")) label->SetString(areaName);
     if (auto label = screen_->GetLabelByName("track")) label->SetString(trackName);
-    if (auto label = screen_->GetLabelByName("locked")) label->SetVisible(locked);
+    if (auto label = screen_->GetLabelByName("locked")) label->SetVisible(locked && !unbuilt);
+    if (auto label = screen_->GetLabelByName("unbuilt")) label->SetVisible(unbuilt);
     auto play = screen_->GetButtonByName("play");
-    if (locked)
+    if (locked || unbuilt)
         play->Deactivate();
     else
         play->Activate();

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,19 @@
 
 namespace Vesk::testing {
 namespace {
+
+// The desktop game in an offscreen window over the save folder under `home`, for `frames` frames of
+// 25 ms, driven by the key script.
+ProgramRun RunMenus(const TempDir& home, const std::string& script, int frames) {
+    const std::string command =
+        "cd " + std::string(FENNOK_BUILD_DIR) +
+        // Mesa's drivers leave allocations no one can free; address checks stay on.
+        " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
+        "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
+        home.Path().string() + " bin/fennok --delta 0.025 --frames " + std::to_string(frames) + " --keys " +
+        script + " 2>&1";
+    return RunCommand(command);
+}
 
 // The desktop game in an offscreen window from a fresh save: the loading picture, its slide into
 // the title, the title once its buttons are awake, the language button (every text changes), the
@@ -44,13 +58,7 @@ TEST(MenuWindow, FromTheLoadingPictureThroughTheTitleIntoARace) {
         shot(900, pictures[7]);
     }
     for (const char* f : pictures) std::filesystem::remove(out / f);
-    const std::string command =
-        "cd " + std::string(FENNOK_BUILD_DIR) +
-        // Mesa's drivers leave allocations no one can free; address checks stay on.
-        " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
-        "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-        home.Path().string() + " bin/fennok --delta 0.025 --frames 910 --keys " + script + " 2>&1";
-    ProgramRun run = RunCommand(command);
+    ProgramRun run = RunMenus(home, script, 910);
     ASSERT_EQ(run.status, 0) << run.output;
     if (run.HasLine("No screenshot: the renderer cannot read frames back")) GTEST_SKIP() << "no GL here";
 
@@ -62,6 +70,48 @@ TEST(MenuWindow, FromTheLoadingPictureThroughTheTitleIntoARace) {
     EXPECT_TRUE(run.HasLine("Current language: ja"));
     EXPECT_TRUE(run.HasLine("RACE: start single")) << run.output;
     EXPECT_FALSE(run.HasLine("setOpacity")) << "no tap of the script lands on the cheat buttons";
+    for (const char* f : pictures) EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
+}
+
+// A save whose world is not in the catalogue: start-up says so and takes the first world, and the
+// title, the hub and quick play work as on a fresh save.
+TEST(MenuWindow, ASaveWithAnUnknownWorldStartsInTheFirstWorld) {
+    const std::filesystem::path out = TestOutputDir();
+    TempDir home;
+    const std::filesystem::path saves = home.Path() / "VantorGames" / "Fennok";
+    std::filesystem::create_directories(saves);
+    {
+        std::ifstream in(SourcePath("data/game/templates/data.xml"));
+        std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string from = "<selectedWorld type=\"string\">Verururezodu</selectedWorld>";
+        const auto at = xml.find(from);
+        ASSERT_NE(at, std::string::npos) << "the template names its world";
+        xml.replace(at, from.size(), "<selectedWorld type=\"string\">Atlantis</selectedWorld>");
+        std::ofstream(saves / "data.xml") << xml;
+    }
+    const std::string script = (home.Path() / "menus.keys").string();
+    const char* const pictures[] = {"menu-unknown-world-title.png", "menu-unknown-world-hub.png",
+                                    "menu-unknown-world-race.png"};
+    {
+        std::ofstream keys(script);
+        keys << 420 << " shot " << (out / pictures[0]).string() << "\n";
+        keys << 450 << " touch 0.71 0.2\n";  // the world map button: the hub
+        keys << 510 << " shot " << (out / pictures[1]).string() << "\n";
+        keys << 540 << " touch 0.34 0.08\n";  // back to the title
+        keys << 580 << " touch 0.29 0.2\n";   // quick play
+        keys << 760 << " shot " << (out / pictures[2]).string() << "\n";
+    }
+    for (const char* f : pictures) std::filesystem::remove(out / f);
+    ProgramRun run = RunMenus(home, script, 770);
+    ASSERT_EQ(run.status, 0) << run.output;
+    if (run.HasLine("No screenshot: the renderer cannot read frames back")) GTEST_SKIP() << "no GL here";
+
+    EXPECT_NE(run.output.find("LoadingState: the saved world \"Atlantis\" is not in the catalogue"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(run.HasLine("Starting PreMenuState")) << run.output;
+    EXPECT_TRUE(run.HasLine("Starting MenuState"));
+    EXPECT_TRUE(run.HasLine("RACE: start single")) << run.output;
     for (const char* f : pictures) EXPECT_TRUE(std::filesystem::exists(out / f)) << f;
 }
 

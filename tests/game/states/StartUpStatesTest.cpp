@@ -22,6 +22,7 @@
 #include "game/states/LoadingState.h"
 #include "game/states/MenuState.h"
 #include "game/states/PreMenuState.h"
+#include "game/tracks/TrackCatalogue.h"
 #include "game/ui/Button.h"
 #include "game/ui/Label.h"
 #include "game/ui/SceneServices.h"
@@ -529,6 +530,47 @@ TEST_F(Title, HubShowsTheSelectedTrackAndBrowses) {
     Press(*hub->GetScreen()->GetButtonByName("previous"));
     EXPECT_EQ(G().global->GetTable("selectedTrack")->GetNumber("index"), index);
     EXPECT_EQ(hub->GetScreen()->GetLabelByName("track")->GetString(), first);
+}
+
+// The hub's race button is live only on an open track whose map exists; the label says which of
+// the two keeps it closed.
+TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
+    struct Case {
+        const char* name;
+        const char* area;
+        const char* track;
+        bool beachOpened;  // the win that opens the Beach tracks is held
+        bool playable;
+        bool lockedShown;
+        bool unbuiltShown;
+    };
+    const Case cases[] = {
+        {"open and built", "Beach", "Track1", true, true, false, false},
+        {"locked and built", "Beach", "Track1", false, false, true, false},
+        {"open, no map yet", "Fennokhouse", "Track1", false, false, false, true},
+        {"locked, no map yet", "Beach", "Track3", false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        states::PreMenuState& title = ToTitle(Save());
+        if (c.beachOpened) {
+            TablePtr opener = G().GUIDS ? G().GUIDS->GetTable("medal_Fennokhouse_Track4_win") : nullptr;
+            ASSERT_TRUE(opener);
+            G().data->Ensure("guids")->Ensure("medals")->Set("guid_" + opener->GetText("guid"), 1);
+        }
+        Frames(130);
+        Press(*title.GetBackground()->GetButtonByName("mapMenu"));
+        auto* hub = static_cast<states::MenuState*>(G().manager->GetTopGameState());
+        ASSERT_TRUE(hub->GetScreen());
+        CatalogueContext catalogue = LoadingScreen::GameServices().catalogue;
+        ASSERT_TRUE(TrackCatalogue::SelectTrack(catalogue, c.track, c.area));
+        hub->ShowSelection();
+        EXPECT_EQ(hub->GetScreen()->GetButtonByName("play")->IsActivated(), c.playable);
+        EXPECT_EQ(hub->GetScreen()->GetLabelByName("locked")->IsVisible(), c.lockedShown);
+        EXPECT_EQ(hub->GetScreen()->GetLabelByName("unbuilt")->IsVisible(), c.unbuiltShown);
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
