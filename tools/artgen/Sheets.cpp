@@ -435,22 +435,43 @@ void BuildSheets(Library& lib) {
         p.Circle(1540, 240, 90);
         p.Shade(Hex(0xffe24a), 0);
     });
+    // The postcard's three tips: one tap lifts the runner (one arrow), a second one while it
+    // rises lifts it again (two arrows), the bolt is the boost button.
     lib.AddTexture("tutorial-items.png", 896, 256, [](Painter& p) {
+        auto upArrow = [&p](double cx, double cy, double s) {
+            p.Polygon({{cx, cy - 60 * s},
+                       {cx + 55 * s, cy},
+                       {cx + 22 * s, cy},
+                       {cx + 22 * s, cy + 55 * s},
+                       {cx - 22 * s, cy + 55 * s},
+                       {cx - 22 * s, cy},
+                       {cx - 55 * s, cy}});
+            p.Shade(Hex(0x5cc46a));
+        };
+        auto tap = [&p](double cx, double cy) {
+            p.Circle(cx, cy, 16);
+            p.Shade(Hex(0xfde3b8));
+        };
         Cell(p, 896, 256, 0, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
-            p.Polygon({{cx - 60, cy - 30},
-                       {cx + 10, cy - 30},
-                       {cx + 10, cy - 70},
-                       {cx + 90, cy},
-                       {cx + 10, cy + 70},
-                       {cx + 10, cy + 30},
-                       {cx - 60, cy + 30}});
-            p.Shade(Hex(0xffb13a));
+            upArrow(cx, cy - 20, 1.3);
+            tap(cx, cy + 88);
         });
-        Cell(p, 896, 256, 0.285714286, 0, 0.285714286, 1,
-             [&](double cx, double cy, double, double h) { Halo(p, cx, cy, h * 0.48, Hex(0xfff27a)); });
+        Cell(p, 896, 256, 0.285714286, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
+            upArrow(cx, cy - 66, 0.8);
+            upArrow(cx, cy + 22, 0.8);
+            tap(cx - 22, cy + 100);
+            tap(cx + 22, cy + 100);
+        });
         Cell(p, 896, 256, 0.571428571, 0, 0.285714286, 1, [&](double cx, double cy, double, double) {
-            p.Star(cx, cy, 90, 40, 5);
-            p.Shade(kGold, 6);
+            p.Circle(cx, cy, 100);
+            p.Shade(Hex(0xf28a2e));
+            p.Polygon({{cx + 18, cy - 78},
+                       {cx - 42, cy + 10},
+                       {cx - 4, cy + 10},
+                       {cx - 20, cy + 78},
+                       {cx + 44, cy - 14},
+                       {cx + 6, cy - 14}});
+            p.Shade(Hex(0xffe24a));
         });
     });
 }
