@@ -27,18 +27,11 @@
 #include "game/ui/Button.h"
 #include "game/ui/SceneServices.h"
 #include "platform/files/FileUtils.h"
+#include "support/RaceGlobals.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
-
-TablePtr ReadTableXml(const std::string& path, bool attributesAsTexts) {
-    auto table = MakeTable();
-    pugi::xml_document doc;
-    EXPECT_TRUE(ReadXmlFile(path, doc)) << path;
-    AnyXmlToTable(doc.document_element(), table, attributesAsTexts);
-    return table;
-}
 
 // A run straight along the start line's height from the start to past the finish in `ms`; its
 // first second is a jump, so it is heard where the player stands.
@@ -70,18 +63,7 @@ public:
 class RaceSetup : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::AddDefaultSearchRoots();
-        platform::SetWritablePath(saves_.Path().string());
-        Units::Set(1920, 0.5625, 1);
-        Globals& g = G();
-        g.data = ReadSaveData();
-        g.data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
-        g.GUIDS = ReadTableXml("data/game/guids.xml", true);
-        g.global = Table::Make();
-        TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);
-        g.global->Set("worlds", worlds);
-        for (const auto& [key, world] : worlds->Entries())
-            if (auto w = world.AsTable(); w && g.global->Get("world").IsNil()) g.global->Set("world", w);
+        testing::SetUpRaceGlobals(saves_.Path());
 
         Localizer::Def def;
         def.languages = Table::Make({{"en", testing::SourcePath("data/game/translations/en.xml")}});
@@ -103,11 +85,6 @@ protected:
         SetDelta(0);
     }
 
-    static void Hold(const std::string& identifier) {
-        TablePtr id = G().GUIDS->GetTable(identifier);
-        ASSERT_TRUE(id) << identifier;
-        G().data->Ensure("guids")->Ensure("medals")->Set("guid_" + id->GetText("guid"), 1);
-    }
     static TablePtr BeachTrack1() {
         for (const auto& [key, world] : G().global->GetTable("worlds")->Entries())
             if (TablePtr areas = world.AsTable()->GetTable("areas"))
@@ -146,7 +123,7 @@ TEST_F(RaceSetup, SaveStatesGiveTheLockTheNextTrackAndTheBots) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        for (const std::string& medal : c.held) Hold(medal);
+        for (const std::string& medal : c.held) testing::HoldMedal(medal);
         G().data->Set("selectedCharacterId", c.character);
         BeachTrack1()->Ensure("spawn")->Set("x", c.spawnX);
 

@@ -21,41 +21,21 @@
 #include "game/save/DataTable.h"
 #include "game/states/PlayState.h"
 #include "platform/files/FileUtils.h"
+#include "support/RaceGlobals.h"
 #include "support/TestSupport.h"
 
 namespace Vesk {
 namespace {
-
-TablePtr ReadTableXml(const std::string& path, bool attributesAsTexts) {
-    auto table = MakeTable();
-    pugi::xml_document doc;
-    EXPECT_TRUE(ReadXmlFile(path, doc)) << path;
-    AnyXmlToTable(doc.document_element(), table, attributesAsTexts);
-    return table;
-}
 
 // Whole single races on Beach/Track1 with the game's own globals over a fresh save folder: the
 // results run to the end and what they grant is on disk.
 class RaceResultsScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::AddDefaultSearchRoots();
-        platform::SetWritablePath(saves_.Path().string());
-        Units::Set(1920, 0.5625, 1);
-        Globals& g = G();
-        g.data = ReadSaveData();
-        // The first-race lesson waits for touches on its own screen; it has tests of its own.
-        g.data->Ensure("player")->Ensure("tutorials")->Set("gamePlay", false);
-        g.GUIDS = ReadTableXml("data/game/guids.xml", true);
+        testing::SetUpRaceGlobals(saves_.Path());
         // Beach/Track1 opens with the last Fennokhouse track's win; medals count on open tracks only.
-        TablePtr opener = g.GUIDS->GetTable("medal_Fennokhouse_Track4_win");
-        ASSERT_TRUE(opener);
-        g.data->Ensure("guids")->Ensure("medals")->Set("guid_" + opener->GetText("guid"), 1);
-        g.global = Table::Make();
-        TablePtr worlds = ReadTableXml("data/game/worlds.xml", false);
-        g.global->Set("worlds", worlds);
-        for (const auto& [key, world] : worlds->Entries())
-            if (auto w = world.AsTable(); w && g.global->Get("world").IsNil()) g.global->Set("world", w);
+        testing::HoldMedal("medal_Fennokhouse_Track4_win");
+        Globals& g = G();
         g.leaderboards = std::make_unique<LeaderboardStandIn>();
         g.achievements = std::make_unique<AchievementManagerStandIn>();
         SetDelta(25);
