@@ -24,15 +24,13 @@ double CubicSlope(double p0, double p1, double p2, double p3, double s) {
     return 3 * r * r * (p1 - p0) + 6 * r * s * (p2 - p1) + 3 * s * s * (p3 - p2);
 }
 
-// The value of a Bezier segment from (t0, v0) to (t1, v1) at `time`: the curve's parameter is
-// found for that time (Newton steps kept inside a shrinking bracket), then the value read off.
-float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float time) {
-    const double x0 = t0, x1 = cp[0], x2 = cp[2], x3 = t1;
-    const double target = time;
-    double lo = 0, hi = 1;
-    double s = (target - x0) / (x3 - x0);
+// The parameter of a Bezier segment's time curve x0, x1, x2, x3 where its time is `time`: Newton
+// steps from `s`, kept inside the bracket [lo, hi] that holds the answer (the time curve never
+// turns back, its control times being kept within the key span).
+double SolveParameter(double x0, double x1, double x2, double x3, double time, double s, double lo,
+                      double hi) {
     for (int i = 0; i < 40; ++i) {
-        const double x = Cubic(x0, x1, x2, x3, s) - target;
+        const double x = Cubic(x0, x1, x2, x3, s) - time;
         if (std::fabs(x) < 1e-9 * (x3 - x0 + 1e-12)) break;
         if (x < 0) {
             lo = s;
@@ -44,6 +42,29 @@ float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float
         if (!(next > lo && next < hi)) next = (lo + hi) / 2;
         s = next;
     }
+    return s;
+}
+
+// The value of a Bezier segment from (t0, v0) to (t1, v1) at `time`. With `samples` (the
+// parameter at kCurveSamples - 1 even steps of time) the solve starts between the two samples
+// around `time`, which is a step or two from the answer instead of several.
+float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float time, const float* samples) {
+    const double x0 = t0, x1 = cp[0], x2 = cp[2], x3 = t1;
+    const double target = time;
+    double s = (target - x0) / (x3 - x0);
+    if (samples && samples[0] >= 0 && x3 > x0) {
+        // A time curve that never flattens: one Newton step from the samples lands within far
+        // less than the solve's own tolerance of the answer.
+        constexpr int n = CurveTimeline::kCurveSamples;
+        const double u = std::clamp(s, 0.0, 1.0) * n;
+        const int i = std::min(static_cast<int>(u), n - 1);
+        const double a = i == 0 ? 0.0 : samples[i - 1];
+        const double b = i == n - 1 ? 1.0 : samples[i];
+        s = a + (b - a) * (u - i);
+        s -= (Cubic(x0, x1, x2, x3, s) - target) / CubicSlope(x0, x1, x2, x3, s);
+        return static_cast<float>(Cubic(v0, cp[1], cp[3], v1, std::clamp(s, a, b)));
+    }
+    s = SolveParameter(x0, x1, x2, x3, target, s, 0, 1);
     return static_cast<float>(Cubic(v0, cp[1], cp[3], v1, s));
 }
 
@@ -65,8 +86,42 @@ void CurveTimeline::Evaluate(float time, float* out) const {
         for (std::size_t c = 0; c < n; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
         return;
     }
-    for (std::size_t c = 0; c < n; ++c)
-        out[c] = BezierValue(t0, here[c], t1, next[c], &bezier[(key * n + c) * 4], time);
+    const bool sampled = curveSamples.size() == bezier.size() / 4 * (kCurveSamples - 1);
+    for (std::size_t c = 0; c < n; ++c) {
+        const std::size_t at = key * n + c;
+        out[c] = BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time,
+                             sampled ? &curveSamples[at * (kCurveSamples - 1)] : nullptr);
+    }
+}
+
+void CurveTimeline::SampleCurves() {
+    const std::size_t n = static_cast<std::size_t>(channels);
+    const std::size_t count = bezier.size() / 4;
+    curveSamples.assign(count * (kCurveSamples - 1), 0.0f);
+    for (std::size_t key = 0; key + 1 < times.size() && key < curves.size(); ++key) {
+        if (curves[key] != CurveKind::Bezier) continue;
+        const double x0 = times[key], x3 = times[key + 1];
+        for (std::size_t c = 0; c < n && (key * n + c) < count; ++c) {
+            const float* cp = &bezier[(key * n + c) * 4];
+            float* out = &curveSamples[(key * n + c) * (kCurveSamples - 1)];
+            // Each sample starts its solve from the one before: they lie close together.
+            double s = 0;
+            for (int j = 1; j < kCurveSamples; ++j) {
+                const double time = x0 + (x3 - x0) * j / kCurveSamples;
+                s = x3 > x0 ? SolveParameter(x0, cp[0], cp[2], x3, time,
+                                             std::max(s, static_cast<double>(j) / kCurveSamples), s, 1.0)
+                            : 0.0;
+                out[j - 1] = static_cast<float>(s);
+            }
+            // Where the time curve nearly stops (a control time on its key), the parameter moves
+            // too fast for one step to settle: such curves keep the full solve, marked here.
+            for (int j = 0; j <= 4 * kCurveSamples; ++j) {
+                const double slope =
+                    CubicSlope(x0, cp[0], cp[2], x3, static_cast<double>(j) / (4 * kCurveSamples));
+                if (!(slope > 0.05 * (x3 - x0))) out[0] = -1;
+            }
+        }
+    }
 }
 
 void Animation::Apply(SkeletonPose& pose, const SkeletonData& data, float time) const {

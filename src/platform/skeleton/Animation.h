@@ -50,7 +50,14 @@ struct CurveTimeline {
     std::vector<CurveKind> curves;  // per key: how it eases to the next one
     // Per key and channel: cx1, cy1, cx2, cy2 of the Bezier curve in (time, value) units.
     std::vector<float> bezier;
+    // Per key and channel: the curve's parameter at kCurveSamples - 1 evenly spaced times inside
+    // the key's span, worked out once so that a frame starts its solve next to the answer.
+    // Empty until SampleCurves ran (then every frame solves from scratch).
+    static constexpr int kCurveSamples = 16;
+    std::vector<float> curveSamples;
 
+    // Fills curveSamples from bezier; call after the keys and their curves are final.
+    void SampleCurves();
     // The values at `time` (at or after the first key) into out[0..channels).
     void Evaluate(float time, float* out) const;
 };

@@ -8,10 +8,13 @@ namespace Vesk::platform {
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-constexpr double kRadians = std::numbers::pi / 180.0;
+constexpr float kRadiansF = static_cast<float>(std::numbers::pi / 180.0);
 
 std::uint8_t Channel(float value) {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+    // Rounds half away from zero as lround does; exact in double for any float in 0..255, and
+    // without the library call that showed in every frame.
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+    return static_cast<std::uint8_t>(static_cast<double>(scaled) + 0.5);
 }
 
 }  // namespace
@@ -48,12 +51,23 @@ void Skeleton::UpdateWorldTransform() {
     const std::vector<BoneData>& bones = data_->Bones();
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const BoneLocal& local = pose_.bones[i];
-        const double rx = (local.rotation + local.shearX) * kRadians;
-        const double ry = (local.rotation + 90 + local.shearY) * kRadians;
-        const float la = static_cast<float>(std::cos(rx)) * local.scaleX;
-        const float lb = static_cast<float>(std::cos(ry)) * local.scaleY;
-        const float lc = static_cast<float>(std::sin(rx)) * local.scaleX;
-        const float ld = static_cast<float>(std::sin(ry)) * local.scaleY;
+        // Single precision turns are ample for what is drawn and much cheaper than double ones.
+        const float rx = (local.rotation + local.shearX) * kRadiansF;
+        const float cosX = std::cos(rx), sinX = std::sin(rx);
+        float cosY, sinY;
+        if (local.shearY == local.shearX) {
+            // The y axis is the x axis turned a quarter: no second pair of sines (most bones).
+            cosY = -sinX;
+            sinY = cosX;
+        } else {
+            const float ry = (local.rotation + 90 + local.shearY) * kRadiansF;
+            cosY = std::cos(ry);
+            sinY = std::sin(ry);
+        }
+        const float la = cosX * local.scaleX;
+        const float lb = cosY * local.scaleY;
+        const float lc = sinX * local.scaleX;
+        const float ld = sinY * local.scaleY;
         BoneWorld& w = world_[i];
         const int parentIndex = bones[i].parent;
         if (parentIndex < 0) {

@@ -709,6 +709,7 @@ private:
                 cp[2] = std::clamp(cp[2], timeline.times[f], timeline.times[f + 1]);
             }
         }
+        timeline.SampleCurves();
         return true;
     }
 
