@@ -53,6 +53,7 @@ private:
     bool MakeTarget(int width, int height);
     void Flush();
     void Present();
+    void DrainOffscreenQueue();
 
     Window& window_;
     std::unique_ptr<GlFunctions> gl_;
@@ -73,6 +74,7 @@ private:
     bool inFrame_ = false;
     bool frameDone_ = false;
     RenderStats stats_, lastStats_;
+    long long offscreenFrames_ = 0;
 };
 
 }  // namespace Vesk::platform
