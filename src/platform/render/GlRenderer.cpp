@@ -500,7 +500,8 @@ void GlRenderer::Present() {
                                reinterpret_cast<const void*>(offsetof(Vertex, u)));
     gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     gl_->glEnable(GL_BLEND);
-    window_.SwapBuffers();
+    // The swap is the frame loop's, once per frame: a second one here made every frame wait for
+    // two refreshes and showed a stale back buffer in between.
 }
 
 void GlRenderer::DrainOffscreenQueue() {

@@ -14,7 +14,8 @@ struct GlFunctions;
 
 // Draws through OpenGL ES 2.0 (or the same calls on a desktop context) into an offscreen target of
 // the window's frame size, then shows that target on the window; the target is what ReadPixels
-// reads, so headless runs can take screenshots.
+// reads, so headless runs can take screenshots. The window's owner swaps its buffers after
+// EndFrame.
 class GlRenderer : public Renderer {
 public:
     // Null with a logged line when the context lacks what is needed.
