@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,41 @@ void BM_LoadTrackMap(benchmark::State& state) {
     state.counters["mapBytes"] = static_cast<double>(text.size());
 }
 BENCHMARK(BM_LoadTrackMap)->Unit(benchmark::kMillisecond);
+
+// A tiny map of objects only (a few spawn points and a finish line), read from its file: what is
+// left is the reader's cost per file. Argument 1: with a root folder above the map's folder, as
+// the game reads its tracks.
+void BM_LoadTinyObjectsMap(benchmark::State& state) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fennok-bench-tmx";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "tiny-objects.tmx";
+    std::ofstream(file, std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"4\" "
+           "height=\"4\" tilewidth=\"64\" tileheight=\"64\" infinite=\"0\">\n"
+           " <objectgroup id=\"1\" name=\"spawns\">\n"
+           "  <object id=\"1\" name=\"start\" x=\"10\" y=\"20\"/>\n"
+           "  <object id=\"2\" name=\"checkpoint\" x=\"100\" y=\"20\"><point/></object>\n"
+           "  <object id=\"3\" name=\"finish\" x=\"200\" y=\"0\" width=\"8\" height=\"256\"/>\n"
+           " </objectgroup>\n</map>\n";
+    const std::string path = file.string();
+    TmxOptions options;
+    if (state.range(0) == 1) options.rootDir = dir.parent_path().string();
+    std::size_t objects = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto map = TmxMap::Load(path, &error, options);
+        if (!map) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        objects = map->layers.empty() ? 0 : map->layers.front().objects.size();
+        benchmark::DoNotOptimize(map);
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadTinyObjectsMap)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A track 25600 px long: 300 ground edges, 60 obstacle boxes, 40 ingredient sensors, four runners.
 void BM_PhysicsStep(benchmark::State& state) {

@@ -1,10 +1,14 @@
 // The desktop game: a window, sound and the frame loop until the game ends itself or the window
 // is closed.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "game/Host.h"
+#include "platform/Log.h"
 
 namespace {
 void Usage(std::FILE* to) {
@@ -19,6 +23,18 @@ void Usage(std::FILE* to) {
         "  --autopilot SKILL    races are flown by the autopilot (skill 0 to 1)\n"
         "  --race AREA/TRACK    development: start a single race on that track instead of the title\n"
         "  --help               this text\n");
+}
+
+// The most resident memory the process ever held, in KiB: the kernel's high-water mark, or what
+// getrusage says where /proc is not there.
+long long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return usage.ru_maxrss;
+    return -1;
 }
 
 bool Number(const char* text, double& out) {
@@ -57,5 +73,9 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
-    return Vesk::RunHost(options);
+    const int status = Vesk::RunHost(options);
+    // Long window runs are watched for what the GL driver queues up; the figure ends every run.
+    if (const long long peak = PeakResidentKiB(); peak >= 0)
+        Vesk::Log("Peak memory: " + std::to_string((peak + 1023) / 1024) + " MiB");
+    return status;
 }

@@ -28,6 +28,7 @@
 #include "game/online/LeaderboardStandIn.h"
 #include "game/progression/AchievementManagerStandIn.h"
 #include "game/save/DataTable.h"
+#include "game/save/SaveWriteHold.h"
 #include "game/states/LoadingState.h"
 #include "game/ui/Label.h"
 #include "game/ui/NodeDebug.h"
@@ -183,6 +184,9 @@ void Load() {
         }
 
         g.data = ReadSaveData();
+        // The version, the sound setting and the loading state's repairs each ask for a write
+        // before the first frame; the hold turns them into one synced write when Load ends.
+        SaveWriteHold startUpWrites;
 
         double version = VersionNumber(kFennokVersion);
         Log(std::string("Version: ") + kFennokVersion + " (" + FormatNumber(version) + ")");

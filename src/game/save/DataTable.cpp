@@ -3,6 +3,7 @@
 #include "engine/core/Error.h"
 #include "engine/system/Path.h"
 #include "engine/xml/DataConverter.h"
+#include "game/save/SaveWriteHold.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 #include "platform/system/Device.h"
@@ -10,6 +11,8 @@
 namespace Vesk {
 
 namespace {
+
+long long writes = 0;
 
 // A part that must be a table: raises when something else is stored there.
 void RequireTableOrAbsent(const TablePtr& parent, const char* key, const std::string& name) {
@@ -130,7 +133,13 @@ TablePtr ReadSaveData() {
 }
 
 bool WriteSaveData(const TablePtr& data) {
+    if (SaveWriteHold::Keep(data)) return true;
+    ++writes;
     return WriteTableToXml(":data.xml", data, "data");
+}
+
+long long SaveDataWriteCount() {
+    return writes;
 }
 
 }  // namespace Vesk

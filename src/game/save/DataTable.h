@@ -25,7 +25,11 @@ inline constexpr const char* kSaveDataTemplate = "data/game/templates/data.xml";
 // the backup. Raises Vesk::Error when all four fail.
 TablePtr ReadSaveData();
 
-// Writes the whole save table to ":data.xml" (the previous file becomes ":data.xml.bak").
+// Writes the whole save table to ":data.xml" (the previous file becomes ":data.xml.bak"). While a
+// SaveWriteHold lives the table is kept for the hold's one write instead, and true is answered.
 bool WriteSaveData(const TablePtr& data);
+
+// How many writes of ":data.xml" this process has made (benchmarks count start-up's writes).
+long long SaveDataWriteCount();
 
 }  // namespace Vesk

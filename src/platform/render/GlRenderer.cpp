@@ -50,6 +50,8 @@ struct GlFunctions {
 namespace {
 
 constexpr int kMaxQuads = 16384;  // 65536 corners: the most 16-bit indices can address
+// Measured on the window race run: 8 keeps its peak near 160 MiB and its time near the fastest.
+constexpr int kOffscreenFramesPerFinish = 8;
 constexpr GLuint kPosition = 0, kTexCoord = 1, kColor = 2;
 
 static_assert(sizeof(Vertex) == 20, "corners go to the GPU as they are");
@@ -471,7 +473,10 @@ void GlRenderer::EndFrame() {
     batchTexture_.reset();
     batchShader_.reset();
     // Nobody looks at an offscreen window; a real one gets the target copied onto it.
-    if (window_.VideoDriver() != "offscreen") Present();
+    if (window_.VideoDriver() != "offscreen")
+        Present();
+    else
+        DrainOffscreenQueue();
 }
 
 void GlRenderer::Present() {
@@ -495,7 +500,16 @@ void GlRenderer::Present() {
                                reinterpret_cast<const void*>(offsetof(Vertex, u)));
     gl_->glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     gl_->glEnable(GL_BLEND);
-    window_.SwapBuffers();
+    // The swap is the frame loop's, once per frame: a second one here made every frame wait for
+    // two refreshes and showed a stale back buffer in between.
+}
+
+void GlRenderer::DrainOffscreenQueue() {
+    // The offscreen driver's swap flushes nothing, so Mesa keeps queueing frames (gigabytes over a
+    // long window run) and then drains them in stalls of seconds. Waiting for the GPU every few
+    // frames bounds the queue; waiting at every frame would also stop the rasterizer working
+    // while the next frame is built, which costs a window run about a fifth more time.
+    if (++offscreenFrames_ % kOffscreenFramesPerFinish == 0) gl_->glFinish();
 }
 
 void GlRenderer::Finish() {

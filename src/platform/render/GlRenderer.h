@@ -14,7 +14,8 @@ struct GlFunctions;
 
 // Draws through OpenGL ES 2.0 (or the same calls on a desktop context) into an offscreen target of
 // the window's frame size, then shows that target on the window; the target is what ReadPixels
-// reads, so headless runs can take screenshots.
+// reads, so headless runs can take screenshots. The window's owner swaps its buffers after
+// EndFrame.
 class GlRenderer : public Renderer {
 public:
     // Null with a logged line when the context lacks what is needed.
@@ -53,6 +54,7 @@ private:
     bool MakeTarget(int width, int height);
     void Flush();
     void Present();
+    void DrainOffscreenQueue();
 
     Window& window_;
     std::unique_ptr<GlFunctions> gl_;
@@ -73,6 +75,7 @@ private:
     bool inFrame_ = false;
     bool frameDone_ = false;
     RenderStats stats_, lastStats_;
+    long long offscreenFrames_ = 0;
 };
 
 }  // namespace Vesk::platform

@@ -1,11 +1,16 @@
 #include "platform/tmx/TmxReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "platform/tmx/TmxDataDecoder.h"
@@ -72,11 +77,20 @@ fs::path RealPath(const fs::path& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec);
     if (ec) return path.lexically_normal();
+    // A path that exists (the usual case: a map's own folder, the data root) resolves in one
+    // call; weakly_canonical would first ask for the status of every leading part.
+    if (char* resolved = ::realpath(absolute.c_str(), nullptr)) {
+        fs::path real(resolved);
+        std::free(resolved);
+        return real;
+    }
     fs::path real = fs::weakly_canonical(absolute, ec);
     return ec ? absolute.lexically_normal() : real;
 }
 
 bool IsInside(const fs::path& path, const fs::path& root) {
+    // A folder is inside itself however its links run.
+    if (path == root) return true;
     const fs::path rel = RealPath(path).lexically_relative(RealPath(root));
     return !rel.empty() && *rel.begin() != "..";
 }
@@ -171,16 +185,34 @@ TmxReader::TmxReader(const TmxOptions& options, fs::path mapDir)
 }
 
 std::string TmxReader::ReadFile(const fs::path& path, std::uint64_t maxBytes, std::string& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return "file not found or not a regular file";
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return "cannot read the file";
+    // One open and one status call on the open file: small maps are read by the hundred, and
+    // asking the file system about a name twice before opening it cost more than reading them.
+    // Non-blocking, so a pipe under a map's name cannot hang the reader before it is refused.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // Only now ask what the name is, to tell a missing file from one that cannot be opened.
+        std::error_code ec;
+        return fs::is_regular_file(path, ec) ? "cannot open the file"
+                                             : "file not found or not a regular file";
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return "cannot read the file";
+    if (!S_ISREG(info.st_mode)) return "file not found or not a regular file";
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
     if (size > maxBytes) return "file is larger than " + std::to_string(maxBytes) + " bytes";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "cannot open the file";
     out.assign(static_cast<std::size_t>(size), '\0');
-    in.read(out.data(), static_cast<std::streamsize>(size));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) return "cannot read the whole file";
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done != size) return "cannot read the whole file";
     return "";
 }
 

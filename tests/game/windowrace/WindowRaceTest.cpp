@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -48,6 +49,14 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     ProgramRun run = RunWindowGame(home, keys, 5150, 0.9);
     ASSERT_EQ(run.status, 0) << run.output;
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
+
+    // What the GL driver held over the whole run, for the record: the figure depends on the
+    // machine and the build (address checks multiply it), so it is printed, not judged.
+    const long peakLine = FirstLineStartingWith(run, "Peak memory: ");
+    ASSERT_GE(peakLine, 0) << "the game reports its peak memory at exit";
+    const std::string peak = run.Lines()[static_cast<std::size_t>(peakLine)];
+    std::printf("window race: %s\n", peak.c_str());
+    RecordProperty("peak_memory", peak);
 
     EXPECT_TRUE(run.HasLine("RACE: gate open")) << run.output;
     EXPECT_TRUE(run.HasLine("RACE: tutorial done")) << "the autopilot leaves no lesson waiting";
