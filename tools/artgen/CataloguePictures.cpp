@@ -349,40 +349,9 @@ void Starfish(Painter& p, double cx, double cy, double s) {
 }
 
 // The hat areas' landscape without the big hat of their postcards, which the motif would hide
-// only in part: the same sky, sun, hills and ground.
-void HatBackdrop(Painter& p, double x, double y, double w, double h, Color sky, Color ground) {
-    p.Save();
-    cairo_rectangle(p.Cr(), x, y, w, h);
-    cairo_clip(p.Cr());
-    cairo_rectangle(p.Cr(), x, y, w, h);
-    p.LinearFill(0, y, 0, y + h, {{0, Lighter(sky, 0.1)}, {1, Lighter(sky, 0.6)}});
-    p.Circle(x + w * 0.8, y + h * 0.22, h * 0.1);
-    p.Shade(Hex(0xffe45c), 0);
-    p.Blob({{x - w * 0.1, y + h},
-            {x, y + h * 0.55},
-            {x + w * 0.3, y + h * 0.45},
-            {x + w * 0.6, y + h * 0.58},
-            {x + w * 0.9, y + h * 0.42},
-            {x + w * 1.1, y + h * 0.6},
-            {x + w * 1.1, y + h}});
-    p.Shade(Mix(ground, sky, 0.5), 0);
-    p.Blob({{x - w * 0.1, y + h * 1.1},
-            {x - w * 0.05, y + h * 0.78},
-            {x + w * 0.4, y + h * 0.72},
-            {x + w * 0.75, y + h * 0.8},
-            {x + w * 1.1, y + h * 0.74},
-            {x + w * 1.1, y + h * 1.1}});
-    p.Shade(ground, 4);
-    p.Restore();
-}
-
+// only in part.
 void Backdrop(Painter& p, double x, double y, double w, double h, int theme) {
-    if (theme == 2)
-        HatBackdrop(p, x, y, w, h, Hex(0xd9c8ff), Hex(0xffffff));
-    else if (theme == 4)
-        HatBackdrop(p, x, y, w, h, Hex(0xffc8a8), Hex(0xe3a64a));
-    else
-        DrawScene(p, x, y, w, h, theme);
+    DrawScene(p, x, y, w, h, theme, theme != 2 && theme != 4);
 }
 
 struct TrackPicture {

@@ -39,12 +39,14 @@ void Ruby(Painter& p, double cx, double cy, double r, Color c) {
 }
 }  // namespace
 
-void DrawBasket(Painter& p, double cx, double cy, double s) {
+void DrawBasketHandle(Painter& p, double cx, double cy, double s) {
     p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
     p.Stroke(Painter::Ink(), 14 * s);
     p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
     p.Stroke(Hex(0xc98a4b), 8 * s);
-    for (int k = 0; k < 4; ++k) DrawIngredient(p, k, cx - 36 * s + k * 24 * s, cy - 12 * s, 16 * s);
+}
+
+void DrawBasketBody(Painter& p, double cx, double cy, double s, bool ribs) {
     p.Polygon({{cx - 66 * s, cy - 8 * s},
                {cx + 66 * s, cy - 8 * s},
                {cx + 50 * s, cy + 50 * s},
@@ -55,12 +57,18 @@ void DrawBasket(Painter& p, double cx, double cy, double s) {
                  {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
         p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
     }
-    for (int k = -2; k <= 2; ++k) {
+    for (int k = -2; ribs && k <= 2; ++k) {
         p.Curve({{cx + k * 24 * s, cy - 6 * s}, {cx + k * 19 * s, cy + 48 * s}});
         p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
     }
     p.RoundRect(cx - 70 * s, cy - 16 * s, 140 * s, 16 * s, 8 * s);
     p.Shade(Hex(0xe8aa62), 4 * s);
+}
+
+void DrawBasket(Painter& p, double cx, double cy, double s) {
+    DrawBasketHandle(p, cx, cy, s);
+    for (int k = 0; k < 4; ++k) DrawIngredient(p, k, cx - 36 * s + k * 24 * s, cy - 12 * s, 16 * s);
+    DrawBasketBody(p, cx, cy, s, true);
 }
 
 void DrawPole(Painter& p, double cx, double top, double bottom, Color stripe) {
@@ -82,9 +90,44 @@ void DrawPole(Painter& p, double cx, double top, double bottom, Color stripe) {
     p.Shade(Hex(0x7a7f8c));
 }
 
+namespace {
+
+// What a scene of `theme` is known by: the house, the hat or the palm.
+void DrawLandmark(Painter& p, double x, double y, double w, double h, int theme) {
+    if (theme == 1) {  // the house
+        p.RoundRect(x + w * 0.18, y + h * 0.5, w * 0.22, h * 0.24, 6);
+        p.Shade(Hex(0xffe2b0));
+        p.Polygon({{x + w * 0.15, y + h * 0.52}, {x + w * 0.29, y + h * 0.34}, {x + w * 0.43, y + h * 0.52}});
+        p.Shade(Hex(0xd9503a));
+        p.RoundRect(x + w * 0.26, y + h * 0.6, w * 0.06, h * 0.14, 4);
+        p.Shade(Hex(0x8a5a2b));
+    } else if (theme == 2 || theme == 4) {  // hat
+        p.Ellipse(x + w * 0.5, y + h * 0.7, w * 0.2, h * 0.05);
+        p.Shade(Hex(0x2d2f6b));
+        p.RoundRect(x + w * 0.4, y + h * 0.38, w * 0.2, h * 0.32, 8);
+        p.Shade(Hex(0x3a3c80));
+        p.RoundRect(x + w * 0.4, y + h * 0.6, w * 0.2, h * 0.06, 3);
+        p.Shade(Hex(0xe8454f));
+    } else {  // palm
+        p.Curve({{x + w * 0.2, y + h * 0.8}, {x + w * 0.22, y + h * 0.55}, {x + w * 0.27, y + h * 0.4}});
+        p.Stroke(Hex(0xa8713f), w * 0.025);
+        for (int k = 0; k < 5; ++k) {
+            const double a = M_PI * (1.1 + k * 0.2);
+            p.Blob({{x + w * 0.27, y + h * 0.4},
+                    {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 - h * 0.03},
+                    {x + w * 0.27 + std::cos(a) * w * 0.13, y + h * 0.4 + std::sin(a) * h * 0.12 + h * 0.06},
+                    {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 + h * 0.01}});
+            p.Shade(Hex(0x3fae49), 3);
+        }
+    }
+}
+
+}  // namespace
+
 // A small landscape used by postcards, track pictures and map pieces. Themes: 0 beach, 1 house
-// meadow, 2 hat clouds, 3 island jungle, 4 island hat.
-void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
+// meadow, 2 hat clouds, 3 island jungle, 4 island hat. Without its landmark (the house, the hat or
+// the palm) it is a backdrop for a motif of its own.
+void DrawScene(Painter& p, double x, double y, double w, double h, int theme, bool landmark) {
     const Color skies[] = {Hex(0x7fd3ff), Hex(0xa8e6ff), Hex(0xd9c8ff), Hex(0x8fe3d0), Hex(0xffc8a8)};
     const Color grounds[] = {Hex(0xf3d38b), Hex(0x76c95a), Hex(0xffffff), Hex(0x3fa34d), Hex(0xe3a64a)};
     cairo_save(p.Cr());
@@ -114,32 +157,7 @@ void DrawScene(Painter& p, double x, double y, double w, double h, int theme) {
             {x + w * 1.1, y + h * 0.74},
             {x + w * 1.1, y + h * 1.1}});
     p.Shade(grounds[theme], 4);
-    if (theme == 1) {  // the house
-        p.RoundRect(x + w * 0.18, y + h * 0.5, w * 0.22, h * 0.24, 6);
-        p.Shade(Hex(0xffe2b0));
-        p.Polygon({{x + w * 0.15, y + h * 0.52}, {x + w * 0.29, y + h * 0.34}, {x + w * 0.43, y + h * 0.52}});
-        p.Shade(Hex(0xd9503a));
-        p.RoundRect(x + w * 0.26, y + h * 0.6, w * 0.06, h * 0.14, 4);
-        p.Shade(Hex(0x8a5a2b));
-    } else if (theme == 2 || theme == 4) {  // hat
-        p.Ellipse(x + w * 0.5, y + h * 0.7, w * 0.2, h * 0.05);
-        p.Shade(Hex(0x2d2f6b));
-        p.RoundRect(x + w * 0.4, y + h * 0.38, w * 0.2, h * 0.32, 8);
-        p.Shade(Hex(0x3a3c80));
-        p.RoundRect(x + w * 0.4, y + h * 0.6, w * 0.2, h * 0.06, 3);
-        p.Shade(Hex(0xe8454f));
-    } else {  // palm
-        p.Curve({{x + w * 0.2, y + h * 0.8}, {x + w * 0.22, y + h * 0.55}, {x + w * 0.27, y + h * 0.4}});
-        p.Stroke(Hex(0xa8713f), w * 0.025);
-        for (int k = 0; k < 5; ++k) {
-            const double a = M_PI * (1.1 + k * 0.2);
-            p.Blob({{x + w * 0.27, y + h * 0.4},
-                    {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 - h * 0.03},
-                    {x + w * 0.27 + std::cos(a) * w * 0.13, y + h * 0.4 + std::sin(a) * h * 0.12 + h * 0.06},
-                    {x + w * 0.27 + std::cos(a) * w * 0.06, y + h * 0.4 + std::sin(a) * h * 0.1 + h * 0.01}});
-            p.Shade(Hex(0x3fae49), 3);
-        }
-    }
+    if (landmark) DrawLandmark(p, x, y, w, h, theme);
     cairo_restore(p.Cr());
 }
 

@@ -179,22 +179,8 @@ void HudBasket(Painter& p, double cx, double cy, double w, int fill) {
         const double x = row == 0 ? -36 + inRow * 24 : (row == 1 ? -12 + inRow * 24 : 0);
         DrawIngredient(p, k % 4, cx + x * s, cy - (26 + row * 18) * s, 18 * s);
     }
-    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
-    p.Stroke(Painter::Ink(), 14 * s);
-    p.Curve({{cx - 50 * s, cy - 10 * s}, {cx, cy - 70 * s}, {cx + 50 * s, cy - 10 * s}});
-    p.Stroke(Hex(0xc98a4b), 8 * s);
-    p.Polygon({{cx - 66 * s, cy - 8 * s},
-               {cx + 66 * s, cy - 8 * s},
-               {cx + 50 * s, cy + 50 * s},
-               {cx - 50 * s, cy + 50 * s}});
-    p.Shade(Hex(0xd99a52));
-    for (int k = 0; k < 3; ++k) {
-        p.Curve({{cx - 60 * s + k * 3 * s, cy + (8 + k * 14) * s},
-                 {cx + 60 * s - k * 3 * s, cy + (8 + k * 14) * s}});
-        p.Stroke(Darker(Hex(0xd99a52), 0.4), 3 * s);
-    }
-    p.RoundRect(cx - 70 * s, cy - 16 * s, 140 * s, 16 * s, 8 * s);
-    p.Shade(Hex(0xe8aa62), 4 * s);
+    DrawBasketHandle(p, cx, cy, s);
+    DrawBasketBody(p, cx, cy, s, false);
     // A full basket shines.
     if (fill == 3) p.Star(cx + 52 * s, cy - 52 * s, 16 * s, 6 * s, 4), p.Shade(Hex(0xfff27a), 2 * s);
 }
