@@ -15,13 +15,14 @@ void Usage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: fennok [--frames N] [--screenshot FILE.png] [--keys FILE] [--delta SECONDS]\n"
-        "              [--autopilot SKILL] [--race AREA/TRACK] [--help]\n"
+        "              [--autopilot SKILL] [--race AREA/TRACK] [--log-frames] [--help]\n"
         "  --frames N           stop after N frames\n"
         "  --screenshot FILE    keep a picture of the last frame (PNG)\n"
         "  --keys FILE          a script of \"<frame> <key>\", \"<frame> touch X Y\", \"<frame> shot FILE\"\n"
         "  --delta SECONDS      a fixed frame time instead of the measured one\n"
         "  --autopilot SKILL    races are flown by the autopilot (skill 0 to 1)\n"
         "  --race AREA/TRACK    development: start a single race on that track instead of the title\n"
+        "  --log-frames         start every log line with the frame it was written in\n"
         "  --help               this text\n");
 }
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
+        } else if (arg == "--log-frames") {
+            options.logFrames = true;
+            continue;
         } else if (arg == "--frames" && Number(value, n) && n >= 0) {
             options.frames = static_cast<long long>(n);
         } else if (arg == "--screenshot" && value) {

@@ -160,7 +160,7 @@ void StartNetworkTime(Globals& g) {
 
 void StartUp(const RunOptions& options) {
     Options() = options;
-    Util::SeedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
+    Util::SeedRandom(RunSeed());
     Globals& g = G();
     g.updateCoroutines.Clear();
     // The director's event dispatcher exists before anything listens to it.

@@ -1,12 +1,14 @@
 #include "game/Host.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
@@ -35,7 +37,7 @@ namespace {
 // One step of a input script: a key press, a touch (a tap at a point of the visible screen, in
 // fractions from its bottom-left corner) or a picture of the frame once it is drawn.
 struct ScriptedKey {
-    enum class Kind { Key, Touch, Shot };
+    enum class Kind { Key, Touch, Shot, Minimise };
     long long frame = 0;
     Kind kind = Kind::Key;
     KeyCode key = KeyCode::Other;
@@ -79,6 +81,15 @@ bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
         if (name == "touch") {
             key.kind = ScriptedKey::Kind::Touch;
             if (!(fields >> key.x >> key.y) || !(key.x >= 0 && key.x <= 1) || !(key.y >= 0 && key.y <= 1)) {
+                Log("Key script line " + std::to_string(number) + " refused: " + line);
+                continue;
+            }
+            out.push_back(key);
+            continue;
+        }
+        if (name == "minimise") {
+            key.kind = ScriptedKey::Kind::Minimise;
+            if (!(fields >> key.x) || !(key.x >= 0 && key.x <= 600000)) {
                 Log("Key script line " + std::to_string(number) + " refused: " + line);
                 continue;
             }
@@ -151,6 +162,9 @@ void HandleEvent(const platform::InputEvent& e, platform::Window& window) {
         case Type::FocusGained:
             Game::ApplicationEnteredForeground();
             break;
+        case Type::Hidden:
+        case Type::Shown:
+            break;  // the frame loop stops and goes on (RunHost)
         case Type::KeyPressed:
         case Type::KeyReleased: {
             KeyEvent key{FromPlatform(e.key), static_cast<int>(e.key)};
@@ -221,9 +235,36 @@ void Draw() {
     if (auto& window = g.view->GetWindow()) window->SwapBuffers();
 }
 
+// Prefixes every log line with the frame it is written in, for as long as it lives.
+class FrameStampedLog {
+public:
+    FrameStampedLog() {
+        previous_ = SetLogSink([this](std::string_view line) {
+            const std::string stamped = "[frame " + std::to_string(Director::Get().FrameCount()) + "] " +
+                                        std::string(line);
+            if (previous_) {
+                previous_(stamped);
+            } else {
+                std::fwrite(stamped.data(), 1, stamped.size(), stdout);
+                std::fputc('\n', stdout);
+                std::fflush(stdout);
+            }
+        });
+    }
+    ~FrameStampedLog() { SetLogSink(std::move(previous_)); }
+    FrameStampedLog(const FrameStampedLog&) = delete;
+    FrameStampedLog& operator=(const FrameStampedLog&) = delete;
+
+private:
+    LogSink previous_;
+};
+
 }  // namespace
 
 int RunHost(const HostOptions& options) {
+    // Two runs of one script are compared line by line; the frame tells where they part.
+    std::optional<FrameStampedLog> stamped;
+    if (options.logFrames) stamped.emplace();
     std::vector<ScriptedKey> keys;
     if (!options.keysFile.empty() && !ReadKeyScript(options.keysFile, keys)) return 2;
 
@@ -238,6 +279,8 @@ int RunHost(const HostOptions& options) {
                                       : platform::CreateRendererFor(g.view->GetWindow().get());
         WireServices();
     };
+    // A fixed frame step scripts time itself: wall clock and seeds follow the frames.
+    SetScriptedTime(options.fixedDelta > 0);
     Game::StartUp(run);
     if (options.fixedDelta > 0)
         Director::Get().SetClock(std::make_unique<platform::FixedFrameClock>(options.fixedDelta));
@@ -264,7 +307,20 @@ int RunHost(const HostOptions& options) {
     while (!Director::Get().Ended() &&
            (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
         if (window)
-            for (const auto& e : window->PollEvents()) HandleEvent(e, *window);
+            for (const auto& e : window->PollEvents()) {
+                if (e.type == platform::InputEvent::Type::Hidden) {
+                    // A phone gives a backgrounded game no frames: nothing runs unseen.
+                    Log("HOST: window hidden at frame " + std::to_string(Director::Get().FrameCount()) +
+                        ", frames stop");
+                    double waited = 0;
+                    for (const auto& during : window->WaitUntilShown(waited)) HandleEvent(during, *window);
+                    Director::Get().RestartClock();
+                    Log("HOST: window shown after " + std::to_string(static_cast<long long>(waited)) +
+                        " ms, frames go on");
+                    continue;
+                }
+                HandleEvent(e, *window);
+            }
         if (lift) {
             g.dispatcher->DispatchTouch(TouchPhase::Ended, *lift);
             lift.reset();
@@ -274,6 +330,8 @@ int RunHost(const HostOptions& options) {
             const ScriptedKey& step = keys[nextKey++];
             if (step.kind == ScriptedKey::Kind::Shot) {
                 shots.push_back(step.file);
+            } else if (step.kind == ScriptedKey::Kind::Minimise) {
+                if (window) window->SimulateMinimise(step.x);
             } else if (step.kind == ScriptedKey::Kind::Touch) {
                 const ViewRect& visible = g.view->Visible();
                 TouchEvent t;

@@ -14,6 +14,7 @@ struct HostOptions {
     std::string screenshot;  // save the last frame here (PNG) when the renderer can read it back
     std::string race;        // "AREA/TRACK": a single race on that track straight from start-up
     double autopilot = -1;   // 0..1: races are flown by the autopilot with this skill
+    bool logFrames = false;  // every log line starts with "[frame N] " (comparing scripted runs)
 };
 
 // Starts the game, runs frames until it ends or the frame limit is reached, and shuts it down.

@@ -61,6 +61,10 @@ void Director::RunFrame() {
     for (auto& f : endOfFrame_) f();
 }
 
+void Director::RestartClock() {
+    if (clock_) clock_->Restart();
+}
+
 void Director::Reset() {
     scheduled_.clear();
     endOfFrame_.clear();

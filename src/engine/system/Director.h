@@ -29,6 +29,8 @@ public:
     void OnEndOfFrame(std::function<void()> endOfFrame) { endOfFrame_.push_back(std::move(endOfFrame)); }
 
     void RunFrame();
+    // The next frame lasts one interval, however long the loop stood still (a hidden window).
+    void RestartClock();
     double DeltaSeconds() const { return delta_; }
     std::int64_t FrameCount() const { return frames_; }
 

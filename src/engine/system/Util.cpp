@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Error.h"
 #include "platform/Log.h"
 
@@ -172,7 +173,7 @@ double RoundNumber(const Value& number, int decimals) {
 }
 
 std::mt19937& RandomGenerator() {
-    static std::mt19937 generator(static_cast<std::uint32_t>(std::time(nullptr)));
+    static std::mt19937 generator(RunSeed());
     return generator;
 }
 

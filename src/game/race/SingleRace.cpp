@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 #include <random>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Error.h"
 #include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
@@ -62,8 +63,7 @@ CharacterList GameCharacters() {
 states::PlayState::Def MakeSingleRace(const SingleRaceRequest& request) {
     Globals& g = G();
     const unsigned seed =
-        request.seed ? request.seed
-                     : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        request.seed ? request.seed : RunSeed();
     std::mt19937 random(seed);
 
     states::PlayState::Def def;

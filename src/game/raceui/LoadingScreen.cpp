@@ -107,7 +107,7 @@ LoadingScreenServices LoadingScreen::GameServices() {
     s.analytics = &platform::GetAnalytics();
     s.ads = g.ads.get();
     s.saveData = [] { WriteSaveData(G().data); };
-    s.wallSeconds = [] { return static_cast<double>(std::time(nullptr)); };
+    s.wallSeconds = [] { return WallSeconds(); };
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/core/Frame.h"
 #include "engine/core/Error.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
@@ -21,8 +22,7 @@ std::optional<std::string> ReadDataFile(const std::string& path) {
 }
 
 double DefaultRandom() {
-    static std::mt19937 engine(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 engine(RunSeed());
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/Frame.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 
@@ -14,8 +15,7 @@ namespace Vesk {
 namespace {
 
 int DrawDefault(int lo, int hi) {
-    static std::mt19937 engine(
-        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 engine(RunSeed());
     return std::uniform_int_distribution<int>(lo, hi)(engine);
 }
 

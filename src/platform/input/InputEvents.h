@@ -32,6 +32,8 @@ struct InputEvent {
         FocusLost,    // the host's "entered background"
         FocusGained,  // the host's "entered foreground"
         Quit,
+        Hidden,  // minimised or hidden: no frames until it is shown again
+        Shown,
     };
     Type type = Type::Quit;
     // Touches: the mouse is touch 0, fingers count from 1. Position in window pixels with the

@@ -11,6 +11,8 @@ public:
     // Waits for the next frame when the clock paces frames, then returns the frame's duration (s).
     virtual double NextFrame() = 0;
     virtual void SetInterval(double seconds) = 0;
+    // Forgets when the last frame was: the next one lasts one interval.
+    virtual void Restart() {}
 };
 
 // Variable frame time at a target rate, measured with the monotonic clock.
@@ -19,6 +21,7 @@ public:
     explicit MonotonicFrameClock(double intervalSeconds = 1.0 / 40.0, bool pace = true);
     double NextFrame() override;
     void SetInterval(double seconds) override { interval_ = seconds; }
+    void Restart() override { started_ = false; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+
 #include "platform/Log.h"
 
 namespace Vesk::platform {
@@ -177,6 +179,10 @@ bool Window::Translate(const SDL_Event& event, InputEvent& out) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: out.type = T::FocusLost; return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = T::FocusGained; return true;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN: out.type = T::Hidden; return true;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN: out.type = T::Shown; return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (window_) {
                         SDL_GL_GetDrawableSize(window_, &frameWidth_, &frameHeight_);
@@ -200,6 +206,47 @@ std::vector<InputEvent> Window::PollEvents() {
         events.push_back(e);
     }
     return events;
+}
+
+std::vector<InputEvent> Window::WaitUntilShown(double& waitedMs) {
+    std::vector<InputEvent> events;
+    const Uint64 start = SDL_GetTicks64();
+    SDL_Event event;
+    for (;;) {
+        if (!SDL_WaitEventTimeout(&event, 250)) continue;
+        InputEvent e;
+        if (!Translate(event, e)) continue;
+        if (e.type == InputEvent::Type::Shown) break;
+        if (e.type == InputEvent::Type::Hidden) continue;
+        events.push_back(e);
+        if (e.type == InputEvent::Type::Quit) break;
+    }
+    waitedMs = static_cast<double>(SDL_GetTicks64() - start);
+    return events;
+}
+
+namespace {
+Uint32 PushRestored(Uint32, void* param) {
+    SDL_Event restored{};
+    restored.type = SDL_WINDOWEVENT;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    restored.window.windowID = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
+    SDL_PushEvent(&restored);
+    return 0;  // once
+}
+}  // namespace
+
+void Window::SimulateMinimise(double ms) {
+    if (!window_) return;
+    const Uint32 id = SDL_GetWindowID(window_);
+    SDL_Event minimised{};
+    minimised.type = SDL_WINDOWEVENT;
+    minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
+    minimised.window.windowID = id;
+    SDL_PushEvent(&minimised);
+    if (SDL_WasInit(SDL_INIT_TIMER) == 0) SDL_InitSubSystem(SDL_INIT_TIMER);
+    SDL_AddTimer(static_cast<Uint32>(ms < 1 ? 1 : ms), PushRestored,
+                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
 }
 
 void Window::SwapBuffers() {

@@ -49,6 +49,12 @@ public:
     // Translates one window-system event; false when it means nothing to the game.
     bool Translate(const SDL_Event& event, InputEvent& out);
     void SwapBuffers();
+    // Blocks while the window is minimised or hidden, as a phone gives a backgrounded game no
+    // frames. Returns the events that arrived meanwhile (a quit ends the wait), and how long it
+    // waited, in milliseconds.
+    std::vector<InputEvent> WaitUntilShown(double& waitedMs);
+    // Scripted runs: the window system reports the window minimised now and restored after `ms`.
+    void SimulateMinimise(double ms);
 
     SDL_Window* Native() const { return window_; }
 

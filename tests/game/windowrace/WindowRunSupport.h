@@ -29,6 +29,8 @@ public:
     }
     // A touch at fractions of the screen (x from the left, y from the bottom).
     void Tap(int frame, double x, double y) { keys_ << frame << " touch " << x << " " << y << "\n"; }
+    // The window system minimises the window at the frame and restores it `ms` later.
+    void Minimise(int frame, int ms) { keys_ << frame << " minimise " << ms << "\n"; }
     std::string Close() {
         keys_.close();
         return file_.string();
@@ -41,7 +43,8 @@ private:
 
 // The desktop game in an offscreen window with a fresh save folder under `home`, `frames` frames
 // of 25 ms, a race on Beach/Track1 straight from start-up flown by the autopilot at `skill`.
-inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int frames, double skill) {
+inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int frames, double skill,
+                                const std::string& extraOptions = "") {
     const std::string keys = script.Close();
     const std::string command =
         "cd " + std::string(FENNOK_BUILD_DIR) +
@@ -49,7 +52,7 @@ inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int fram
         " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
         "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
         home.Path().string() + " bin/fennok --race Beach/Track1 --delta 0.025 --frames " +
-        std::to_string(frames) + " --autopilot " + std::to_string(skill) + " --keys " + keys + " 2>&1";
+        std::to_string(frames) + " --autopilot " + std::to_string(skill) + " --keys " + keys + " " + extraOptions + " 2>&1";
     return RunCommand(command);
 }
 
