@@ -196,6 +196,8 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         pp.indicatorRect = RaceEntrance::Colour(1).rect;
         pp.color = RaceEntrance::Colour(1).color;
         if (gameplay) pp.scale = kFigureScale;
+        // The player runs in front of every opponent (they stand one step further back each).
+        if (gameplay && def_.track->GetCharactersNode()) pp.localZ = def_.track->GetCharactersLocalZ();
         if (gameplay) pp.bodyScale = Vesk::PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
         auto player = Vesk::Player::Create(pp);
@@ -787,6 +789,10 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
             if (!entry.character->GetAtlasFile().empty()) e.atlas = entry.character->GetAtlasFile();
             e.indicatorCoordinates = entry.character->GetIndicatorCoordinates();
         }
+        // Behind the player and behind the opponents that came before, however close the replay
+        // runs to them (a replay of the player's own run lies right under the player).
+        if (gameplay && def_.track->GetCharactersNode())
+            e.localZ = def_.track->GetCharactersLocalZ() - 1 - static_cast<double>(opponents_.size());
         if (gameplay) e.scale = kFigureScale;
         // Its jumps are heard near the player.
         auto playerNode = [this]() -> const Vesk::Node* {

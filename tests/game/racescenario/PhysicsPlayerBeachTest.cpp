@@ -14,6 +14,8 @@
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
+#include "game/runs/RunFile.h"
+#include "game/race/EnemyRunner.h"
 #include "game/race/Participant.h"
 #include "game/race/PhysicsRunner.h"
 #include "game/race/Player.h"
@@ -33,7 +35,8 @@ constexpr double kFrameMs = 25;
 // One beach race with the physics player, stepped by hand at a fixed frame time.
 class BeachRace {
 public:
-    explicit BeachRace(const std::string& trackUid) {
+    explicit BeachRace(const std::string& trackUid, std::vector<states::PlayState::RunForBot> runs = {},
+                       std::vector<std::string> bots = {}) {
         platform::AddDefaultSearchRoots();
         Units::Set(1920, 0.5625, 1);
         G().global = Table::Make();
@@ -48,6 +51,8 @@ public:
         def.world = world;
         def.manager = &manager_;
         def.seed = 11;
+        def.runs = std::move(runs);
+        def.botCharacters = std::move(bots);
         auto race = std::make_shared<states::PlayState>(def);
         manager_.LoadGameState("PlayState", race);
         manager_.PushGameState("PlayState");
@@ -76,6 +81,43 @@ private:
     Manager manager_;
     states::PlayState* race_ = nullptr;
 };
+
+// A replay that runs exactly where the player runs: what an opponent on the player's own earlier
+// run looks like from the start.
+states::PlayState::RunForBot ReplayAlongThePlayer(double startY) {
+    auto frames = std::make_shared<RunFrames>();
+    for (int i = 0; i < 2400; ++i) {
+        RunFrame f;
+        f.x = 18 + i * 0.2;
+        f.y = startY;
+        f.t = i * kFrameMs;
+        f.a = 1;
+        frames->push_back(f);
+    }
+    return {frames, 2400 * kFrameMs, 10};
+}
+
+TEST(PhysicsPlayerBeach, ThePlayerIsDrawnInFrontOfOpponentsOnItsOwnRun) {
+    const double startY = 20;
+    BeachRace race("Track1", {ReplayAlongThePlayer(startY), ReplayAlongThePlayer(startY)}, {"bunny", "cat"});
+    race.UntilRace();
+    ASSERT_EQ(race.Race().GetPhase(), "race");
+    const auto& opponents = race.Race().GetOpponents();
+    ASSERT_EQ(opponents.size(), 2u);
+    auto* runner = race.Runner();
+    ASSERT_NE(runner, nullptr);
+    const double playerZ = runner->GetPlayer()->GetLocalZ();
+    std::vector<double> zs;
+    for (const auto& o : opponents) {
+        auto* enemy = dynamic_cast<EnemyRunner*>(o.get());
+        ASSERT_NE(enemy, nullptr);
+        // Same parent, so the z decides: equal z would draw the later-added opponent on top.
+        ASSERT_EQ(enemy->GetEnemy()->GetParent(), runner->GetPlayer()->GetParent());
+        EXPECT_LT(enemy->GetEnemy()->GetLocalZ(), playerZ);
+        zs.push_back(enemy->GetEnemy()->GetLocalZ());
+    }
+    EXPECT_NE(zs[0], zs[1]) << "two opponents on one spot would flicker over each other";
+}
 
 TEST(PhysicsPlayerBeach, IsTheRacesLocalRunnerAndRunsAtTheTracksSpeed) {
     testing::LogCapture log;
