@@ -197,12 +197,15 @@ void BuildMenuTextures(Library& lib) {
         p.Shade(Hex(0x6b4a2f), 5);
         p.RoundRect(16, 20, 1168, 24, 12);
         p.Shade(Hex(0xfff3d6), 0);
-        for (int k = 1; k < 10; ++k) {
-            p.Circle(16 + 1168.0 * k / 10, 32, 4);
+        // The race's markers run from 10 % (the start line) to 90 % (the finish flag) of the strip.
+        p.RoundRect(117, 16, 6, 32, 2);
+        p.Fill(Hex(0xd9b98a));
+        for (int k = 1; k < 8; ++k) {
+            p.Circle(120 + 960.0 * k / 8, 32, 4);
             p.Fill(Hex(0xd9b98a));
         }
         for (int k = 0; k < 6; ++k) {
-            p.RoundRect(1150 + (k % 2) * 10, 18 + (k / 2) * 10, 10, 10, 1);
+            p.RoundRect(1070 + (k % 2) * 10, 18 + (k / 2) * 10, 10, 10, 1);
             p.Fill(k % 2 == (k / 2) % 2 ? Painter::Ink() : Hex(0xffffff));
         }
     });

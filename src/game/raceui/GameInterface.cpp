@@ -235,7 +235,9 @@ void GameInterface::UpdateIndicators(double startX, double finishX) {
     const double length = finishX - startX;
     // A track whose finish is not ahead of its start has no strip to show.
     if (!(length > 0)) return;
-    const double width = Units::ToNormalized(racetrack_->GetContentSize().x * racetrack_->GetScaleX());
+    // The dots are the strip's children: they are placed in its own frame, which its scale then
+    // shrinks with them (the scaled width would stop them halfway along the strip).
+    const double width = Units::ToNormalized(racetrack_->GetContentSize().x);
     for (const auto& record : scoreInterfaces_) {
         auto runner = record.runner.lock();
         if (!runner) continue;

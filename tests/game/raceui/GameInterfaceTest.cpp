@@ -259,8 +259,10 @@ TEST_F(RaceHud, BoostButtonSwingsBetweenItsPoses) {
 }
 
 TEST_F(RaceHud, ProgressDotsRunFromTenToNinetyPercentOfTheStrip) {
-    // The strip is 1200 pixels at scale 0.6: 0.72 units; start line 10, finish line 110.
-    const double width = 0.72;
+    // The strip is 1200 pixels (1.2 units) drawn at scale 0.6; the dots are its children, so they
+    // stand in its own unscaled frame: 0.9 of 1.2 is the strip's finish, wherever it is drawn.
+    // Start line 10, finish line 110.
+    const double width = 1.2;
     struct Case {
         double x;
         double fraction;
