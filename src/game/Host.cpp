@@ -240,8 +240,8 @@ class FrameStampedLog {
 public:
     FrameStampedLog() {
         previous_ = SetLogSink([this](std::string_view line) {
-            const std::string stamped = "[frame " + std::to_string(Director::Get().FrameCount()) + "] " +
-                                        std::string(line);
+            const std::string stamped =
+                "[frame " + std::to_string(Director::Get().FrameCount()) + "] " + std::string(line);
             if (previous_) {
                 previous_(stamped);
             } else {

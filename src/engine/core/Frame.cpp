@@ -26,7 +26,9 @@ constexpr double kScriptedEpochSeconds = 1800000000;
 constexpr unsigned kScriptedSeed = 20261227;
 }  // namespace
 
-double Delta() { return DeltaMs(); }
+double Delta() {
+    return DeltaMs();
+}
 void SetDelta(double ms) {
     DeltaMs() = ms;
     if (Scripted().on) Scripted().passedMs += ms;
@@ -47,7 +49,9 @@ void SetScriptedTime(bool on) {
     Scripted().passedMs = 0;
 }
 
-bool IsScriptedTime() { return Scripted().on; }
+bool IsScriptedTime() {
+    return Scripted().on;
+}
 
 Task WaitMs(double ms) {
     double passed = 0;

@@ -53,6 +53,7 @@ public:
     int GetScore() const override { return static_cast<int>(player_->GetScore()); }
     int AddScore(int points) override;
     RaceContactTarget::HitResult TakeAHit(const std::optional<RaceContactTarget::Point>& teleport) override;
+    bool CanTakeAHit() const override { return !IsHurt() && !tasks_.Has(player_->TaskName("-stunImmunity")); }
     bool HasFinished() const override { return finished_; }
     double GetFinishTime() const override { return finishTime_; }
     int GetFinishScore() const override { return finishScore_; }

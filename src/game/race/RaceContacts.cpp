@@ -101,6 +101,22 @@ void RepeatHits::Reset() {
     last_ = last2nd_ = nullptr;
 }
 
+void RaceContacts::HitObstacle(const void* obstacle) {
+    const RaceContactTarget::Point at = target_.PlayerPosition();
+    std::optional<RaceContactTarget::Point> teleport;
+    if (hits_.Hit(obstacle)) teleport = RaceContactTarget::Point{at.x + kTeleportX, at.y + kTeleportY};
+    const RaceContactTarget::HitResult hit = target_.TakeAHit(teleport);
+    if (hit.lost > 0) {
+        target_.AnimateBasket(hit.score);
+        target_.ThrowIngredients(hit.lost, {at.x, at.y + 3});
+    }
+}
+
+void RaceContacts::NewStep() {
+    picked_.clear();
+    if (!pressing_.empty() && target_.CanTakeAHit()) HitObstacle(*pressing_.begin());
+}
+
 bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
     if (!contact.shapeA || !contact.shapeB) return true;
     const BeginDecision decision =
@@ -110,16 +126,8 @@ bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
     switch (decision.kind) {
         case BeginKind::ObstacleHit: {
             // One map body holds many obstacles, so the shape tells them apart.
-            const void* obstacle = shape;
-            const RaceContactTarget::Point at = target_.PlayerPosition();
-            std::optional<RaceContactTarget::Point> teleport;
-            if (hits_.Hit(obstacle))
-                teleport = RaceContactTarget::Point{at.x + kTeleportX, at.y + kTeleportY};
-            const RaceContactTarget::HitResult hit = target_.TakeAHit(teleport);
-            if (hit.lost > 0) {
-                target_.AnimateBasket(hit.score);
-                target_.ThrowIngredients(hit.lost, {at.x, at.y + 3});
-            }
+            pressing_.insert(shape);
+            HitObstacle(shape);
             break;
         }
         case BeginKind::PickUp: {
@@ -151,6 +159,13 @@ bool RaceContacts::Begin(const platform::PhysicsContact& contact) {
 }
 
 void RaceContacts::PostSolve(const platform::PhysicsContact& contact) {
+    // A runner that climbed onto the obstacle it ran into stands on it now; that presses nothing.
+    if (!pressing_.empty() && contact.shapeA && contact.shapeB &&
+        ClassifyBegin(contact.shapeA->GetCategory(), contact.shapeB->GetCategory(), contact.normalY).kind !=
+            BeginKind::ObstacleHit) {
+        pressing_.erase(contact.shapeA);
+        pressing_.erase(contact.shapeB);
+    }
     if (contact.shapeA && contact.shapeB &&
         IsStanding(contact.shapeA->GetCategory(), contact.shapeB->GetCategory(), contact.normalY) &&
         !target_.PlayerRising())
@@ -159,6 +174,8 @@ void RaceContacts::PostSolve(const platform::PhysicsContact& contact) {
 }
 
 bool RaceContacts::Separate(const platform::PhysicsContact& contact) {
+    pressing_.erase(contact.shapeA);
+    pressing_.erase(contact.shapeB);
     if (contact.shapeA && contact.shapeB &&
         IsRunnerOnSurfacePair(contact.shapeA->GetCategory(), contact.shapeB->GetCategory())) {
         target_.OnAir();

@@ -51,6 +51,8 @@ public:
     virtual bool PlayerRising() const { return false; }
     // The player takes a hit; the target, when given, is where a stuck runner is put.
     virtual HitResult TakeAHit(const std::optional<Point>& teleport) = 0;
+    // False while a hit would be ignored (the runner is still hurt, or briefly immune after it).
+    virtual bool CanTakeAHit() const { return true; }
     virtual int AddScore(int points) = 0;
     virtual void AnimateBasket(int score) = 0;
     // Throws `lost` ingredients from where the player was hit.
@@ -104,8 +106,11 @@ public:
     void PostSolve(const platform::PhysicsContact& contact);
     bool Separate(const platform::PhysicsContact& contact);
 
-    // Called before every physics step: pick-ups taken in the last step are settled by now.
-    void NewStep() { picked_.clear(); }
+    // Called before every physics step: pick-ups taken in the last step are settled by now. A
+    // runner still pressed against an obstacle it hit (the first hit came while it was immune, or
+    // it was put back right onto it) takes the hit again as soon as it can: no obstacle holds a
+    // runner for good, and the repeats end in the teleport past it.
+    void NewStep();
 
     // The baskets are counted in the save data from now on.
     void SetBasketTally(BasketTally tally) { tally_ = std::move(tally); }
@@ -130,6 +135,9 @@ private:
     BasketTally tally_;
     RepeatHits hits_;
     std::set<const void*> picked_;  // shapes and bodies collected in this step
+    // Obstacles the runner ran into and has not left yet; only compared, never dereferenced.
+    std::set<const void*> pressing_;
+    void HitObstacle(const void* obstacle);
     bool onGround_ = false;
 };
 

@@ -35,6 +35,8 @@ public:
     virtual bool Boost(int cost) { return cost < 0; }
     virtual int GetScore() const { return 0; }
     virtual int AddScore(int points) { return points; }
+    // False while a hit would be ignored (hurt, or immune just after a hit).
+    virtual bool CanTakeAHit() const { return true; }
     virtual RaceContactTarget::HitResult TakeAHit(const std::optional<RaceContactTarget::Point>&) {
         return {0, GetScore()};
     }

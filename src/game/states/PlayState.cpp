@@ -103,8 +103,7 @@ private:
 PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*this), random_(def_.seed) {
     Vesk::RaceDevelopment::ResetProfile();
     // The start gate counts from here, in whole seconds of wall clock.
-    const double startSeconds =
-        def_.wallSeconds ? def_.wallSeconds() : Vesk::WallSeconds();
+    const double startSeconds = def_.wallSeconds ? def_.wallSeconds() : Vesk::WallSeconds();
     if (Vesk::G().global) Vesk::G().global->Set("doubleScoreAfterTrack", false);
     if (def_.players.empty()) throw Vesk::Error("0 is not enough players, should be at least 1");
     // A player without a character, or a remote one who declined or left, does not run.

@@ -201,6 +201,7 @@ private:
     Point PlayerPosition() const override;
     bool PlayerRising() const override;
     HitResult TakeAHit(const std::optional<Point>& teleport) override;
+    bool CanTakeAHit() const override { return player_ && player_->CanTakeAHit(); }
     int AddScore(int points) override;
     void AnimateBasket(int score) override;
     void ThrowIngredients(int lost, Point from) override;

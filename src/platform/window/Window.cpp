@@ -15,15 +15,23 @@ KeyCode TranslateKey(SDL_Keycode key) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + static_cast<int>(key - SDLK_a));
     switch (key) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
-        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        default: return KeyCode::Unknown;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        default:
+            return KeyCode::Unknown;
     }
 }
 
@@ -62,8 +70,8 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
     std::string lastError;
     for (bool gles : {true, false}) {
         SetContextAttributes(gles);
-        SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              def.width, def.height, flags);
+        SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
         if (!window) {
             lastError = SDL_GetError();
             continue;
@@ -88,8 +96,8 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
     SDL_GL_SetSwapInterval(w->driver_ == "offscreen" ? 0 : 1);
     SDL_GL_GetDrawableSize(w->window_, &w->frameWidth_, &w->frameHeight_);
     SDL_GetWindowSize(w->window_, &w->width_, &w->height_);
-    Log("Window: \"" + def.title + "\" " + std::to_string(w->frameWidth_) + "x" + std::to_string(w->frameHeight_) +
-        (w->gles_ ? " (OpenGL ES)" : " (OpenGL)") + " on " + w->driver_);
+    Log("Window: \"" + def.title + "\" " + std::to_string(w->frameWidth_) + "x" +
+        std::to_string(w->frameHeight_) + (w->gles_ ? " (OpenGL ES)" : " (OpenGL)") + " on " + w->driver_);
     return w;
 }
 
@@ -138,11 +146,14 @@ bool Window::Translate(const SDL_Event& event, InputEvent& out) {
     using T = InputEvent::Type;
     out = InputEvent{};
     switch (event.type) {
-        case SDL_QUIT: out.type = T::Quit; return true;
+        case SDL_QUIT:
+            out.type = T::Quit;
+            return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             // Touch screens also send mouse events; the finger events already carry them.
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return false;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
+                return false;
             mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
             out.type = mouseDown_ ? T::TouchBegan : T::TouchEnded;
             out.x = static_cast<float>(event.button.x);
@@ -173,25 +184,39 @@ bool Window::Translate(const SDL_Event& event, InputEvent& out) {
             out.type = event.type == SDL_KEYDOWN ? T::KeyPressed : T::KeyReleased;
             out.key = TranslateKey(event.key.keysym.sym);
             return true;
-        case SDL_APP_WILLENTERBACKGROUND: out.type = T::FocusLost; return true;
-        case SDL_APP_DIDENTERFOREGROUND: out.type = T::FocusGained; return true;
+        case SDL_APP_WILLENTERBACKGROUND:
+            out.type = T::FocusLost;
+            return true;
+        case SDL_APP_DIDENTERFOREGROUND:
+            out.type = T::FocusGained;
+            return true;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: out.type = T::FocusLost; return true;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = T::FocusGained; return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    out.type = T::FocusLost;
+                    return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    out.type = T::FocusGained;
+                    return true;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN: out.type = T::Hidden; return true;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    out.type = T::Hidden;
+                    return true;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN: out.type = T::Shown; return true;
+                case SDL_WINDOWEVENT_SHOWN:
+                    out.type = T::Shown;
+                    return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     if (window_) {
                         SDL_GL_GetDrawableSize(window_, &frameWidth_, &frameHeight_);
                         SDL_GetWindowSize(window_, &width_, &height_);
                     }
                     return false;
-                default: return false;
+                default:
+                    return false;
             }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -208,9 +233,27 @@ std::vector<InputEvent> Window::PollEvents() {
     return events;
 }
 
+namespace {
+Uint32 PushRestored(Uint32, void* param) {
+    SDL_Event restored{};
+    restored.type = SDL_WINDOWEVENT;
+    restored.window.event = SDL_WINDOWEVENT_RESTORED;
+    restored.window.windowID = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
+    SDL_PushEvent(&restored);
+    return 0;  // once
+}
+}  // namespace
+
 std::vector<InputEvent> Window::WaitUntilShown(double& waitedMs) {
     std::vector<InputEvent> events;
     const Uint64 start = SDL_GetTicks64();
+    if (simulatedRestoreMs_ > 0) {
+        // A scripted minimise: the window system gives the window back this long after the wait began.
+        if (SDL_WasInit(SDL_INIT_TIMER) == 0) SDL_InitSubSystem(SDL_INIT_TIMER);
+        SDL_AddTimer(static_cast<Uint32>(simulatedRestoreMs_), PushRestored,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(SDL_GetWindowID(window_))));
+        simulatedRestoreMs_ = 0;
+    }
     SDL_Event event;
     for (;;) {
         if (!SDL_WaitEventTimeout(&event, 250)) continue;
@@ -225,17 +268,6 @@ std::vector<InputEvent> Window::WaitUntilShown(double& waitedMs) {
     return events;
 }
 
-namespace {
-Uint32 PushRestored(Uint32, void* param) {
-    SDL_Event restored{};
-    restored.type = SDL_WINDOWEVENT;
-    restored.window.event = SDL_WINDOWEVENT_RESTORED;
-    restored.window.windowID = static_cast<Uint32>(reinterpret_cast<std::uintptr_t>(param));
-    SDL_PushEvent(&restored);
-    return 0;  // once
-}
-}  // namespace
-
 void Window::SimulateMinimise(double ms) {
     if (!window_) return;
     const Uint32 id = SDL_GetWindowID(window_);
@@ -244,9 +276,7 @@ void Window::SimulateMinimise(double ms) {
     minimised.window.event = SDL_WINDOWEVENT_MINIMIZED;
     minimised.window.windowID = id;
     SDL_PushEvent(&minimised);
-    if (SDL_WasInit(SDL_INIT_TIMER) == 0) SDL_InitSubSystem(SDL_INIT_TIMER);
-    SDL_AddTimer(static_cast<Uint32>(ms < 1 ? 1 : ms), PushRestored,
-                 reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    simulatedRestoreMs_ = ms < 1 ? 1 : ms;
 }
 
 void Window::SwapBuffers() {

@@ -29,6 +29,7 @@ struct FakeRace : RaceContactTarget {
 
     Point PlayerPosition() const override { return at; }
     bool PlayerRising() const override { return rising; }
+    bool CanTakeAHit() const override { return !hurt; }
     HitResult TakeAHit(const std::optional<Point>& teleport) override {
         teleports.push_back(teleport);
         const int lost = hurt ? 0 : std::min(5, carried);
@@ -197,6 +198,44 @@ PhysicsContact Contact(PhysicsShape* a, PhysicsShape* b, double nx, double ny) {
     c.normalX = nx;
     c.normalY = ny;
     return c;
+}
+
+// Pressed against an obstacle after the hit (it came while the runner was immune, or the runner
+// was put back right onto it): no new contact begins, yet the runner must not stand there for good.
+TEST(RaceContactsTest, ARunnerStillPressedAgainstAnObstacleIsHitAgainUntilItIsPutPast) {
+    World w;
+    PhysicsShape* body = w.Add(kCategoryCharacterBody, true, 0, 0, false);
+    PhysicsShape* crab = w.Add(kCategoryObstacle, false, 0, 0, false);
+    FakeRace race;
+    race.carried = 20;
+    RaceContacts contacts(race);
+    const PhysicsContact side = Contact(body, crab, 1.0, 0.0);
+    race.hurt = true;  // immune when it runs into the crab: that hit takes nothing
+    contacts.Begin(side);
+    ASSERT_EQ(race.teleports.size(), 1u);
+    // While it cannot be hit, the steps leave it alone.
+    for (int i = 0; i < 5; ++i) contacts.NewStep();
+    EXPECT_EQ(race.teleports.size(), 1u);
+    // Once it can, the next step hits it; the third hit on the one crab puts it ahead.
+    race.hurt = false;
+    contacts.NewStep();
+    ASSERT_EQ(race.teleports.size(), 2u);
+    EXPECT_FALSE(race.teleports[1].has_value());
+    EXPECT_EQ(race.carried, 15);
+    contacts.NewStep();
+    ASSERT_EQ(race.teleports.size(), 3u);
+    ASSERT_TRUE(race.teleports[2].has_value());
+    EXPECT_DOUBLE_EQ(race.teleports[2]->x, race.at.x + RaceContacts::kTeleportX);
+    // Once it has left the crab, steps hit nothing.
+    contacts.Separate(side);
+    for (int i = 0; i < 5; ++i) contacts.NewStep();
+    EXPECT_EQ(race.teleports.size(), 3u);
+    // Nor when it ran into it and then got on top of it without letting go.
+    contacts.Begin(side);
+    ASSERT_EQ(race.teleports.size(), 4u);
+    contacts.PostSolve(Contact(body, crab, 0.0, 1.0));
+    for (int i = 0; i < 5; ++i) contacts.NewStep();
+    EXPECT_EQ(race.teleports.size(), 4u);
 }
 
 TEST(RaceContactsTest, HitsThrowWhatWasLostAndHurtRunnersLoseNothing) {

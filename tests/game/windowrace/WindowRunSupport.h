@@ -52,7 +52,8 @@ inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int fram
         " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
         "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
         home.Path().string() + " bin/fennok --race Beach/Track1 --delta 0.025 --frames " +
-        std::to_string(frames) + " --autopilot " + std::to_string(skill) + " --keys " + keys + " " + extraOptions + " 2>&1";
+        std::to_string(frames) + " --autopilot " + std::to_string(skill) + " --keys " + keys + " " +
+        extraOptions + " 2>&1";
     return RunCommand(command);
 }
 
