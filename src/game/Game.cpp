@@ -243,6 +243,7 @@ void Load() {
                 [] { return G().gssServiceIsPlaceholder ? nullptr : G().gssService.get(); });
             def.service = []() -> AchievementService* { return &serviceAchievements; };
             def.saveData = [] { return G().data; };
+            def.inPlace = [] { return !G().achievementManagerIsPlaceholder; };
             g.achievements = std::make_unique<AchievementManager>(std::move(def));
         }
 

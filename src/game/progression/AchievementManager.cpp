@@ -152,6 +152,7 @@ TablePtr AchievementManager::GetAchievement(const std::string& name) const {
 
 std::optional<bool> AchievementManager::IncrementAchievementByGuid(const std::string& guid,
                                                                    const std::optional<std::string>& subKey) {
+    if (!InPlace()) return std::nullopt;
     auto it = achievements_.find(guid);
     if (it == achievements_.end()) return std::nullopt;
     TablePtr record = GetProgressRecord(guid);
@@ -206,6 +207,7 @@ std::map<std::string, TablePtr> AchievementManager::IncrementAchievementByStep(
 
 std::optional<bool> AchievementManager::SetTotalStepsTakenByGuid(const std::string& guid,
                                                                  std::optional<double> total) {
+    if (!InPlace()) return std::nullopt;
     auto it = achievements_.find(guid);
     if (it == achievements_.end() || !total) return std::nullopt;
     TablePtr record = GetProgressRecord(guid);
@@ -234,6 +236,7 @@ void AchievementManager::SetTotalStepsTakenByName(const std::string& name, std::
 }
 
 bool AchievementManager::Unlock(const std::string& guid, bool write) {
+    if (!InPlace()) return false;
     TablePtr record = GetProgressRecord(guid);
     if (!record || record->Get("unlocked").Truthy()) return false;
     record->Set("unlocked", true);

@@ -30,6 +30,9 @@ struct AchievementManagerDef {
     // The save data that the sync reads its totals from; null: no totals.
     std::function<TablePtr()> saveData;
     std::string progressFile = kAchievementProgressFile;
+    // Whether the manager is in place for the game (the start-up state puts it there); while this
+    // answers false, steps, totals and unlocks are not counted. Null: always in place.
+    std::function<bool()> inPlace;
 };
 
 // Counts the player's progress towards the achievements: the definitions are read once, the
@@ -89,6 +92,7 @@ private:
     // Marks the record unlocked and sends it; writes only when asked (callers that write anyway).
     bool Unlock(const std::string& guid, bool write);
     AchievementService* Service() const;
+    bool InPlace() const { return !def_.inPlace || def_.inPlace(); }
     // How many ball-mode tracks hold a ball medal.
     int BallMedalCount(const TablePtr& medals) const;
     Task Sync(TaskTable* tasks);

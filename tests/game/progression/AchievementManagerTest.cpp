@@ -211,3 +211,18 @@ TEST_F(AchievementManagerTest, BothFilesDamagedGiveAnEmptyStartAndKeepTheBytes) 
     EXPECT_TRUE(said);
     EXPECT_EQ(Read("achievements.xml.damaged"), "not xml");
 }
+
+TEST_F(AchievementManagerTest, NothingCountsWhileTheManagerIsNotInPlace) {
+    auto& m = MadeWithRecords();
+    const std::string before = Read();
+    inPlace = false;
+    EXPECT_TRUE(m.IncrementAchievementByStep("winRun", "all").empty());
+    EXPECT_FALSE(m.IncrementAchievementByName("achievement_win"));
+    EXPECT_FALSE(m.SetTotalStepsTakenByGuid("aJar1", 5));
+    EXPECT_FALSE(m.UnlockAchievementByGuid("aWin"));
+    EXPECT_EQ(Taken("aWin"), 0);
+    EXPECT_FALSE(Flag("aWin", "unlocked"));
+    EXPECT_EQ(Read(), before);
+    inPlace = true;
+    EXPECT_EQ(m.IncrementAchievementByName("achievement_also_win"), true);
+}

@@ -89,6 +89,7 @@ public:
         def.guids = FixtureGuids();
         def.service = [this]() -> AchievementService* { return withService ? &service : nullptr; };
         def.saveData = [this] { return data; };
+        def.inPlace = [this] { return inPlace; };
         manager = std::make_unique<AchievementManager>(std::move(def));
         return *manager;
     }
@@ -124,6 +125,7 @@ public:
     TempDir dir_;
     FakeAchievementService service;
     bool withService = true;
+    bool inPlace = true;
     TablePtr data;
     std::unique_ptr<AchievementManager> manager;
     TaskTable tasks;
