@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/progression/CharacterData.h"
+#include "game/progression/CharacterPurchase.h"
 
 namespace Vesk {
 
@@ -21,8 +22,7 @@ std::string Count(double n) {
 }  // namespace
 
 bool CharacterLockRules::IsOwned(const CharacterData& character, const TablePtr& data) {
-    TablePtr owned = SavedGuids(data, "pc");
-    return owned && owned->Get("guid_" + character.GetGuid()).Truthy();
+    return CharacterPurchase::IsOwnedIn(character, data);
 }
 
 CharacterLockRules::State CharacterLockRules::StateOf(const CharacterData& character, const TablePtr& data) {

@@ -88,6 +88,11 @@ bool CharacterPurchase::Pay(Currency currency) {
         Log("CharacterPurchase: " + def_.character->GetId() + " has no price; nothing bought");
         return false;
     }
+    // A second confirm (or a purchase racing the hat's gift) must not take the price again.
+    if (IsOwnedIn(*def_.character, def_.data)) {
+        Log("CharacterPurchase: " + def_.character->GetId() + " is owned already; nothing bought");
+        return false;
+    }
     if (!CanPay(currency)) {
         Log("CharacterPurchase: " + FormatNumber(Balance(currency)) + " " + KeyOf(currency) +
             " is short of " + FormatNumber(static_cast<double>(*price)) + " for " + def_.character->GetId() +
@@ -97,6 +102,17 @@ bool CharacterPurchase::Pay(Currency currency) {
     TablePtr player = def_.data->Ensure("player");
     player->Set(KeyOf(currency), Balance(currency) - static_cast<double>(*price));
     return GiveCharacter(*def_.character, def_.data, def_.writeSave);
+}
+
+bool CharacterPurchase::IsOwnedIn(const CharacterData& character, const TablePtr& data) {
+    TablePtr guids = data ? data->GetTable("guids") : nullptr;
+    TablePtr owned = guids ? guids->GetTable("pc") : nullptr;
+    return owned && owned->Get("guid_" + character.GetGuid()).Truthy();
+}
+
+std::string CharacterPurchase::RubyCount(const TablePtr& data) {
+    TablePtr player = data ? data->GetTable("player") : nullptr;
+    return FormatNumber(player ? player->GetNumber("ruby", 0) : 0) + "/1";
 }
 
 bool CharacterPurchase::GiveCharacter(const CharacterData& character, const TablePtr& data,

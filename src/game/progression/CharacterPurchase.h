@@ -69,10 +69,14 @@ public:
     Countdown StartCountdown(Currency currency) const;
 
     // Takes the price and gives the character, written at once. The balance is checked again
-    // here: a short balance (spent meanwhile) pays nothing, gives nothing, writes nothing and
-    // answers false.
+    // here: a short balance (spent meanwhile) or a character owned already pays nothing, gives
+    // nothing, writes nothing and answers false.
     bool Pay(Currency currency);
 
+    // Whether the save data holds the character as owned.
+    static bool IsOwnedIn(const CharacterData& character, const TablePtr& data);
+    // The ruby banner's count: the rubies held over the one needed, such as "0/1".
+    static std::string RubyCount(const TablePtr& data);
     // Marks the character owned and writes; true when written.
     static bool GiveCharacter(const CharacterData& character, const TablePtr& data,
                               const std::function<bool(const TablePtr&)>& writeSave);

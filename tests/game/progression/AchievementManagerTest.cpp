@@ -226,3 +226,23 @@ TEST_F(AchievementManagerTest, NothingCountsWhileTheManagerIsNotInPlace) {
     inPlace = true;
     EXPECT_EQ(m.IncrementAchievementByName("achievement_also_win"), true);
 }
+
+TEST_F(AchievementManagerTest, AHandEditedProgressFileIsCountedSafely) {
+    {
+        std::ofstream(File()) << R"(<achievements format_version="1">
+  <guid_aWin><guid type="string">aWin</guid><takenSteps type="string">lots</takenSteps></guid_aWin>
+  <guid_aAlsoWin type="string">not a record</guid_aAlsoWin>
+  <guid_aTrack><guid type="string">aTrack</guid><takenSteps><Beach_Track1 type="string">x</Beach_Track1></takenSteps></guid_aTrack>
+</achievements>)";
+    }
+    auto& m = Make();
+    EXPECT_EQ(m.IncrementAchievementByGuid("aWin"), false);
+    EXPECT_EQ(Taken("aWin"), 1);
+    EXPECT_FALSE(m.IncrementAchievementByGuid("aAlsoWin"));  // no record to count on
+    EXPECT_EQ(m.IncrementAchievementByGuid("aTrack", std::string("Beach_Track1")), false);
+    EXPECT_EQ(m.GetProgressRecord("aTrack")->GetTable("takenSteps")->GetNumber("Beach_Track1"), 1);
+    // The sync puts a record where the text stood.
+    RunSync();
+    EXPECT_EQ(Taken("aAlsoWin"), 0);
+    EXPECT_EQ(Taken("aWin"), 1);
+}

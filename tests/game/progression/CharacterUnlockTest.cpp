@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Error.h"
+#include "game/progression/CharacterCatalogue.h"
 #include "game/progression/CharacterData.h"
 #include "game/progression/CharacterLockRules.h"
 #include "game/progression/CharacterPurchase.h"
@@ -225,6 +226,11 @@ TEST(CharacterPurchase, PayingTakesThePriceAndGivesTheCharacterInOneWrite) {
         EXPECT_EQ(writes.last->GetTable("player")->GetNumber("ingredients"), c.ingredientsAfter);
         EXPECT_TRUE(writes.last->GetTable("guids")->GetTable("pc")->GetBool("guid_Gpirra"));
         EXPECT_EQ(countdown.Shown(), c.currency == Currency::Jam ? c.jamAfter : c.ingredientsAfter);
+        // A second confirm takes nothing more.
+        EXPECT_FALSE(buy.Pay(c.currency));
+        EXPECT_EQ(writes.count, 1);
+        EXPECT_EQ(data->GetTable("player")->GetNumber("jam"), c.jamAfter);
+        EXPECT_EQ(data->GetTable("player")->GetNumber("ingredients"), c.ingredientsAfter);
     }
 }
 
@@ -249,7 +255,9 @@ TEST(CharacterPurchase, TheRubyUnlocksItsCharacterInOneWrite) {
     Writes writes;
     EXPECT_FALSE(CharacterPurchase::UnlockWithRuby(*magrel, data, writes.Fn()));  // no ruby
     EXPECT_EQ(writes.count, 0);
+    EXPECT_EQ(CharacterPurchase::RubyCount(data), "0/1");
     data->GetTable("player")->Set("ruby", 1);
+    EXPECT_EQ(CharacterPurchase::RubyCount(data), "1/1");
     EXPECT_FALSE(CharacterPurchase::UnlockWithRuby(
         *Character(R"(<pirra unlock="jam" price="3" guidName="pc_pirra"/>)"), data, writes.Fn()));
     EXPECT_TRUE(CharacterPurchase::UnlockWithRuby(*magrel, data, writes.Fn()));
@@ -284,5 +292,21 @@ TEST(CharacterData, OnlyMagrelIsARubyCharacterAndIdsAreUnique) {
         } catch (const Vesk::Error& e) {
             EXPECT_STREQ(e.what(), c.error);
         }
+    }
+}
+
+TEST(CharacterCatalogue, AButtonThatNamesNoCharacterFailsNamingIt) {
+    Vesk::CharacterCatalogue catalogue({Character(R"(<pirra unlock="jam" price="3" guidName="pc_pirra"/>)"),
+                                        Character(R"(<magrel unlock="ruby" guidName="pc_magrel"/>)")});
+    EXPECT_EQ(catalogue.Size(), 2u);
+    ASSERT_TRUE(catalogue.Find("magrel"));
+    EXPECT_EQ(catalogue.At("pirra")->GetGuid(), "Gpirra");
+    EXPECT_FALSE(catalogue.Find("sulo"));
+    EXPECT_NO_THROW(catalogue.CheckButtons({"pirra", "magrel"}));
+    try {
+        catalogue.CheckButtons({"pirra", "sulo", "ghost"});
+        ADD_FAILURE() << "accepted";
+    } catch (const Vesk::Error& e) {
+        EXPECT_STREQ(e.what(), "Character button sulo names no character of the catalogue");
     }
 }
