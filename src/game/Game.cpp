@@ -26,7 +26,8 @@
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
 #include "game/online/LeaderboardStandIn.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
+#include "game/progression/GameServiceAchievements.h"
 #include "game/save/DataTable.h"
 #include "game/save/SaveWriteHold.h"
 #include "game/states/LoadingState.h"
@@ -234,7 +235,17 @@ void Load() {
         g.rewardedVideo = std::make_unique<platform::RewardedVideo>();
         g.ads = std::make_unique<AdManager>(*g.rewardedVideo, *g.audio, Translate);
         g.leaderboards = std::make_unique<LeaderboardStandIn>(Translate);
-        g.achievements = std::make_unique<AchievementManagerStandIn>();
+        {
+            AchievementManagerDef def;
+            def.achievementsFile = "data/game/achievements.xml";
+            def.guids = g.GUIDS;
+            static GameServiceAchievements serviceAchievements(
+                [] { return G().gssServiceIsPlaceholder ? nullptr : G().gssService.get(); });
+            def.service = []() -> AchievementService* { return &serviceAchievements; };
+            def.saveData = [] { return G().data; };
+            def.inPlace = [] { return !G().achievementManagerIsPlaceholder; };
+            g.achievements = std::make_unique<AchievementManager>(std::move(def));
+        }
 
         // Point (0, 0) of every state is the bottom-left corner of the visible screen.
         scene->GetNode()->SetSceneRoot(true);

@@ -10,7 +10,7 @@
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
 #include "game/online/LeaderboardStandIn.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "game/ui/Label.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/net/NtpClient.h"

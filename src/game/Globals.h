@@ -19,7 +19,7 @@ class EventDispatcher;
 class ShaderCache;
 class AdManager;
 class LeaderboardStandIn;
-class AchievementManagerStandIn;
+class AchievementManager;
 class Label;
 class GameServiceStandIn;
 namespace platform {
@@ -52,11 +52,12 @@ struct Globals {
     std::unique_ptr<platform::Renderer> renderer;
     std::unique_ptr<ShaderCache> shaders;
     // Stand-ins of the phone's services until the real ones are plugged in: rewarded videos with
-    // scripted outcomes, a signed-out leaderboard service, an achievement manager that records.
+    // scripted outcomes, a signed-out leaderboard service.
     std::unique_ptr<platform::RewardedVideo> rewardedVideo;
     std::unique_ptr<AdManager> ads;
     std::unique_ptr<LeaderboardStandIn> leaderboards;
-    std::unique_ptr<AchievementManagerStandIn> achievements;
+    // The achievement manager; counts only once the sync has made its records.
+    std::unique_ptr<AchievementManager> achievements;
     // Development versions: the frame statistics shown over every screen.
     std::shared_ptr<Label> frameStats;
     // Hold `true` until the start-up state puts the real services in place.

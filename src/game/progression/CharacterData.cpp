@@ -89,6 +89,15 @@ std::vector<std::shared_ptr<CharacterData>> CharacterData::ListFromXml(const pug
     for (pugi::xml_node child : root.children()) {
         if (child.type() != pugi::node_element) continue;
         out.push_back(std::make_shared<CharacterData>(nullptr, child, guids));
+        const CharacterData& added = *out.back();
+        // The ruby unlocks one character by name; a second ruby character could never be had.
+        if (added.GetUnlockMethod() == std::optional<std::string>("ruby") &&
+            added.GetId() != kRubyCharacterId)
+            throw Error("character data: " + added.GetId() + " is unlocked with the ruby; only " +
+                        kRubyCharacterId + " is");
+        for (std::size_t i = 0; i + 1 < out.size(); ++i)
+            if (out[i]->GetId() == added.GetId())
+                throw Error("character data: " + added.GetId() + " is listed twice");
     }
     return out;
 }

@@ -10,6 +10,9 @@
 
 namespace Vesk {
 
+// The one character the ruby unlocks.
+inline constexpr const char* kRubyCharacterId = "magrel";
+
 // Offset of a runner's marker and name label, in normalized units before the aspect coefficient.
 struct IndicatorCoordinates {
     double x = 0;
@@ -28,7 +31,8 @@ public:
     CharacterData(const CharacterData&) = delete;
     CharacterData& operator=(const CharacterData&) = delete;
 
-    // One record per child element of the file's root, in document order.
+    // One record per child element of the file's root, in document order. Raises when an id is
+    // listed twice or a character other than the ruby's is unlocked with the ruby.
     static std::vector<std::shared_ptr<CharacterData>> ListFromXml(const pugi::xml_node& root,
                                                                    const TablePtr& guids);
 

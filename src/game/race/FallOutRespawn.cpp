@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Frame.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "platform/analytics/Analytics.h"
 
 namespace Vesk {

@@ -11,7 +11,7 @@
 
 namespace Vesk {
 
-class AchievementManagerStandIn;
+class AchievementManager;
 
 // What the fall-out needs of the player's runner.
 class FallOutRunner {
@@ -29,7 +29,7 @@ public:
 
 struct FallOutParams {
     std::weak_ptr<Label> label;  // the race interface's "text-game-breaker"
-    AchievementManagerStandIn* achievements = nullptr;
+    AchievementManager* achievements = nullptr;
     std::string areaUid, trackUid;
     double aspectCoefficient = 1;
 };

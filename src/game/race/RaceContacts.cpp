@@ -3,7 +3,7 @@
 #include "engine/core/Frame.h"
 #include "engine/tween/Transition.h"
 #include "game/physics/ShapeKind.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "game/ui/Node.h"
 #include "platform/Log.h"
 #include "platform/physics/PhysicsWorldBody.h"

@@ -14,7 +14,7 @@
 
 namespace Vesk {
 
-class AchievementManagerStandIn;
+class AchievementManager;
 class Node;
 
 // Where the baskets caught on a track are counted: the save data's map `baskets` under `guids`,
@@ -23,7 +23,7 @@ struct BasketTally {
     TablePtr data;
     TablePtr guids;
     std::string trackKey;  // the identifier "<area>_<track>"
-    AchievementManagerStandIn* achievements = nullptr;
+    AchievementManager* achievements = nullptr;
     std::function<void()> save;  // writes the whole save data
 };
 // Counts one basket; true when it was the first on the track. A track without an identifier (or

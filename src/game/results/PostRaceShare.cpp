@@ -4,7 +4,7 @@
 
 #include "engine/core/Frame.h"
 #include "game/Globals.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 #include "platform/analytics/Analytics.h"

@@ -11,12 +11,12 @@
 
 namespace Vesk {
 
-class AchievementManagerStandIn;
+class AchievementManager;
 
 struct ShareParams {
     std::function<void(bool)> setBadge;                 // the exit screen's store badge on or off
     std::function<bool(platform::Image&)> capture;      // a picture of the screen; empty: the renderer's
-    AchievementManagerStandIn* achievements = nullptr;  // null: the manager is not in place yet
+    AchievementManager* achievements = nullptr;  // null: the manager is not in place yet
     TablePtr data;                                      // for the analytics dimension
     std::string areaUid, trackUid;
     std::string shopLink = "https://shop.fennok.example/mobile";

@@ -17,7 +17,7 @@
 #include "game/ui/ButtonLibrary.h"
 
 namespace Vesk {
-class AchievementManagerStandIn;
+class AchievementManager;
 class AdManager;
 class LeaderboardStandIn;
 class Node;
@@ -57,7 +57,7 @@ public:
         // The player's runs; null: the run of this race is not kept.
         std::shared_ptr<RunStore> runStore;
         RunSaveSettings runSaveSettings;
-        AchievementManagerStandIn* achievements = nullptr;
+        AchievementManager* achievements = nullptr;
         LeaderboardStandIn* leaderboards = nullptr;  // null: no records board
         AdManager* ads = nullptr;                    // null: no video offer
         // exit, rematch and next come from the race state; share and records are the results'.

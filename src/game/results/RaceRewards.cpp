@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/system/Util.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "game/save/DataTable.h"
 #include "platform/Log.h"
 
@@ -20,7 +20,7 @@ RewardInput RewardInput::FromOutcome(const RaceOutcome& outcome) {
     return input;
 }
 
-RaceRewards::RaceRewards(TablePtr data, TablePtr guids, AchievementManagerStandIn* achievements,
+RaceRewards::RaceRewards(TablePtr data, TablePtr guids, AchievementManager* achievements,
                          std::function<int(int, int)> random)
     : data_(std::move(data)),
       guids_(std::move(guids)),

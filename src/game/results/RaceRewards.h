@@ -8,7 +8,7 @@
 
 namespace Vesk {
 
-class AchievementManagerStandIn;
+class AchievementManager;
 
 // What one race hands to its rewards. The medal flags say whether the local player's runner holds
 // each medal; they come from runner identity (see FromOutcome), never from names.
@@ -53,7 +53,7 @@ class RaceRewards {
 public:
     // `achievements` null: the achievement manager is not in place yet and steps are skipped.
     // `random(lo, hi)` gives a uniform whole number; empty: the game's generator.
-    RaceRewards(TablePtr data, TablePtr guids, AchievementManagerStandIn* achievements,
+    RaceRewards(TablePtr data, TablePtr guids, AchievementManager* achievements,
                 std::function<int(int, int)> random = {});
 
     RewardGrant Grant(const RewardInput& input);
@@ -73,7 +73,7 @@ private:
 
     TablePtr data_;
     TablePtr guids_;
-    AchievementManagerStandIn* achievements_;
+    AchievementManager* achievements_;
     std::function<int(int, int)> random_;
 };
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Frame.h"
 #include "engine/core/TaskTable.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/race/RaceContacts.h"
 #include "game/ui/Node.h"
 
@@ -22,7 +22,7 @@ TablePtr Guids() {
 
 TEST(BasketTally, TheFirstBasketOnATrackIsAnAchievementStepAndLaterOnesCount) {
     auto data = Table::Make();
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     int saves = 0;
     BasketTally tally{data, Guids(), "Beach_Track1", &achievements, [&] { ++saves; }};
     EXPECT_TRUE(CountBasket(tally));
@@ -36,7 +36,7 @@ TEST(BasketTally, TheFirstBasketOnATrackIsAnAchievementStepAndLaterOnesCount) {
 }
 
 TEST(BasketTally, NothingIsCountedWithoutTheTracksIdentifierOrSaveData) {
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     int saves = 0;
     const struct {
         std::string name;

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "ResultsTestSupport.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/race/FallOutRespawn.h"
 #include "platform/analytics/Analytics.h"
 
@@ -72,7 +72,7 @@ TEST_F(FallOutRespawnTest, WholeSequenceOnceAtATime) {
     platform::SetAnalytics(recorder);
     auto label = Label::Create();
     label->SetVisible(false);
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     FallOutParams p;
     p.label = label;
     p.achievements = &achievements;

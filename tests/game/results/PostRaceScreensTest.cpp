@@ -4,7 +4,7 @@
 #include "ResultsTestSupport.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/results/PostRaceShare.h"
 #include "game/results/PostRaceSharePrompt.h"
 #include "game/results/PostRaceVideoOffer.h"
@@ -64,7 +64,7 @@ protected:
 TEST_F(PostRaceScreensTest, ShareWritesThePictureAndTheTexts) {
     TempDir folder;
     std::vector<bool> badge;
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     ShareParams p;
     p.setBadge = [&badge](bool on) { badge.push_back(on); };
     p.capture = [](platform::Image& image) {

@@ -1,6 +1,6 @@
 #include "ResultsTestSupport.h"
 #include "game/online/LeaderboardStandIn.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/results/PostRaceRecordsBoard.h"
 #include "game/results/PostRaceSequence.h"
 #include "game/results/TotalScoreInterface.h"
@@ -67,7 +67,7 @@ protected:
     }
 
     TablePtr data_, guids_;
-    AchievementManagerStandIn achievements_;
+    Vesk::testing::RecordingAchievementManager achievements_;
     std::unique_ptr<RaceRewards> rewards_;
     std::shared_ptr<CardRunner> bot_, player_;
     GameInterfaceScore::Cards cards_;

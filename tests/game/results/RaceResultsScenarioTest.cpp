@@ -11,7 +11,7 @@
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
 #include "game/online/LeaderboardStandIn.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/SingleRace.h"
 #include "game/results/PostRaceSequence.h"
@@ -37,7 +37,7 @@ protected:
         testing::HoldMedal("medal_Fennokhouse_Track4_win");
         Globals& g = G();
         g.leaderboards = std::make_unique<LeaderboardStandIn>();
-        g.achievements = std::make_unique<AchievementManagerStandIn>();
+        g.achievements = std::make_unique<Vesk::testing::RecordingAchievementManager>();
         SetDelta(25);
     }
     void TearDown() override {

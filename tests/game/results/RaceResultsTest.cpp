@@ -2,7 +2,7 @@
 
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/race/TrackRunner.h"
 #include "game/results/PostRaceSequence.h"
 #include "game/results/RaceResults.h"
@@ -72,7 +72,7 @@ protected:
 
     testing::TempDir saves_;
     TablePtr data_, guids_;
-    AchievementManagerStandIn achievements_;
+    Vesk::testing::RecordingAchievementManager achievements_;
     std::shared_ptr<testing::MemoryRunStore> store_ = std::make_shared<testing::MemoryRunStore>();
     std::shared_ptr<Vesk::TrackRunner> player_, bot_;
     TaskTable tasks_;

@@ -1,7 +1,7 @@
 #include <deque>
 
 #include "ResultsTestSupport.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/results/RaceRewards.h"
 #include "game/save/DataTable.h"
 
@@ -219,7 +219,7 @@ TEST_F(RaceRewardsTest, GrantsAndWritesAtOnce) {
         SCOPED_TRACE(c.name);
         auto data = SaveData();
         if (c.ballBefore > 0) data->Ensure("guids")->Ensure("medals")->Set("guid_mB", c.ballBefore);
-        AchievementManagerStandIn achievements;
+        Vesk::testing::RecordingAchievementManager achievements;
         std::deque<int> randoms(c.randoms.begin(), c.randoms.end());
         RaceRewards rewards(data, Guids(), &achievements, [&randoms](int lo, int hi) {
             EXPECT_FALSE(randoms.empty());
@@ -264,7 +264,7 @@ TEST_F(RaceRewardsTest, GrantsAndWritesAtOnce) {
 
 TEST_F(RaceRewardsTest, CountersGrowRaceAfterRace) {
     auto data = SaveData();
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     RaceRewards rewards(data, Guids(), &achievements, [](int lo, int) { return lo; });
     for (int race = 1; race <= 3; ++race) rewards.Grant(In(10, true, false, race == 2));
     auto saved = DataTable::Create(":data.xml");
@@ -285,7 +285,7 @@ TEST_F(RaceRewardsTest, MissingTotalIngredientsStartsFromTheNewIngredients) {
 
 TEST_F(RaceRewardsTest, UnknownTrackGrantsIngredientsAndLogs) {
     auto data = SaveData();
-    AchievementManagerStandIn achievements;
+    Vesk::testing::RecordingAchievementManager achievements;
     RaceRewards rewards(data, MakeTable(), &achievements, [](int lo, int) { return lo; });
     LogCapture log;
     RewardInput in = In(10, true, false, false);
