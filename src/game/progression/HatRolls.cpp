@@ -195,6 +195,8 @@ Task HatRolls::RollTask() {
 std::vector<HatPrize> HatRolls::Draw() {
     std::vector<HatPrize> won;
     won_ = &won;
+    // Every counter is read once up front, so a damaged one is mended whichever way the roll goes.
+    for (const char* name : {"goodRoll", "reRoll", "missedRoll"}) SetCounter(name, Counter(name));
     TablePtr player = Player();
     bool firstRollPrize = false;
     TablePtr tutorials = player->GetTable("tutorials");
