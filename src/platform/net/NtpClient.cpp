@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -319,6 +320,10 @@ double NtpClient::GetNetworkTime() const {
 
 double NtpClient::GetCachedMs() const {
     return haveCache_ ? GetNetworkTimeMs() : 0;
+}
+
+double NtpClient::GetTimeNowCache() const {
+    return std::floor(GetCachedMs() / 1000.0);
 }
 
 void NtpClient::ResetCache() {
