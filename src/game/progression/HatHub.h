@@ -27,12 +27,13 @@ class HatHub {
 public:
     virtual ~HatHub() = default;
     // The new-character pop-up; its tap unlocks the character on the character panel.
-    virtual void EnableCharacter(const std::string& /*id*/, const std::string& /*key*/, double /*x*/, double /*y*/) {}
+    virtual void EnableCharacter(const std::string& /*id*/, const std::string& /*key*/, double /*x*/,
+                                 double /*y*/) {}
     // The new-track pop-up.
     virtual void EnableTrack(const HatTrack& /*track*/, double /*x*/, double /*y*/) {}
     // An item pop-up ("ruby", "emerald", "ingredients") with its amount text.
-    virtual void EnableItem(const std::string& /*item*/, const std::string& /*amount*/, double /*x*/, double /*y*/,
-                            HatItemTarget /*target*/) {}
+    virtual void EnableItem(const std::string& /*item*/, const std::string& /*amount*/, double /*x*/,
+                            double /*y*/, HatItemTarget /*target*/) {}
     // Opens the character panel at the character the ruby buys.
     virtual void GuideToMagrel() {}
     // The hub's counters and the hat screen's buttons, video timer and won counts.

@@ -334,7 +334,8 @@ void HatRolls::RolledIngredients() {
     if (def_.hub) def_.hub->UpdateLabels();
     SetCounter("missedRoll", Counter("missedRoll") + 1);
     if (def_.hub)
-        def_.hub->EnableItem("ingredients", std::to_string(amount), hatX_, hatY_ + kPopUpRise, HatItemTarget::Default);
+        def_.hub->EnableItem("ingredients", std::to_string(amount), hatX_, hatY_ + kPopUpRise,
+                             HatItemTarget::Default);
 }
 
 int HatRolls::UnlockedCharacters(const std::vector<std::string>& list) const {
@@ -362,7 +363,8 @@ HatCounts HatRolls::UpdateUnlockLabels() {
     TablePtr player = Player();
     const double ruby = player->GetNumber("ruby");
     const bool rubyEarned = player->GetBool("rubyEarned");
-    if ((ruby > 0 || rubyEarned) && c.tracks == c.tracksTotal && c.characters == c.charactersTotal) allDone_ = true;
+    if ((ruby > 0 || rubyEarned) && c.tracks == c.tracksTotal && c.characters == c.charactersTotal)
+        allDone_ = true;
     c.charactersText = std::to_string(c.characters) + "/" + std::to_string(c.charactersTotal);
     c.tracksText = std::to_string(c.tracks) + "/" + std::to_string(c.tracksTotal);
     c.rubyText = (rubyEarned && ruby <= 0) ? "1/1" : FormatNumber(ruby) + "/1";

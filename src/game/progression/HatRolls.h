@@ -18,8 +18,8 @@ class CharacterData;
 struct HatPrize {
     enum class Kind { Character, Ruby, Track, Emerald, Ingredients };
     Kind kind = Kind::Ingredients;
-    std::string id;   // character id or track uid
-    int amount = 0;   // ingredients; 1 for the others
+    std::string id;          // character id or track uid
+    int amount = 0;          // ingredients; 1 for the others
     bool firstRoll = false;  // the gift of the first roll ever
     bool operator==(const HatPrize&) const = default;
 };
@@ -46,8 +46,8 @@ public:
         std::function<void(std::vector<std::size_t>&)> shuffle;
     };
     struct Def {
-        TablePtr data;   // the save data (required)
-        TablePtr guids;  // GUIDS (required)
+        TablePtr data;                                           // the save data (required)
+        TablePtr guids;                                          // GUIDS (required)
         std::vector<std::shared_ptr<CharacterData>> characters;  // the catalogue
         TaskTable* tasks = nullptr;                              // the hub's task table (required)
         HatHub* hub = nullptr;                                   // null: nothing shown

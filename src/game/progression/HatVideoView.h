@@ -16,7 +16,8 @@ public:
     // Turns the load indicator by `degrees` (while the reward waits for network time).
     virtual void TurnLoadIndicator(double /*degrees*/) {}
     virtual void ScreenName(const std::string& /*name*/) {}
-    virtual void Event(const std::string& /*category*/, const std::string& /*action*/, const std::string& /*label*/) {}
+    virtual void Event(const std::string& /*category*/, const std::string& /*action*/,
+                       const std::string& /*label*/) {}
 };
 
 }  // namespace Vesk

@@ -185,8 +185,9 @@ Task HatVideos::CountDown() {
             if (tick > lastTick) {
                 if (def_.view)
                     def_.view->SetVideoTimerText(nextVideo_ + ":\n  " +
-                                                 Util::SecondsToHourString(remaining, Text("eifv0y"), Text("pcl5sv"),
-                                                                           Text("k6rvgc"), Text("hyeeyn")));
+                                                 Util::SecondsToHourString(remaining, Text("eifv0y"),
+                                                                           Text("pcl5sv"), Text("k6rvgc"),
+                                                                           Text("hyeeyn")));
                 remaining -= 1;
                 lastTick = tick;
             }

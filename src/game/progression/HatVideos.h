@@ -23,16 +23,16 @@ class VideoAdLabel;
 class HatVideos {
 public:
     struct Def {
-        TablePtr data;                  // the save data (required)
-        TaskTable* tasks = nullptr;     // the hub's task table (required)
-        HatVideoView* view = nullptr;   // null: nothing shown
-        AdManager* ads = nullptr;       // null: a press sets the times but plays nothing
+        TablePtr data;                 // the save data (required)
+        TaskTable* tasks = nullptr;    // the hub's task table (required)
+        HatVideoView* view = nullptr;  // null: nothing shown
+        AdManager* ads = nullptr;      // null: a press sets the times but plays nothing
         std::weak_ptr<VideoAdSpinner> spinner;
         std::weak_ptr<VideoAdLabel> noVideoLabel;
-        std::function<double()> networkTime;   // seconds; 0: not known (required)
-        std::function<double()> monotonicMs;   // empty: the platform's monotonic clock
-        std::function<void()> addEmerald;      // the hat's emerald prize
-        std::function<void()> updateLabels;    // the screen's UpdateLabels (which calls UpdateVideoBuffer)
+        std::function<double()> networkTime;  // seconds; 0: not known (required)
+        std::function<double()> monotonicMs;  // empty: the platform's monotonic clock
+        std::function<void()> addEmerald;     // the hat's emerald prize
+        std::function<void()> updateLabels;   // the screen's UpdateLabels (which calls UpdateVideoBuffer)
         std::function<std::string(const std::string&)> translate;  // empty: keys themselves
         std::function<bool(const TablePtr&)> write;                // empty: WriteSaveData
     };

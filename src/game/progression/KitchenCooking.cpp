@@ -209,7 +209,8 @@ void KitchenCooking::NoInternet(bool noRetry) {
             v->SetCookButtonActive(true);
             v->PlayPot(CurrentPot().empty, true);
         }
-        v->SetPotLabel(FormatNumber(remaining * kJamConversionRatio) + " / " + std::to_string(CurrentPot().size));
+        v->SetPotLabel(FormatNumber(remaining * kJamConversionRatio) + " / " +
+                       std::to_string(CurrentPot().size));
         v->SetLoadingLabel(nSlashAText_);
     }
     if (!noRetry) def_.tasks->Start(kWaitTask, WaitForTheInternet());
@@ -362,7 +363,8 @@ void KitchenCooking::EndCooking() {
     if (v) v->SetMammaLabel();
     SubmitScore();
     if (def_.achievements)
-        for (int i = 0; i < static_cast<int>(jars); ++i) def_.achievements->IncrementAchievementByStep("jarOf", "jam");
+        for (int i = 0; i < static_cast<int>(jars); ++i)
+            def_.achievements->IncrementAchievementByStep("jarOf", "jam");
     if (def_.leaderboards && def_.guids && def_.guids->GetTable("most_jam"))
         def_.leaderboards->UpdateLeaderboardByTrackGuid(def_.guids->GetTable("most_jam")->GetText("guid"));
     TablePtr tutorials = p->GetTable("tutorials");

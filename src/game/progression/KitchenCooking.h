@@ -22,14 +22,14 @@ class LeaderboardStandIn;
 class KitchenCooking {
 public:
     struct Def {
-        TablePtr data;               // the save data (required)
-        TablePtr guids;              // GUIDS (for the most-jam board)
-        TaskTable* tasks = nullptr;  // the hub's task table (required)
-        KitchenView* view = nullptr; // null: nothing shown
-        LeaderboardStandIn* leaderboards = nullptr;       // null: no scores sent
-        AchievementManagerStandIn* achievements = nullptr;  // null: not built yet, no jar steps
-        std::function<double()> networkTime;  // seconds; 0: not known (required)
-        std::function<double()> monotonicMs;  // empty: the platform's monotonic clock
+        TablePtr data;                                             // the save data (required)
+        TablePtr guids;                                            // GUIDS (for the most-jam board)
+        TaskTable* tasks = nullptr;                                // the hub's task table (required)
+        KitchenView* view = nullptr;                               // null: nothing shown
+        LeaderboardStandIn* leaderboards = nullptr;                // null: no scores sent
+        AchievementManagerStandIn* achievements = nullptr;         // null: not built yet, no jar steps
+        std::function<double()> networkTime;                       // seconds; 0: not known (required)
+        std::function<double()> monotonicMs;                       // empty: the platform's monotonic clock
         std::function<std::string(const std::string&)> translate;  // empty: keys themselves
         std::function<bool(const TablePtr&)> write;                // empty: WriteSaveData
     };

@@ -92,7 +92,8 @@ Task KitchenUpgrade::UpgradeTask() {
     // Paid only with the price still held now: jam or emeralds may have gone during the show.
     p = Player();
     const std::string current = CurrentPotName();
-    if (current != pot.name || !(p->GetNumber("jam") >= jamPrice) || !(p->GetNumber("emerald") >= emeraldPrice)) {
+    if (current != pot.name || !(p->GetNumber("jam") >= jamPrice) ||
+        !(p->GetNumber("emerald") >= emeraldPrice)) {
         Log("KitchenInterface: upgrade refused, the price is no longer held");
         if (v) {
             v->UpdateLabels();

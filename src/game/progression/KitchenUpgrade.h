@@ -30,7 +30,7 @@ struct KettleOffer {
     bool canUpgrade = false;  // not the large pot
     bool jamShort = false;
     bool emeraldShort = false;
-    bool canPay = false;  // "yes" shows
+    bool canPay = false;                 // "yes" shows
     std::string oldText, newText;        // "0/500", "0/800"
     std::string oldBoiling, newBoiling;  // the banner's two pots
     double jamPrice = 0, emeraldPrice = 0;

@@ -54,7 +54,8 @@ protected:
         };
         if (scripted) {
             def.random.draw = [this](int lo, int hi) {
-                EXPECT_FALSE(draws_.empty()) << "a draw between " << lo << " and " << hi << " was not scripted";
+                EXPECT_FALSE(draws_.empty())
+                    << "a draw between " << lo << " and " << hi << " was not scripted";
                 if (draws_.empty()) return lo;
                 const int r = draws_.front();
                 draws_.pop_front();
@@ -74,6 +75,7 @@ TEST_F(HatRollsTest, ScriptedDraws) {
     const std::vector<std::string> allCommon = {"c1", "c2", "c3"};
     const std::vector<std::string> allButE = {"c1", "c2", "c3", "r1", "r2"};
     const std::vector<std::string> all = {"c1", "c2", "c3", "r1", "r2", "e1"};
+    // clang-format off
     const std::vector<DrawCase> cases = {
         {"first roll on a new save: one common character", true, 0, 0, 0, {}, 0, 0, false,
          {200, 4}, {"character c1 (first)"}, 1, 0, 0},
@@ -111,8 +113,10 @@ TEST_F(HatRollsTest, ScriptedDraws) {
          {1, 3, 1}, {"character r1"}, 1, 0, 0},
         {"epic owned: the rare fallback", false, 0, 0, 0, {"e1"}, 0, 0, false,
          {146, 4, 100}, {"character r1"}, 1, 0, 0},
-        {"epic and rare owned: the ruby at 18", false, 0, 0, 0, allButE, 0, 0, false,
-         {146, 4, 90, 18}, {}, 0, 0, 0, 0},  // filled in below: e1 is still free
+        {"epic band finds the epic before any ruby draw", false, 0, 0, 0, allButE, 0, 0, false,
+         {146, 4, 90}, {"character e1"}, 1, 0, 0},
+        {"epic band with every character owned: the ruby at 18", false, 0, 0, 0, all, 0, 0, false,
+         {146, 4, 90, 18}, {"ruby"}, 0, 0, 0, 1},
         {"rare band with rare and common owned: ruby chance lost at 17, ingredients", false, 0, 0, 0, allButE, 0, 0,
          false, {146, 4, 70, 17, 150, 2}, {"ingredients 550"}, 0, 0, 1, 0, 0, 550},
         {"rare band: ruby won at 20", false, 0, 0, 0, allButE, 0, 0, false,
@@ -124,14 +128,9 @@ TEST_F(HatRollsTest, ScriptedDraws) {
         {"every track won: r below 140 gives ingredients", false, 0, 0, 0, {}, 11, 0, false,
          {1, 3, 1, 4}, {"ingredients 650"}, 0, 0, 1, 0, 0, 650},
     };
-    for (DrawCase c : cases) {
+    // clang-format on
+    for (const DrawCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.name == "epic and rare owned: the ruby at 18") {
-            // The epic band still finds e1; this case checks the band wins before any ruby draw.
-            c.draws = {146, 4, 90};
-            c.prizes = {"character e1"};
-            c.goodAfter = 1;
-        }
         data_ = HatSave();
         TablePtr player = data_->GetTable("player");
         if (c.firstRollPending) player->GetTable("tutorials")->Remove("firstRoll");
@@ -140,7 +139,8 @@ TEST_F(HatRollsTest, ScriptedDraws) {
         player->GetTable("hat")->Set("missedRoll", c.missedRoll);
         for (const auto& id : c.owned) data_->GetTable("guids")->GetTable("pc")->Set("guid_pc" + id, true);
         for (int i = 0; i < c.tracksWon; ++i)
-            data_->GetTable("guids")->GetTable("hat")->Set("guid_track" + HatRolls::TrackTable()[i].uid, true);
+            data_->GetTable("guids")->GetTable("hat")->Set("guid_track" + HatRolls::TrackTable()[i].uid,
+                                                           true);
         player->Set("ruby", c.ruby);
         player->Set("rubyEarned", c.rubyEarned);
         draws_.assign(c.draws.begin(), c.draws.end());
@@ -178,7 +178,8 @@ TEST_F(HatRollsTest, PrizesReachTheHubAndTheSave) {
 
     hub_.calls.clear();
     draws_ = {146, 4, 60, 20};
-    for (const char* id : {"r1", "r2", "c2", "c3"}) data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
+    for (const char* id : {"r1", "r2", "c2", "c3"})
+        data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
     hat->Draw();
     EXPECT_EQ(hub_.calls, (std::vector<std::string>{"EnableItem ruby 1", "GuideToMagrel"}));
     EXPECT_TRUE(log_.Contains("rare character"));
@@ -192,12 +193,15 @@ TEST_F(HatRollsTest, WonCountsAndAllDone) {
     EXPECT_EQ(c.rubyText, "0/1");
     EXPECT_FALSE(hat->AllDone());
 
-    for (const char* id : {"c1", "r2", "e1", "j1"}) data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
+    for (const char* id : {"c1", "r2", "e1", "j1"})
+        data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
     c = hat->UpdateUnlockLabels();
     EXPECT_EQ(c.charactersText, "3/6");  // j1 is not a hat character
 
-    for (const char* id : {"c2", "c3", "r1"}) data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
-    for (const auto& t : HatRolls::TrackTable()) data_->GetTable("guids")->GetTable("hat")->Set("guid_track" + t.uid, true);
+    for (const char* id : {"c2", "c3", "r1"})
+        data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
+    for (const auto& t : HatRolls::TrackTable())
+        data_->GetTable("guids")->GetTable("hat")->Set("guid_track" + t.uid, true);
     c = hat->UpdateUnlockLabels();
     EXPECT_FALSE(hat->AllDone()) << "the ruby is still to be won";
 
@@ -323,8 +327,10 @@ TEST_F(HatRollsTest, TenThousandSeededRollsKeepTheirInvariants) {
             if (coin(40)) data_->GetTable("guids")->GetTable("pc")->Set(std::string("guid_pc") + id, true);
         for (const auto& t : HatRolls::TrackTable())
             if (coin(50)) data_->GetTable("guids")->GetTable("hat")->Set("guid_track" + t.uid, true);
-        if (coin(20)) player->Set("ruby", 1);
-        else if (coin(20)) player->Set("rubyEarned", true);
+        if (coin(20))
+            player->Set("ruby", 1);
+        else if (coin(20))
+            player->Set("rubyEarned", true);
         auto hat = Make(false);
         std::set<std::string> won;
         for (int r = 0; r < 20; ++r, ++rolls) {
@@ -348,11 +354,13 @@ TEST_F(HatRollsTest, TenThousandSeededRollsKeepTheirInvariants) {
             for (const auto& p : prizes) {
                 ++kinds[PrizeText(p).substr(0, PrizeText(p).find(' '))];
                 if (p.kind == HatPrize::Kind::Character) {
-                    EXPECT_FALSE(before->GetTable("guids")->GetTable("pc")->GetBool("guid_pc" + p.id)) << p.id;
+                    EXPECT_FALSE(before->GetTable("guids")->GetTable("pc")->GetBool("guid_pc" + p.id))
+                        << p.id;
                     EXPECT_TRUE(data_->GetTable("guids")->GetTable("pc")->GetBool("guid_pc" + p.id));
                     EXPECT_TRUE(won.insert("c:" + p.id).second) << "won twice: " << p.id;
                 } else if (p.kind == HatPrize::Kind::Track) {
-                    EXPECT_FALSE(before->GetTable("guids")->GetTable("hat")->GetBool("guid_track" + p.id)) << p.id;
+                    EXPECT_FALSE(before->GetTable("guids")->GetTable("hat")->GetBool("guid_track" + p.id))
+                        << p.id;
                     EXPECT_TRUE(won.insert("t:" + p.id).second) << "won twice: " << p.id;
                 } else if (p.kind == HatPrize::Kind::Ruby) {
                     EXPECT_EQ(before->GetTable("player")->GetNumber("ruby"), 0);
@@ -368,7 +376,8 @@ TEST_F(HatRollsTest, TenThousandSeededRollsKeepTheirInvariants) {
                     ingredientGain += p.amount;
                 }
             }
-            EXPECT_EQ(player->GetNumber("emerald") - before->GetTable("player")->GetNumber("emerald"), emeraldGain);
+            EXPECT_EQ(player->GetNumber("emerald") - before->GetTable("player")->GetNumber("emerald"),
+                      emeraldGain);
             EXPECT_EQ(player->GetNumber("ingredients") - before->GetTable("player")->GetNumber("ingredients"),
                       ingredientGain);
             EXPECT_LE(player->GetNumber("ruby"), 1);
@@ -383,7 +392,8 @@ TEST_F(HatRollsTest, TenThousandSeededRollsKeepTheirInvariants) {
     }
     EXPECT_EQ(rolls, 10000);
     // Every kind of prize came up, and the forced roll after a first-roll gift did too.
-    for (const char* k : {"character", "ruby", "track", "emerald", "ingredients"}) EXPECT_GT(kinds[k], 0) << k;
+    for (const char* k : {"character", "ruby", "track", "emerald", "ingredients"})
+        EXPECT_GT(kinds[k], 0) << k;
     EXPECT_GT(twoPrizeRolls, 0);
 }
 

@@ -69,7 +69,8 @@ struct RecordingHatHub : HatHub {
     void EnableTrack(const HatTrack& t, double, double) override {
         calls.push_back("EnableTrack " + t.uid + " " + t.mapName + " " + t.name + " " + t.hatButton);
     }
-    void EnableItem(const std::string& item, const std::string& amount, double, double, HatItemTarget) override {
+    void EnableItem(const std::string& item, const std::string& amount, double, double,
+                    HatItemTarget) override {
         calls.push_back("EnableItem " + item + " " + amount);
     }
     void GuideToMagrel() override { calls.push_back("GuideToMagrel"); }

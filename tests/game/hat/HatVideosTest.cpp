@@ -106,7 +106,9 @@ protected:
         ASSERT_FALSE(tasks_.Has(task)) << task;
     }
     TablePtr Hat() { return data_->Ensure("player")->Ensure("hat"); }
-    double Saved(const char* key) { return disk_ ? disk_->GetTable("player")->GetTable("hat")->GetNumber(key) : -1; }
+    double Saved(const char* key) {
+        return disk_ ? disk_->GetTable("player")->GetTable("hat")->GetNumber(key) : -1;
+    }
 
     LogCapture log_;
     std::unique_ptr<platform::AudioEngine> engine_;

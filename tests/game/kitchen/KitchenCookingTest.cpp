@@ -25,14 +25,16 @@ std::string Fold(const std::vector<std::string>& lines) {
     int runCount = 0;
     auto flush = [&] {
         if (runCount == 1) out.push_back(runFirst);
-        if (runCount > 1) out.push_back(runFirst + "\n  ... " + std::to_string(runCount - 2) + " more ...\n" + runLast);
+        if (runCount > 1)
+            out.push_back(runFirst + "\n  ... " + std::to_string(runCount - 2) + " more ...\n" + runLast);
         runCount = 0;
         runKind.clear();
     };
     for (const auto& line : lines) {
         const std::string what = line.substr(line.find(' ') + 1);
         std::string kind;
-        if (what.rfind("loading ", 0) == 0 && (what.find(" eifv0y") != std::string::npos || what.find(" pcl5sv") != std::string::npos))
+        if (what.rfind("loading ", 0) == 0 &&
+            (what.find(" eifv0y") != std::string::npos || what.find(" pcl5sv") != std::string::npos))
             kind = "loading";
         if (what.rfind("sound data/game/sounds/count-score-menu.mp3", 0) == 0) kind = "sound";
         if (!kind.empty() && kind == runKind) {
@@ -62,9 +64,18 @@ TEST(KitchenAmount, ABatchTakesWholeJarsUpToThePotsSize) {
         int amount;
     };
     const Case cases[] = {
-        {"small", 499, 400}, {"small", 500, 500},   {"small", 730, 500},     {"small", 99, 0},
-        {"small", 100, 100}, {"small", 0, 0},       {"small", -40, 0},       {"medium", 850, 800},
-        {"medium", 799, 700}, {"large", 1250, 1200}, {"large", 1199.5, 1100}, {"large", 1.0e300, 1200},
+        {"small", 499, 400},
+        {"small", 500, 500},
+        {"small", 730, 500},
+        {"small", 99, 0},
+        {"small", 100, 100},
+        {"small", 0, 0},
+        {"small", -40, 0},
+        {"medium", 850, 800},
+        {"medium", 799, 700},
+        {"large", 1250, 1200},
+        {"large", 1199.5, 1100},
+        {"large", 1.0e300, 1200},
         {"small", std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases)
@@ -78,7 +89,8 @@ TEST(KitchenPots, TheThreePotsAndAnUnknownName) {
     EXPECT_EQ(KitchenPot::Get("large").next, "");
     EXPECT_EQ(KitchenPot::Get("gigantic").name, "small");
     for (const char* p : {"small", "medium", "large"})
-        EXPECT_EQ(KitchenPot::Get(p).cookTime * KitchenPot::Get(p).size / 100, 1800) << "a full pot takes 30 min";
+        EXPECT_EQ(KitchenPot::Get(p).cookTime * KitchenPot::Get(p).size / 100, 1800)
+            << "a full pot takes 30 min";
 }
 
 TEST_F(KitchenTest, GoldenTimelineOfASmallPot) {
@@ -146,9 +158,9 @@ TEST_F(KitchenTest, ResumedBatches) {
         std::string name;
         std::string pot;
         int total, remaining;
-        double elapsed;                 // seconds since the batch's start
-        std::vector<double> jamAfter;   // jam delivered after frames 1, 2, 3
-        bool cookingAfter3;             // still cooking after frame 3
+        double elapsed;                // seconds since the batch's start
+        std::vector<double> jamAfter;  // jam delivered after frames 1, 2, 3
+        bool cookingAfter3;            // still cooking after frame 3
     };
     const std::vector<Case> cases = {
         {"5 jars, 2 delivered, 3 hours later: the rest at once", "small", 5, 3, 10800, {3, 3, 3}, false},
@@ -232,8 +244,9 @@ TEST_F(KitchenTest, TheLoadingBarStaysInItsFrame) {
         double fraction;
     };
     const Case cases[] = {
-        {1000, 2800, 900, 0.5}, {1000, 2800, 1800, 1},  {1000, 2800, 0, 0},
-        {1000, 2800, 5000, 1},  {1000, 2800, -50, 0},   {1000, 1000, 10, 0},
+        {1000, 2800, 900, 0.5}, {1000, 2800, 1800, 1},
+        {1000, 2800, 0, 0},     {1000, 2800, 5000, 1},
+        {1000, 2800, -50, 0},   {1000, 1000, 10, 0},
         {1000, 900, 10, 0},     {1000, 2800, std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) {

@@ -30,15 +30,19 @@ TEST(KitchenJamBook, NamesArePlainTextCutBetweenCharacters) {
     const std::vector<Case> cases = {
         {"Player", 24, "Player"},
         {"abcdefghijklmnopqrstuvwxyz", 24, "abcdefghijklmnopqrstuvwx"},
-        {"\xc3\xa4\xc3\xa4\xc3\xa4", 5, "\xc3\xa4\xc3\xa4"},               // ä is two bytes: never half of one
-        {"ab\xe6\x97\xa5\xe6\x9c\xac", 4, "ab"},                           // 日 is three bytes
-        {"a\xf0\x9f\x8d\x93", 4, "a"},                                      // a strawberry is four
+        {"\xc3\xa4\xc3\xa4\xc3\xa4", 5, "\xc3\xa4\xc3\xa4"},  // ä is two bytes: never half of one
+        {"ab\xe6\x97\xa5\xe6\x9c\xac", 4, "ab"},              // 日 is three bytes
+        {"a\xf0\x9f\x8d\x93", 4, "a"},                        // a strawberry is four
         {"a\xf0\x9f\x8d\x93", 5, "a\xf0\x9f\x8d\x93"},
-        {"bad\xff\xfe" "byte", 24, "badbyte"},
-        {"cut\xe6\x97", 24, "cut"},                                         // a sequence cut short
+        {"bad\xff\xfe"
+         "byte",
+         24, "badbyte"},
+        {"cut\xe6\x97", 24, "cut"},  // a sequence cut short
         {"over\xc0\xaflong", 24, "overlong"},
         {"sur\xed\xa0\x80rogate", 24, "surrogate"},
-        {"two\nlines\tand\x01" "bell\x7f", 24, "two lines andbell"},
+        {"two\nlines\tand\x01"
+         "bell\x7f",
+         24, "two lines andbell"},
         {"trailing\n", 24, "trailing"},
         {"", 24, ""},
     };
@@ -98,10 +102,10 @@ TEST(KitchenJamBook, FetchRefreshesAtMostTwice) {
         int shownRows;
     };
     const std::vector<Case> cases = {
-        {{5}, 0, 10, {}, 5},                                         // enough rows
-        {{1}, 10, 10, {}, 1},                                        // the player's score is current
-        {{1, 4}, 3, 10, {{false, true}}, 4},                         // one refresh helps
-        {{0, 1, 1}, 3, 10, {{false, true}, {false, false}}, 1},      // two refreshes and no more
+        {{5}, 0, 10, {}, 5},                                     // enough rows
+        {{1}, 10, 10, {}, 1},                                    // the player's score is current
+        {{1, 4}, 3, 10, {{false, true}}, 4},                     // one refresh helps
+        {{0, 1, 1}, 3, 10, {{false, true}, {false, false}}, 1},  // two refreshes and no more
         {{0, 0, 0, 9}, 0, 10, {{false, true}, {false, false}}, 0},
     };
     for (const auto& c : cases) {
@@ -146,8 +150,9 @@ TEST(KitchenJamBook, TheJarHintAndItsOffer) {
         std::string current;
         bool reached;
     };
-    for (const Case& c : {Case{150, 60, "90/100", false}, Case{160, 60, "100", true}, Case{0, 0, "0/100", false},
-                          Case{10, 50, "0/100", false}, Case{1234, 0, "1234", true}}) {
+    for (const Case& c :
+         {Case{150, 60, "90/100", false}, Case{160, 60, "100", true}, Case{0, 0, "0/100", false},
+          Case{10, 50, "0/100", false}, Case{1234, 0, "1234", true}}) {
         player->Set("totalJam", c.total);
         player->Set("boughtJam", c.bought);
         const MammaHint h = KitchenJamBook::Hint(data, guids, true, reward);
@@ -171,7 +176,8 @@ TEST(KitchenJamBook, TheJarHintAndItsOffer) {
         << "a definition without a reward";
     EXPECT_TRUE(log.Contains("KitchenInterface: no reward for achievement_100_jars_of_jam, no offer"));
     EXPECT_EQ(KitchenJamBook::Hint(data, Table::Make(), true, reward).rewardCharacter, "") << "no identifier";
-    EXPECT_EQ(KitchenJamBook::Hint(data, Table::Make(), true, reward).current, "100") << "the number still shows";
+    EXPECT_EQ(KitchenJamBook::Hint(data, Table::Make(), true, reward).current, "100")
+        << "the number still shows";
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ struct UpgradeView : KitchenUpgradeView {
     std::string pot;
     int labelUpdates = 0, bannerHides = 0, stops = 0;
     void ShowPayCount(double jam, double emerald) override { counts.emplace_back(jam, emerald); }
-    void PlaySound(const std::string& f, bool loop) override { sounds.push_back(f + (loop ? " looped" : "")); }
+    void PlaySound(const std::string& f, bool loop) override {
+        sounds.push_back(f + (loop ? " looped" : ""));
+    }
     void StopSounds() override { ++stops; }
     void SetCurrentPot(const std::string& p) override { pot = p; }
     void UpdateLabels() override { ++labelUpdates; }
@@ -105,8 +107,9 @@ TEST_F(KitchenUpgradeTest, SmallToMediumPaysEverything) {
     EXPECT_EQ(disk_->GetTable("player")->GetTable("kitchen")->GetText("currentPot"), "medium");
     EXPECT_EQ(view_.pot, "medium");
     EXPECT_EQ(view_.bannerHides, 1);
-    EXPECT_EQ(view_.sounds, (std::vector<std::string>{"data/game/sounds/count-score-menu.mp3 looped",
-                                                      "data/game/sounds/jam.mp3", "data/game/sounds/scale-label.mp3"}));
+    EXPECT_EQ(view_.sounds,
+              (std::vector<std::string>{"data/game/sounds/count-score-menu.mp3 looped",
+                                        "data/game/sounds/jam.mp3", "data/game/sounds/scale-label.mp3"}));
     // The counters count down and never below the price, even when a frame ends past 400 ms.
     ASSERT_FALSE(view_.counts.empty());
     for (const auto& [jam, emerald] : view_.counts) {
@@ -114,7 +117,8 @@ TEST_F(KitchenUpgradeTest, SmallToMediumPaysEverything) {
         EXPECT_GE(emerald, 0);
     }
     EXPECT_EQ(view_.counts.back(), std::make_pair(0.0, 0.0));
-    EXPECT_EQ(view_.counts.front(), std::make_pair(80 - std::floor(80 * 130 / 400.0), 4 - std::floor(4 * 130 / 400.0)));
+    EXPECT_EQ(view_.counts.front(),
+              std::make_pair(80 - std::floor(80 * 130 / 400.0), 4 - std::floor(4 * 130 / 400.0)));
 }
 
 TEST_F(KitchenUpgradeTest, ShortOfThePriceNothingStarts) {

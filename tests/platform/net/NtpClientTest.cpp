@@ -217,7 +217,8 @@ TEST_F(NtpClientTest, TheResponderAnswersEveryWaitingRequest) {
     client_.AddServer("127.0.0.1", server.Port());
     client_.Start();
     client_.Poll();
-    ASSERT_TRUE(PollUntil(client_, [&] { return server.AnswerWaiting({.transmitUnix = 1750000000.75}) > 0; }));
+    ASSERT_TRUE(
+        PollUntil(client_, [&] { return server.AnswerWaiting({.transmitUnix = 1750000000.75}) > 0; }));
     ASSERT_TRUE(PollUntil(client_, [&] { return client_.HasTime(); }));
     EXPECT_EQ(client_.GetTimeNowCache(), 1750000000);
 }
