@@ -323,3 +323,24 @@ TEST_F(HatVideosTest, ADamagedFarTargetIsCutToOneWindow) {
 
 }  // namespace
 }  // namespace Vesk::testing
+
+namespace Vesk::testing {
+namespace {
+
+TEST_F(HatVideosTest, APressWhileAVideoStillPlaysSetsTheTimesButStartsNoSecondVideo) {
+    service_->ScriptNext(platform::RewardedVideo::Outcome::Watched, 40000);
+    Make();
+    ASSERT_TRUE(videos_->PressVideo());
+    FramesUntilGone(HatVideos::kBufferTask, 100, 400);  // the 20 s lock-out ends, the video plays on
+    ASSERT_TRUE(tasks_.Has("ShowingVideo"));
+    const auto calls = service_->Calls().size();
+    ASSERT_TRUE(videos_->PressVideo());
+    EXPECT_EQ(Hat()->GetNumber("targetTime"), std::floor(net_) + 20);
+    EXPECT_EQ(service_->Calls().size(), calls) << "no second video";
+    FramesUntilGone("ShowingVideo");
+    EXPECT_EQ(emeralds_, 1);
+    EXPECT_EQ(Hat()->GetNumber("dailyRolled"), 1);
+}
+
+}  // namespace
+}  // namespace Vesk::testing
