@@ -33,6 +33,10 @@ public:
     }
 
     const std::vector<Step>& Steps() const { return steps_; }
+    void Clear() {
+        steps_.clear();
+        names_.clear();
+    }
     const std::vector<std::string>& Names() const { return names_; }
     // How many times this step (sub-key included when given) was reported.
     int CountOf(const std::string& first, const std::string& second,

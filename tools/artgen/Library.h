@@ -135,5 +135,7 @@ void BuildCharacters(Library& library);
 void BuildProps(Library& library);
 void BuildCataloguePictures(Library& library);
 void BuildTitlePictures(Library& library);
+// The hat and the kitchen (after the props, whose hat skeleton it extends).
+void BuildHatArt(Library& library);
 
 }  // namespace Vesk::art

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildProps(library);
         Vesk::art::BuildCataloguePictures(library);
         Vesk::art::BuildTitlePictures(library);
+        // The hat and the kitchen.
+        Vesk::art::BuildHatArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -319,6 +320,10 @@ double NtpClient::GetNetworkTime() const {
 
 double NtpClient::GetCachedMs() const {
     return haveCache_ ? GetNetworkTimeMs() : 0;
+}
+
+double NtpClient::GetTimeNowCache() const {
+    return std::floor(GetCachedMs() / 1000.0);
 }
 
 void NtpClient::ResetCache() {

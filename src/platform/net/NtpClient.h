@@ -37,6 +37,9 @@ public:
     // The cached network time in ms; 0 until the first answer and after ResetCache until the
     // next one.
     double GetCachedMs() const;
+    // The cached network time in whole seconds, the unit of every saved timer; 0 while no time
+    // is known (offline, or after ResetCache until the next answer).
+    double GetTimeNowCache() const;
     // Forgets the cached time (the monotonic clock may have stood still while the game was in
     // the background) and fetches again.
     void ResetCache();

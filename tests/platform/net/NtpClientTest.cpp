@@ -1,17 +1,11 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "platform/net/LoopbackSntpResponder.h"
 #include "platform/net/NtpClient.h"
 #include "platform/net/TimeServers.h"
 #include "support/TestSupport.h"
@@ -19,82 +13,7 @@
 namespace Vesk::platform {
 namespace {
 
-constexpr double kNtpToUnix = 2208988800.0;
-
-std::uint64_t UnixToNtp(double unixSeconds) {
-    const double ntp = unixSeconds + kNtpToUnix;
-    const auto s = static_cast<std::uint64_t>(ntp);
-    const auto f = static_cast<std::uint64_t>((ntp - static_cast<double>(s)) * 4294967296.0);
-    return (s << 32) | f;
-}
-
-void PutU64(unsigned char* p, std::uint64_t v) {
-    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xff);
-}
-
-// A UDP socket on 127.0.0.1 with an ephemeral port: answers SNTP requests the way a test wants,
-// or stays silent.
-class LoopbackResponder {
-public:
-    LoopbackResponder() {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-        socklen_t len = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-    }
-    ~LoopbackResponder() { Close(); }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    std::uint16_t Port() const { return port_; }
-
-    // Waits (up to `waitMs`) for one request; false when none came.
-    bool Receive(int waitMs = 2000) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, waitMs) != 1) return false;
-        unsigned char buf[512];
-        peerLen_ = sizeof peer_;
-        const ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&peer_), &peerLen_);
-        if (n != 48) return false;
-        request_.assign(buf, buf + n);
-        return true;
-    }
-
-    struct Reply {
-        int leap = 0, version = 4, mode = 4, stratum = 2;
-        bool wrongOrigin = false;
-        std::size_t size = 48;
-        double receiveUnix = 1700000000.25;
-        double transmitUnix = 1700000000.25;
-    };
-
-    // Answers the last request.
-    void Send(const Reply& r) {
-        std::vector<unsigned char> p(std::max<std::size_t>(r.size, 48), 0);
-        p[0] = static_cast<unsigned char>((r.leap << 6) | (r.version << 3) | r.mode);
-        p[1] = static_cast<unsigned char>(r.stratum);
-        std::memcpy(&p[24], &request_[40], 8);  // origin = the request's transmit time
-        if (r.wrongOrigin) p[31] ^= 0x01;
-        PutU64(&p[32], UnixToNtp(r.receiveUnix));
-        PutU64(&p[40], UnixToNtp(r.transmitUnix));
-        ::sendto(fd_, p.data(), r.size, 0, reinterpret_cast<sockaddr*>(&peer_), peerLen_);
-    }
-
-    const std::vector<unsigned char>& Request() const { return request_; }
-
-private:
-    int fd_ = -1;
-    std::uint16_t port_ = 0;
-    sockaddr_storage peer_{};
-    socklen_t peerLen_ = 0;
-    std::vector<unsigned char> request_;
-};
+using LoopbackResponder = LoopbackSntpResponder;
 
 // Polls the client until `done` holds; loopback datagrams arrive at once, but not necessarily
 // before the very next call.
@@ -257,6 +176,51 @@ TEST_F(NtpClientTest, AllServersFailingStartsOverLater) {
     EXPECT_TRUE(silent.Receive());
     silent.Send({});
     ASSERT_TRUE(PollUntil(client_, [&] { return client_.HasTime(); }));
+}
+
+TEST_F(NtpClientTest, OfflineTheCachedTimeIsZero) {
+    LoopbackResponder silent;
+    client_.SetTimeoutMs(1000);
+    client_.SetRetryMs(5000);
+    client_.AddServer("127.0.0.1", silent.Port());
+    client_.Start();
+    // However long nobody answers, the game reads 0: no time known.
+    for (int i = 0; i < 20; ++i) {
+        client_.Poll();
+        silent.Receive(0);
+        nowMs_ += 500;
+        EXPECT_EQ(client_.GetTimeNowCache(), 0);
+        EXPECT_EQ(client_.GetCachedMs(), 0);
+    }
+    EXPECT_TRUE(log_.Contains("NTP: no time server answered"));
+
+    // Once it answers: whole seconds, carried on by the monotonic clock.
+    client_.Start();
+    ASSERT_TRUE(PollUntil(client_, [&] {
+        silent.AnswerWaiting({});
+        return client_.HasTime();
+    }));
+    EXPECT_EQ(client_.GetTimeNowCache(), 1700000000);
+    nowMs_ += 2800;
+    EXPECT_EQ(client_.GetTimeNowCache(), 1700000003);
+
+    // Back from the background the cache is forgotten until the next answer.
+    client_.ResetCache();
+    EXPECT_EQ(client_.GetTimeNowCache(), 0);
+    EXPECT_GT(client_.GetNetworkTime(), 0);
+}
+
+TEST_F(NtpClientTest, TheResponderAnswersEveryWaitingRequest) {
+    LoopbackResponder server;
+    ASSERT_TRUE(server.Ok());
+    EXPECT_EQ(server.AnswerWaiting({}), 0);
+    client_.AddServer("127.0.0.1", server.Port());
+    client_.Start();
+    client_.Poll();
+    ASSERT_TRUE(
+        PollUntil(client_, [&] { return server.AnswerWaiting({.transmitUnix = 1750000000.75}) > 0; }));
+    ASSERT_TRUE(PollUntil(client_, [&] { return client_.HasTime(); }));
+    EXPECT_EQ(client_.GetTimeNowCache(), 1750000000);
 }
 
 TEST_F(NtpClientTest, NoServersIsALoggedNoOp) {
