@@ -419,6 +419,7 @@ void PlayState::StartResults() {
 }
 
 PlayState::~PlayState() {
+    if (Vesk::TrackScripts::RaceRandom() == &random_) Vesk::TrackScripts::SetRaceRandom(nullptr);
     tasks_.Clear();
     gateTasks_.Clear();
     if (Vesk::EventDispatcher* dispatcher = Vesk::Services().dispatcher)
@@ -505,6 +506,8 @@ void PlayState::Screen(const std::string& suffix) const {
 
 void PlayState::Start() {
     Log("RACE: start " + def_.gameType);
+    // The track script's random schedules come from this race's seeded generator.
+    Vesk::TrackScripts::SetRaceRandom(&random_);
     Screen("PreRace");
     // The player walks to the top place of the entrance stack: the start line.
     player_->WalkTo(entityXStack_.back(), 2000);
@@ -526,6 +529,7 @@ void PlayState::Start() {
 }
 
 void PlayState::Stop() {
+    if (Vesk::TrackScripts::RaceRandom() == &random_) Vesk::TrackScripts::SetRaceRandom(nullptr);
     tasks_.Clear();
     gateTasks_.Clear();
     if (Vesk::Audio* audio = Sound()) {
@@ -545,6 +549,7 @@ void PlayState::Pause() {
     Log("RACE: paused");
 }
 void PlayState::Resume() {
+    Vesk::TrackScripts::SetRaceRandom(&random_);
     if (Vesk::Audio* audio = Sound()) audio->ResumeMusic();
     if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
     Log("RACE: resumed");

@@ -7,6 +7,9 @@
 #include "game/Globals.h"
 #include "game/tracks/Beach/Track1/Track1Script.h"
 #include "game/tracks/Beach/Track2/Track2Script.h"
+#include "game/tracks/scripts/BeachTrack4Script.h"
+#include "game/tracks/scripts/RecipeScript.h"
+#include "game/tracks/scripts/ScriptRecipes.h"
 #include "platform/Log.h"
 
 namespace Vesk {
@@ -23,12 +26,24 @@ struct Registry {
     std::map<std::string, Module> modules;
     std::shared_ptr<TrackScript> current;
     std::string currentName;
+    std::mt19937* raceRandom = nullptr;
 };
+
+ScriptNeeds BeachNeeds() {
+    ScriptNeeds needs;
+    needs.layers = {"Gameplay", "Waves1", "Waves2", "Waves3"};
+    return needs;
+}
 
 // The modules shipped with the game; each track folder with a script adds its line here.
 void RegisterBuiltIns(Registry& registry) {
     registry.modules["tracks.Beach.Track1.script"].factory = &Track1Script::Make;
     registry.modules["tracks.Beach.Track2.script"].factory = &Track2Script::Make;
+    registry.modules["tracks.Beach.Track4.script"].factory = &BeachTrack4Script::Make;
+    for (const auto& [name, recipe] : ScriptRecipes::All())
+        registry.modules[name].factory = [name, recipe] {
+            return std::make_unique<RecipeScript>(name, recipe);
+        };
 }
 
 Registry& TheRegistry() {
@@ -119,6 +134,31 @@ void TrackScripts::Forget(const std::string& moduleName) {
     if (it == r.modules.end()) return;
     if (r.current == it->second.instance) SetCurrent("", nullptr);
     r.modules.erase(it);
+}
+
+void TrackScripts::Unload(const std::string& moduleName) {
+    Registry& r = TheRegistry();
+    auto it = r.modules.find(moduleName);
+    if (it == r.modules.end()) return;
+    if (r.current == it->second.instance) SetCurrent("", nullptr);
+    it->second.instance.reset();
+    it->second.topLevelRuns = 0;
+}
+
+std::optional<ScriptNeeds> TrackScripts::Needs(const std::string& moduleName) {
+    if (moduleName == "tracks.Beach.Track1.script" || moduleName == "tracks.Beach.Track2.script" ||
+        moduleName == "tracks.Beach.Track4.script")
+        return BeachNeeds();
+    if (auto recipe = ScriptRecipes::Find(moduleName)) return RecipeScript::NeedsOf(*recipe);
+    return std::nullopt;
+}
+
+void TrackScripts::SetRaceRandom(std::mt19937* random) {
+    TheRegistry().raceRandom = random;
+}
+
+std::mt19937* TrackScripts::RaceRandom() {
+    return TheRegistry().raceRandom;
 }
 
 }  // namespace Vesk

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/core/TaskTable.h"
+#include "game/tracks/scripts/ScriptRecipe.h"
 #include "game/ui/Node.h"
 #include "platform/physics/PhysicsContact.h"
 
@@ -62,6 +65,18 @@ public:
     static std::vector<std::string> Names();
     // Drops a module and its instance (tests).
     static void Forget(const std::string& moduleName);
+    // Drops a module's instance but keeps the module: its top level runs again on the next Load,
+    // as in a new run of the game (tests).
+    static void Unload(const std::string& moduleName);
+
+    // What a built-in module looks up in its track (layers, gameplay nodes, identifiers); empty
+    // for a module that is not built in.
+    static std::optional<ScriptNeeds> Needs(const std::string& moduleName);
+
+    // The running race's seeded generator, which scripts draw their random schedules from (so a
+    // seeded race is repeatable); null while no race runs.
+    static void SetRaceRandom(std::mt19937* random);
+    static std::mt19937* RaceRandom();
 };
 
 }  // namespace Vesk
