@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "ScriptTestSupport.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "support/RecordingAchievementManager.h"
 #include "game/raceui/UnlockBanner.h"
 #include "game/save/DataTable.h"
 #include "game/ui/Label.h"
@@ -37,12 +37,15 @@ protected:
         ScriptTest::SetUp();
         analytics_ = std::make_shared<platform::AnalyticsRecorder>();
         platform::SetAnalytics(analytics_);
-        G().achievements = std::make_unique<AchievementManagerStandIn>();
+        auto recorder = std::make_unique<testing::RecordingAchievementManager>();
+        recorder_ = recorder.get();
+        G().achievements = std::move(recorder);
         G().achievementManagerIsPlaceholder = false;
         G().global->Set("world",
                         Table::Make({{"ingredients", Table::Make({{"file", "ingredients/Isle.png"}})}}));
         interface_ = std::make_shared<FakeInterface>();
     }
+    testing::RecordingAchievementManager* recorder_ = nullptr;
     void TearDown() override {
         G().achievements.reset();
         platform::SetAnalytics(nullptr);
@@ -144,8 +147,8 @@ TEST_F(TentPartTest, FirstTouchStoresThePartOnceAndAnnouncesIt) {
         EXPECT_DOUBLE_EQ(shown.x, part.cell.x);
         EXPECT_DOUBLE_EQ(shown.y, part.cell.y);
         EXPECT_TRUE(tasks_.Has(UnlockBanner::kTentTask));
-        EXPECT_EQ(G().achievements->Names().size(), static_cast<std::size_t>(&part - kParts + 1));
-        EXPECT_EQ(G().achievements->Names().back(), "achievement_collect_tent");
+        EXPECT_EQ(recorder_->Names().size(), static_cast<std::size_t>(&part - kParts + 1));
+        EXPECT_EQ(recorder_->Names().back(), "achievement_collect_tent");
         EXPECT_EQ(Events().size(), static_cast<std::size_t>(&part - kParts + 1));
         EXPECT_EQ(Events().back(), std::string("GamePlay/CollectedTentPart/") + part.identifier);
         EXPECT_EQ(PlayedCount("data/game/sounds/achievement.mp3"), static_cast<int>(&part - kParts + 1));
@@ -201,7 +204,7 @@ TEST_F(TentPartTest, PartCollectedInAnEarlierRaceIsWorthTenIngredients) {
         EXPECT_EQ(interface_->baskets, (std::vector<long long>{before + 10}));
         EXPECT_FALSE(Banner());
         EXPECT_EQ(Events().size(), 1u);
-        EXPECT_EQ(G().achievements->Names().size(), 1u);
+        EXPECT_EQ(recorder_->Names().size(), 1u);
         EXPECT_EQ(SaveDataWriteCount(), writes);
         EXPECT_EQ(PlayedCount("data/game/sounds/achievement.mp3"), race);
         Frames(*track, 80);
@@ -217,7 +220,7 @@ TEST_F(TentPartTest, WhileTheAchievementManagerIsAPlaceholderNoStepIsTaken) {
     EXPECT_TRUE(G().data->GetTable("guids")->GetTable("tentParts")->GetBool("guid_tentPart2"));
     EXPECT_TRUE(Banner());
     EXPECT_EQ(Events().size(), 1u);
-    EXPECT_TRUE(G().achievements->Names().empty());
+    EXPECT_TRUE(recorder_->Names().empty());
 }
 
 TEST_F(TentPartTest, SensorAndBallInOneStepPickItUpOnceAndTheShapeStays) {
@@ -246,7 +249,7 @@ TEST_F(TentPartTest, SensorAndBallInOneStepPickItUpOnceAndTheShapeStays) {
     world_->Step(0.025);
     Frames(*track, 1);
     EXPECT_EQ(Events().size(), 1u);
-    EXPECT_EQ(G().achievements->Names().size(), 1u);
+    EXPECT_EQ(recorder_->Names().size(), 1u);
     EXPECT_EQ(PlayedCount("data/game/sounds/achievement.mp3"), 1);
     // The shape reports nothing more in this race.
     const int after = begins;

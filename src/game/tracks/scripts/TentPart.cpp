@@ -6,7 +6,7 @@
 #include "game/Globals.h"
 #include "game/physics/Physics.h"
 #include "game/physics/ShapeKind.h"
-#include "game/progression/AchievementManagerStandIn.h"
+#include "game/progression/AchievementManager.h"
 #include "game/race/Player.h"
 #include "game/raceui/UnlockBanner.h"
 #include "game/save/DataTable.h"
