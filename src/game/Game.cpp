@@ -25,7 +25,7 @@
 #include "game/Globals.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/progression/AchievementManagerStandIn.h"
 #include "game/save/DataTable.h"
 #include "game/save/SaveWriteHold.h"
@@ -233,7 +233,6 @@ void Load() {
         };
         g.rewardedVideo = std::make_unique<platform::RewardedVideo>();
         g.ads = std::make_unique<AdManager>(*g.rewardedVideo, *g.audio, Translate);
-        g.leaderboards = std::make_unique<LeaderboardStandIn>(Translate);
         g.achievements = std::make_unique<AchievementManagerStandIn>();
 
         // Point (0, 0) of every state is the bottom-left corner of the visible screen.
@@ -308,6 +307,7 @@ void Update() {
         cop->Child("Update")->Start("coroutines");
     }
     if (g.ntpClient) g.ntpClient->Poll();
+    if (g.gssService) g.gssService->Update();
     if (g.rewardedVideo) g.rewardedVideo->Update(Delta());
     g.updateCoroutines.ResumeAll();
     if (cop) {

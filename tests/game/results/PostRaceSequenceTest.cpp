@@ -1,5 +1,4 @@
 #include "ResultsTestSupport.h"
-#include "game/online/LeaderboardStandIn.h"
 #include "game/progression/AchievementManagerStandIn.h"
 #include "game/results/PostRaceRecordsBoard.h"
 #include "game/results/PostRaceSequence.h"
