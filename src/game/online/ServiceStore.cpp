@@ -157,17 +157,13 @@ bool ServiceStore::Read(const std::string& path, ServiceStore& out) {
 
 bool ServiceStore::Write(const std::string& path, const ServiceStore& store) {
     const std::string full = Path(path);
-    // Only a good file may become the backup: a damaged one would push the last good copy out.
-    ServiceStore previous;
-    std::string why;
-    if (ReadOne(full, previous, why) == Outcome::Read) {
-        std::string bytes;
-        if (platform::ReadFile(full, bytes, kMaxFileBytes)) platform::WriteFileAtomic(full + ".bak", bytes);
-    }
-    if (!platform::WriteFileAtomic(full, ToXml(store))) {
+    const std::string text = ToXml(store);
+    if (!platform::WriteFileAtomic(full, text)) {
         Log("GameService: " + path + " could not be written");
         return false;
     }
+    // A second whole copy: should the file be damaged from outside, every board is still in it.
+    if (!platform::WriteFileAtomic(full + ".bak", text)) Log("GameService: " + path + ".bak could not be written");
     return true;
 }
 

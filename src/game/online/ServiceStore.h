@@ -32,12 +32,11 @@ struct ServiceStore {
 
     // Reads the file at `path` (":" names the save folder). A missing file is an empty store. A
     // damaged file (too large, not well-formed, another root) is refused with a logged line and
-    // kept aside as "<path>.damaged"; the previous good copy "<path>.bak" is read instead. A bad
+    // kept aside as "<path>.damaged"; the copy "<path>.bak" of the last write is read instead. A bad
     // board or entry is refused with a logged line and the others are kept. False when the main
     // file had to be refused.
     static bool Read(const std::string& path, ServiceStore& out);
-    // Writes the whole store atomically; the previous file, when it reads well, becomes
-    // "<path>.bak" first.
+    // Writes the whole store atomically, then the same again as "<path>.bak".
     static bool Write(const std::string& path, const ServiceStore& store);
 };
 
