@@ -25,7 +25,7 @@
 #include "game/Globals.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/progression/AchievementManager.h"
 #include "game/progression/GameServiceAchievements.h"
 #include "game/save/DataTable.h"
@@ -234,7 +234,6 @@ void Load() {
         };
         g.rewardedVideo = std::make_unique<platform::RewardedVideo>();
         g.ads = std::make_unique<AdManager>(*g.rewardedVideo, *g.audio, Translate);
-        g.leaderboards = std::make_unique<LeaderboardStandIn>(Translate);
         {
             AchievementManagerDef def;
             def.achievementsFile = "data/game/achievements.xml";
@@ -319,6 +318,7 @@ void Update() {
         cop->Child("Update")->Start("coroutines");
     }
     if (g.ntpClient) g.ntpClient->Poll();
+    if (g.gssService) g.gssService->Update();
     if (g.rewardedVideo) g.rewardedVideo->Update(Delta());
     g.updateCoroutines.ResumeAll();
     if (cop) {

@@ -9,7 +9,7 @@
 #include "engine/view/View.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/progression/AchievementManager.h"
 #include "game/ui/Label.h"
 #include "platform/audio/AudioEngine.h"

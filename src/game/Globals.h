@@ -18,10 +18,9 @@ class Audio;
 class EventDispatcher;
 class ShaderCache;
 class AdManager;
-class LeaderboardStandIn;
 class AchievementManager;
 class Label;
-class GameServiceStandIn;
+class GameSharingService;
 namespace platform {
 class Renderer;
 class Window;
@@ -52,10 +51,9 @@ struct Globals {
     std::unique_ptr<platform::Renderer> renderer;
     std::unique_ptr<ShaderCache> shaders;
     // Stand-ins of the phone's services until the real ones are plugged in: rewarded videos with
-    // scripted outcomes, a signed-out leaderboard service.
+    // scripted outcomes, a signed-out game service.
     std::unique_ptr<platform::RewardedVideo> rewardedVideo;
     std::unique_ptr<AdManager> ads;
-    std::unique_ptr<LeaderboardStandIn> leaderboards;
     // The achievement manager; counts only once the sync has made its records.
     std::unique_ptr<AchievementManager> achievements;
     // Development versions: the frame statistics shown over every screen.
@@ -63,8 +61,9 @@ struct Globals {
     // Hold `true` until the start-up state puts the real services in place.
     bool achievementManagerIsPlaceholder = true;
     bool gssServiceIsPlaceholder = true;
-    // The game-service object, made once by the start-up state's first frame.
-    std::shared_ptr<GameServiceStandIn> gssService;
+    // The game-service layer (sign-in, achievements, boards, rooms), made by the start-up state's
+    // first frame.
+    std::shared_ptr<GameSharingService> gssService;
     // The cheat mode: every track unlocked while it is on; never saved.
     bool godMode = false;
     // Network time is fetched only when servers are configured (headless runs stay offline).

@@ -6,26 +6,25 @@
 
 namespace Vesk {
 
-class GameServiceStandIn;
+class GameSharingService;
 
-// The achievement side of today's game-service object. That service signs nobody in, so there is
-// never a list, no achievement has a service id and every unlock is answered false; the sync keeps
-// the unlocks on the device and sends them once a real service answers.
+// The achievement side of the game-service layer, as the achievement sync asks for it.
 class GameServiceAchievements : public AchievementService {
 public:
-    // `service` gives the game-service object, or null while it is not in place.
-    explicit GameServiceAchievements(std::function<GameServiceStandIn*()> service);
+    // `service` gives the game-service layer, or null while it is not in place.
+    explicit GameServiceAchievements(std::function<GameSharingService*()> service);
 
     bool SignedIn() const override;
-    void FetchAchievements() override {}
-    int FetchingAchievements() const override { return 0; }
-    TablePtr GetAchievements() const override { return nullptr; }
-    std::optional<std::string> GetAchievementId(const std::string&) const override { return std::nullopt; }
+    void FetchAchievements() override;
+    int FetchingAchievements() const override;
+    TablePtr GetAchievements() const override;
+    std::optional<std::string> GetAchievementId(const std::string& guid) const override;
     bool UnlockAchievementByGuid(const std::string& guid) override;
     void ShowAchievements() override;
 
 private:
-    std::function<GameServiceStandIn*()> service_;
+    std::function<GameSharingService*()> service_;
+    GameSharingService* Service() const { return service_ ? service_() : nullptr; }
 };
 
 }  // namespace Vesk

@@ -7,7 +7,7 @@
 #include "engine/core/Error.h"
 #include "engine/core/Frame.h"
 #include "engine/system/Util.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/progression/AchievementManager.h"
 #include "game/save/DataTable.h"
 #include "platform/Log.h"

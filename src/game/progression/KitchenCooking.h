@@ -13,7 +13,7 @@
 namespace Vesk {
 
 class AchievementManager;
-class LeaderboardStandIn;
+class GameSharingService;
 
 // The kitchen's cooking: ingredients go into the pot, every 100 make a jar, and the jars come out
 // one by one over a count-down. The batch's start and end are saved in network time, so cooking
@@ -26,7 +26,7 @@ public:
         TablePtr guids;                                            // GUIDS (for the most-jam board)
         TaskTable* tasks = nullptr;                                // the hub's task table (required)
         KitchenView* view = nullptr;                               // null: nothing shown
-        LeaderboardStandIn* leaderboards = nullptr;                // null: no scores sent
+        GameSharingService* leaderboards = nullptr;                // null: no scores sent
         AchievementManager* achievements = nullptr;         // null: not built yet, no jar steps
         std::function<double()> networkTime;                       // seconds; 0: not known (required)
         std::function<double()> monotonicMs;                       // empty: the platform's monotonic clock

@@ -7,7 +7,7 @@
 #include "engine/tween/Transition.h"
 #include "game/Globals.h"
 #include "game/audio/Audio.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/physics/Physics.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"

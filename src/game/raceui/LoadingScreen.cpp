@@ -11,7 +11,7 @@
 #include "engine/tween/NodeAnimations.h"
 #include "game/Globals.h"
 #include "game/adverts/AdManager.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/save/DataTable.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
@@ -355,7 +355,7 @@ void LoadingScreen::SetStartPlayStateCoRoutine(const std::string& gameType, std:
 
 Task LoadingScreen::StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name,
                               std::string gameType, std::vector<PlayerEntry> players, bool reload,
-                              RaceLauncher launcher, GameServiceStandIn* service) {
+                              RaceLauncher launcher, GameSharingService* service) {
     // A quick game polls the service while it waits, so a match that cannot be made is seen to fail.
     const bool quick = gameType == "quick" && service;
     // The frame the task first runs in counts.

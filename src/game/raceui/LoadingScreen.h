@@ -17,7 +17,7 @@
 namespace Vesk {
 
 class AdManager;
-class GameServiceStandIn;
+class GameSharingService;
 namespace platform {
 class Analytics;
 }
@@ -29,7 +29,7 @@ struct LoadingScreenServices {
     std::vector<std::shared_ptr<const CharacterData>> characters;  // the character catalogue
     platform::Analytics* analytics = nullptr;
     AdManager* ads = nullptr;
-    GameServiceStandIn* gameService = nullptr;
+    GameSharingService* gameService = nullptr;
     std::function<void()> saveData;       // writes the whole save data
     std::function<double()> wallSeconds;  // the wall clock in whole seconds
     std::string characterButtonsPath = ButtonLibrary::kCharacterButtons;
@@ -104,7 +104,7 @@ private:
 
     static Task StartTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string name,
                           std::string gameType, std::vector<PlayerEntry> players, bool reload,
-                          RaceLauncher launcher, GameServiceStandIn* service);
+                          RaceLauncher launcher, GameSharingService* service);
     static Task GateTask(std::weak_ptr<LoadingScreen> weak, TaskTable* tasks, std::string gameType,
                          double startTime);
 

@@ -30,8 +30,7 @@ bool NoTime(const std::string& t) {
 PostRaceRecordsBoard::PostRaceRecordsBoard(RecordsBoardParams params)
     : params_(std::make_shared<RecordsBoardParams>(std::move(params))) {
     if (!params_->service) throw Error("PostRaceRecordsBoard is missing required parameter `service`");
-    texts_ = {Translate("2lscmy"), Translate("rjsbts"), Translate("xk87ea"),
-              Translate(LeaderboardStandIn::kNoTableKey)};
+    texts_ = {Translate("2lscmy"), Translate("rjsbts"), Translate("xk87ea"), Translate("mpnfjh")};
 }
 
 void PostRaceRecordsBoard::UpdatePublicRecords(TaskTable& tasks, const std::string& playerTime,
@@ -41,7 +40,7 @@ void PostRaceRecordsBoard::UpdatePublicRecords(TaskTable& tasks, const std::stri
 }
 
 void PostRaceRecordsBoard::OnRecordsPressed(TaskTable& tasks, const std::string& playerTime) {
-    if (params_->service->IsSignedIn()) {
+    if (params_->service->SignedIn()) {
         Screen(params_->data, "GoogleUiLeaderboards");
         params_->service->ShowLeaderboardByTrackGuid(params_->guid);
     } else {
@@ -54,7 +53,7 @@ void PostRaceRecordsBoard::OnRecordsPressed(TaskTable& tasks, const std::string&
 
 Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, Texts texts, TaskTable* tasks,
                                    std::string p, bool shareAllowed) {
-    LeaderboardStandIn& service = *params->service;
+    GameSharingService& service = *params->service;
     auto screen = [&params] { return params->exitScreen.lock(); };
     auto label = [&](const std::string& id) { return screen() ? screen()->GetLabelByName(id) : nullptr; };
     auto set = [&](const std::string& id, const std::string& text) {
@@ -80,7 +79,7 @@ Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, T
     // A sign-in under way is waited for, but not for ever.
     for (;;) {
         tick();
-        if ((elapsed >= 500 && !service.IsAuthorizing()) || timedOut) break;
+        if ((elapsed >= 500 && !service.Authorizing()) || timedOut) break;
         co_await Yield();
     }
     while (tasks->Has(params->savingTaskName) && !timedOut) {
@@ -123,7 +122,7 @@ Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, T
         }
         if (!service.IsLeaderboardUpdatingByTrackGuid(params->guid).value_or(false)) {
             t = service.GetLeaderboardByTrackGuid(params->guid, 5, "public");
-            bool better = Util::GetSmallerTimeString(p, t.currentTime) == p;
+            bool better = Util::GetSmallerTimeString(p, t.currentGpgs.time) == p;
             if (reloads == 0 && (t.rows.size() <= 1 || better)) {
                 service.UpdateLeaderboardByTrackGuid(params->guid, false, true);
                 reloads = 1;
@@ -140,9 +139,10 @@ Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, T
 
     if (auto i = indicator()) i->SetVisible(false);
     set("text-label", t.label);
-    if (!NoTime(t.currentTime) && Util::GetSmallerTimeString(t.currentTime, r) == t.currentTime) {
-        r = t.currentTime;
-        rs = t.currentScore;
+    if (!NoTime(t.currentGpgs.time) &&
+        Util::GetSmallerTimeString(t.currentGpgs.time, r) == t.currentGpgs.time) {
+        r = t.currentGpgs.time;
+        rs = t.currentGpgs.score;
     }
     for (int i = 1; i <= 5; ++i) {
         std::string n = std::to_string(i);
@@ -151,19 +151,19 @@ Task PostRaceRecordsBoard::Refresh(std::shared_ptr<RecordsBoardParams> params, T
         set("holder-time" + n, has ? t.rows[i - 1].time : "");
         set("holder-score" + n, has ? t.rows[i - 1].score : "");
         platform::Color color =
-            has && i == t.currentRank ? PostRaceExitScreen::kHighlight : PostRaceExitScreen::kRowColor;
+            has && i == t.currentGpgs.rank ? PostRaceExitScreen::kHighlight : PostRaceExitScreen::kRowColor;
         for (const char* id : {"record-holder", "holder-time", "holder-score"})
             if (auto l = label(id + n)) l->SetTextColor(color);
     }
     if (r != "00:00:00" && !r.empty()) {
-        set("you", (t.currentRank > 0 ? std::to_string(t.currentRank) + ". " : "") + texts.you);
+        set("you", (t.currentGpgs.rank > 0 ? std::to_string(t.currentGpgs.rank) + ". " : "") + texts.you);
         set("your-time", r);
         set("your-score", rs);
     }
     if (!t.rows.empty()) {
         show("empty-score-table", false);
     } else {
-        if (!service.IsSignedIn()) {
+        if (!service.SignedIn()) {
             show("login", true);
             set("empty-score-table", texts.notSignedIn);
         } else {

@@ -8,7 +8,7 @@
 #include "engine/core/Task.h"
 #include "engine/core/TaskTable.h"
 #include "engine/core/Value.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 
 namespace Vesk {
 
@@ -16,7 +16,7 @@ class PostRaceExitScreen;
 
 struct RecordsBoardParams {
     std::weak_ptr<PostRaceExitScreen> exitScreen;  // the board's labels live there
-    LeaderboardStandIn* service = nullptr;         // required
+    GameSharingService* service = nullptr;         // required
     TablePtr data;                                 // the save data (`player.noJamBonusRuns`, tutorials)
     std::string areaUid, trackUid;                 // the selected track
     std::string guid;                              // its identifier guid; "" when GUIDS has none

@@ -5,7 +5,7 @@
 #include "engine/core/Frame.h"
 #include "game/Globals.h"
 #include "game/adverts/AdManager.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/raceui/ItemPopup.h"
 #include "game/results/PostRaceRecordsBoard.h"
 #include "game/results/PostRaceSequence.h"

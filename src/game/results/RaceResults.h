@@ -19,7 +19,7 @@
 namespace Vesk {
 class AchievementManager;
 class AdManager;
-class LeaderboardStandIn;
+class GameSharingService;
 class Node;
 class PostRaceRecordsBoard;
 class PostRaceSequence;
@@ -58,7 +58,7 @@ public:
         std::shared_ptr<RunStore> runStore;
         RunSaveSettings runSaveSettings;
         AchievementManager* achievements = nullptr;
-        LeaderboardStandIn* leaderboards = nullptr;  // null: no records board
+        GameSharingService* leaderboards = nullptr;  // null: no records board
         AdManager* ads = nullptr;                    // null: no video offer
         // exit, rematch and next come from the race state; share and records are the results'.
         PostRaceActions actions;

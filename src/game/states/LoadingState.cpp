@@ -16,7 +16,7 @@
 #include "game/audio/Audio.h"
 #include "game/menus/MenuRace.h"
 #include "game/menus/UpdateInterface.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/race/SingleRace.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/save/DataTable.h"
@@ -47,7 +47,13 @@ double MonotonicSeconds() {
 }
 
 LoadingStateDef WithDefaults(LoadingStateDef def) {
-    if (!def.makeGameService) def.makeGameService = [] { return std::make_shared<GameServiceStandIn>(); };
+    if (!def.makeGameService)
+        def.makeGameService = [] {
+            GameSharingServiceDef gss;
+            gss.achievementsXml = "data/game/res/gss/achievements.xml";
+            gss.leaderboardsXml = "data/game/res/gss/leaderboards.xml";
+            return std::make_shared<GameSharingService>(gss);
+        };
     if (!def.storeVersion) def.storeVersion = [] { return platform::GetWebTools().GetStoreVersion(); };
     if (!def.clockSeconds) def.clockSeconds = MonotonicSeconds;
     if (!def.isIos) def.isIos = [] { return EngineAccess::IsIos(); };
@@ -199,21 +205,11 @@ Task LoadingState::SignInTask(LoadingState* self) {
     Globals& g = G();
     Log("gssService:SignIn()");
     if (g.gssService) {
-        self->tasks_.Start(kAuthorizeTask, AuthorizeTask(g.gssService, &self->tasks_));
-        self->initGssCouroutineName_ = kAuthorizeTask;
+        g.gssService->SignIn();
+        self->initGssCouroutineName_ = g.gssService->Initialize(self->tasks_, false, true);
     }
     self->tasks_.Remove(kSignInTask);
     co_return;
-}
-
-Task LoadingState::AuthorizeTask(std::weak_ptr<GameServiceStandIn> weak, TaskTable* tasks) {
-    for (;;) {
-        auto service = weak.lock();
-        if (!service || !service->Authorizing()) break;
-        co_await Yield();
-    }
-    if (auto service = weak.lock(); service && service->SignedIn()) Log("LoadingState: signed in");
-    tasks->Remove(kAuthorizeTask);
 }
 
 void LoadingState::FirstPass() {

@@ -11,7 +11,7 @@
 #include "game/ui/Node.h"
 
 namespace Vesk {
-class GameServiceStandIn;
+class GameSharingService;
 class LoadingScreen;
 class UpdateInterface;
 }  // namespace Vesk
@@ -20,8 +20,8 @@ namespace states {
 
 // What the start-up state reads from outside; the defaults are the game's own, tests give their own.
 struct LoadingStateDef {
-    // The game-service object, made on the first frame (the stand-in by default).
-    std::function<std::shared_ptr<Vesk::GameServiceStandIn>()> makeGameService;
+    // The game-service object, made on the first frame (the game's own by default).
+    std::function<std::shared_ptr<Vesk::GameSharingService>()> makeGameService;
     // The store's version text of the game (the web tools by default).
     Vesk::Util::StoreVersionSource storeVersion;
     // A monotonic clock in whole seconds: the leave waits 3 s of it, whatever the wall clock does.
@@ -38,7 +38,6 @@ struct LoadingStateDef {
 class LoadingState : public Vesk::GameState {
 public:
     static constexpr const char* kSignInTask = "gssService:SignIn()";
-    static constexpr const char* kAuthorizeTask = "CreateGpgsLeaderboardsUpdateCoroutine";
 
     // Raises when the world catalogue or the character list is missing or empty: later screens
     // need a world and the character "fennoktroll".
@@ -73,7 +72,6 @@ private:
     void AddSplash();
     bool StartDevelopmentRace();
     static Vesk::Task SignInTask(LoadingState* self);
-    static Vesk::Task AuthorizeTask(std::weak_ptr<Vesk::GameServiceStandIn> service, Vesk::TaskTable* tasks);
     static Vesk::Task HideUpdateInterfaceTask(LoadingState* self);
     static Vesk::Task ChangeTask(LoadingState* self);
 

@@ -19,7 +19,8 @@
 #include "game/Globals.h"
 #include "game/audio/Audio.h"
 #include "game/menus/UpdateInterface.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
+#include "game/online/ScoreMetadata.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
 #include "game/race/EnemyRunner.h"
@@ -377,7 +378,7 @@ void PlayState::MakeResults() {
     r.runStore = def_.runStore;
     r.runSaveSettings = def_.runSaveSettings;
     r.achievements = g.achievements.get();
-    r.leaderboards = g.leaderboards.get();
+    r.leaderboards = g.gssService.get();
     r.ads = g.ads.get();
     r.actions.exit = [this] { ButtonAction(2); };
     r.actions.rematch = [this] { ButtonAction(3); };
@@ -1171,9 +1172,10 @@ void PlayState::Finish() {
         LineUp(*player_);
     player_->SetGpgsFinished();
     // The time goes to the track's leaderboard, tagged with the player's name and ingredients.
-    if (g.leaderboards && !trackGuid.empty())
-        g.leaderboards->SubmitScoreByTrackGuid(trackGuid, std::round(time),
-                                               player_->GetName() + "~" + std::to_string(score));
+    if (g.gssService && !trackGuid.empty())
+        g.gssService->SubmitScoreByTrackGuid(
+            trackGuid, std::round(time),
+            Vesk::ScoreMetadata::Compose(player_->GetName(), std::to_string(score)));
     if (!IsPauseVisible()) Screen("PostRace");
 }
 

@@ -11,7 +11,7 @@
 #include "game/audio/Audio.h"
 #include "game/menus/GodMode.h"
 #include "game/menus/MenuRace.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/save/DataTable.h"
 #include "game/states/MenuState.h"
@@ -361,7 +361,7 @@ void PreMenuState::Start() {
     Log("Starting PreMenuState");
     platform::GetAnalytics().ScreenName("PreMenuState");
     lastLanguage_ = CurrentLanguage();
-    if (G().gssService) G().gssService->SetPhase(GameServiceStandIn::Phase::NotRace);
+    if (G().gssService) G().gssService->SetNotRace();
 }
 
 void PreMenuState::Stop() {

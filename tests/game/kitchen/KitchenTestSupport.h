@@ -9,7 +9,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/TaskTable.h"
 #include "engine/core/Value.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "support/RecordingAchievementManager.h"
 #include "game/progression/KitchenCooking.h"
 #include "game/progression/KitchenView.h"
@@ -82,15 +82,16 @@ struct RecordingKitchenView : KitchenView {
 };
 
 // A leaderboard service that keeps every score it is sent.
-struct RecordingBoards : LeaderboardStandIn {
+struct RecordingBoards : GameSharingService {
     struct Submit {
         std::string guid;
         double score;
         std::string name;
     };
     std::vector<Submit> submits;
-    bool SubmitScoreByTrackGuid(const std::string& guid, double score, const std::string& name) override {
-        submits.push_back({guid, score, name});
+    bool SubmitScoreByTrackGuid(const std::string& guid, std::optional<double> score,
+                                std::optional<std::string> name) override {
+        submits.push_back({guid, score.value_or(-1), name.value_or("")});
         return true;
     }
 };

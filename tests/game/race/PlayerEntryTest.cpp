@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/core/Error.h"
-#include "game/online/GameServiceStandIn.h"
 #include "game/race/PlayerEntry.h"
 
 namespace Vesk {
@@ -107,38 +106,6 @@ TEST(PlayerEntry, FilterDropsEntriesWithoutCharacterDeclinedOrDisconnected) {
     PlayerEntry::Filter(players);
     EXPECT_EQ(Names(players), "me/fennoktroll,nameGorsel/gorsel");
     EXPECT_EQ(PlayerEntry::FindCharacter(all, "nobody"), nullptr);
-}
-
-TEST(GameServiceStandIn, AQuickGameGoesThroughCreatingToFailedAndNeverWaits) {
-    GameServiceStandIn service;
-    EXPECT_TRUE(service.NotRace());
-    service.Update();
-    EXPECT_TRUE(service.NotRace()) << "nothing happens without a match being asked for";
-    service.QuickGame(4, 0x0f5a0606);
-    EXPECT_TRUE(service.CreatingRace());
-    EXPECT_FALSE(service.NotRace());
-    EXPECT_EQ(service.MaximumPlayers(), 4);
-    service.Update();
-    EXPECT_TRUE(service.FailedCreatingRace());
-    EXPECT_EQ(service.LastError(), "unknown");
-    EXPECT_FALSE(service.SignedIn());
-    service.LeaveRoom();
-    EXPECT_TRUE(service.NotRace());
-}
-
-TEST(GameServiceStandIn, AVariantAboveTheLargestIntIsRefused) {
-    GameServiceStandIn service;
-    EXPECT_NO_THROW(service.QuickGame(4, 2147483647.0));
-    service.LeaveRoom();
-    try {
-        service.QuickGame(4, 2147483648.0);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_STREQ(
-            e.what(),
-            "GameSharingService:QuickGame variant(2147483648) is bigger than max of int(2147483647).");
-    }
-    EXPECT_TRUE(service.NotRace());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/race/RunnerTestSupport.h"
 #include "game/runs/MemoryRunStore.h"
 #include "support/TestSupport.h"
@@ -418,7 +418,9 @@ TEST(PlayerRecording, FinalisedOnceAndSavedUnlessTold) {
 TEST(PlayerOnline, SendsItsDataAtTheCadenceOfEachPhase) {
     auto own = std::make_shared<Vesk::RealTimeParticipant>("me");
     double network = 100000;
-    auto service = std::make_shared<Vesk::GameServiceStandIn>([&network] { return network; });
+    Vesk::GameSharingServiceDef def;
+    def.networkTimeMs = [&network] { return network; };
+    auto service = std::make_shared<Vesk::GameSharingService>(def);
     PlayerParams p;
     p.gssParticipant = own;
     p.gssService = service;

@@ -6,7 +6,7 @@
 #include "RaceTestSupport.h"
 #include "engine/core/Error.h"
 #include "game/adverts/AdManager.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/GameSharingService.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/ui/SceneTestSupport.h"
 #include "platform/analytics/Analytics.h"
@@ -18,7 +18,7 @@ namespace {
 using testing::RunFrame;
 
 // A service that never leaves its no-race state, whatever it is asked.
-class StuckService : public GameServiceStandIn {
+class StuckService : public GameSharingService {
 public:
     void QuickGame(int, double) override {}
 };
@@ -107,7 +107,7 @@ protected:
     pugi::xml_document characterDoc_;
     LoadingScreenServices services_;
     platform::AnalyticsRecorder analytics_;
-    GameServiceStandIn service_;
+    GameSharingService service_;
     RaceLauncher launcher_;
     TaskTable tasks_;
     std::shared_ptr<pugi::xml_document> doc_;

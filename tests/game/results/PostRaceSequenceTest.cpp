@@ -1,5 +1,4 @@
 #include "ResultsTestSupport.h"
-#include "game/online/LeaderboardStandIn.h"
 #include "support/RecordingAchievementManager.h"
 #include "game/results/PostRaceRecordsBoard.h"
 #include "game/results/PostRaceSequence.h"

@@ -10,7 +10,8 @@
 #include "engine/state/Manager.h"
 #include "engine/xml/DataConverter.h"
 #include "game/Globals.h"
-#include "game/online/LeaderboardStandIn.h"
+#include "game/online/DesktopGameService.h"
+#include "game/online/GameSharingService.h"
 #include "support/RecordingAchievementManager.h"
 #include "game/race/Autopilot.h"
 #include "game/race/SingleRace.h"
@@ -36,7 +37,13 @@ protected:
         // Beach/Track1 opens with the last Fennokhouse track's win; medals count on open tracks only.
         testing::HoldMedal("medal_Fennokhouse_Track4_win");
         Globals& g = G();
-        g.leaderboards = std::make_unique<LeaderboardStandIn>();
+        // A signed-out service whose board fetches end at once (the frames here do not poll it).
+        DesktopGameServiceDef desktop;
+        desktop.fetchFrames = 0;
+        GameSharingServiceDef gss;
+        gss.leaderboardsXml = "data/game/res/gss/leaderboards.xml";
+        gss.native = std::make_shared<DesktopGameService>(desktop);
+        g.gssService = std::make_shared<GameSharingService>(gss);
         g.achievements = std::make_unique<Vesk::testing::RecordingAchievementManager>();
         SetDelta(25);
     }

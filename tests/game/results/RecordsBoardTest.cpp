@@ -1,4 +1,5 @@
 #include "ResultsTestSupport.h"
+#include "game/online/DesktopGameService.h"
 #include "game/results/PostRaceRecordsBoard.h"
 #include "game/save/DataTable.h"
 #include "platform/analytics/Analytics.h"
@@ -6,22 +7,64 @@
 namespace Vesk::testing {
 namespace {
 
+// The texts the fixture installs.
+std::string Translated(const std::string& key) {
+    return Services().translate ? Services().translate(key) : key;
+}
+
+// The game's service over a desktop service whose board fetches end at once; it records the
+// reloads and sign-ins the board asks for.
+class RecordingService : public GameSharingService {
+public:
+    RecordingService() : GameSharingService(Def()) {}
+    static GameSharingServiceDef Def() {
+        GameSharingServiceDef d;
+        d.leaderboardsXml = SourcePath("data/game/res/gss/leaderboards.xml");
+        d.translate = Translated;
+        DesktopGameServiceDef desktop;
+        desktop.fetchFrames = 0;
+        d.native = std::make_shared<DesktopGameService>(desktop);
+        return d;
+    }
+    struct Reload {
+        std::string guid;
+        bool first = false, second = false;
+        bool operator==(const Reload&) const = default;
+    };
+    void UpdateLeaderboardByTrackGuid(const std::string& guid, bool first, bool second) override {
+        reloads_.push_back({guid, first, second});
+        GameSharingService::UpdateLeaderboardByTrackGuid(guid, first, second);
+    }
+    void SignIn(std::shared_ptr<Node> dialog, TaskTable* tasks) override {
+        ++signIns_;
+        GameSharingService::SignIn(std::move(dialog), tasks);
+    }
+    const std::vector<Reload>& Reloads() const { return reloads_; }
+    int SignIns() const { return signIns_; }
+
+private:
+    std::vector<Reload> reloads_;
+    int signIns_ = 0;
+};
+
 // A service whose answers the test sets.
-class ScriptedLeaderboard : public LeaderboardStandIn {
+class ScriptedLeaderboard : public RecordingService {
 public:
     bool signedIn = false;
     bool authorizing = false;
     bool updating = false;
     RecordsTable table;
-    int reads = 0;
-    bool IsSignedIn() const override { return signedIn; }
-    bool IsAuthorizing() const override { return authorizing; }
-    RecordsTable GetLeaderboardByTrackGuid(const std::string&, int, const std::string& kind) override {
+    mutable int reads = 0;
+    bool SignedIn() const override { return signedIn; }
+    bool Authorizing() const override { return authorizing; }
+    RecordsTable GetLeaderboardByTrackGuid(const std::string&, int, const std::string& kind) const override {
         EXPECT_EQ(kind, "public");
         ++reads;
         return table;
     }
-    std::optional<bool> IsLeaderboardUpdatingByTrackGuid(const std::string&) override { return updating; }
+    std::optional<bool> IsLeaderboardUpdatingByTrackGuid(const std::string&) const override {
+        return updating;
+    }
 };
 
 class RecordsBoardTest : public ResultsTest {
@@ -33,7 +76,7 @@ protected:
         data_->Set("selectedCharacterId", "fennoktroll");
         screen_ = ExitScreen();
     }
-    RecordsBoardParams Params(LeaderboardStandIn& service, std::string record = "0:45:00") {
+    RecordsBoardParams Params(GameSharingService& service, std::string record = "0:45:00") {
         RecordsBoardParams p;
         p.exitScreen = screen_;
         p.service = &service;
@@ -60,8 +103,7 @@ protected:
 };
 
 TEST_F(RecordsBoardTest, SignedOutShowsTheEmptyTableAfterTwoReloads) {
-    LeaderboardStandIn service(
-        [](const std::string& k) { return translations.count(k) ? translations.at(k) : k; });
+    RecordingService service;
     PostRaceRecordsBoard board(Params(service));
     TaskTable tasks;
     board.UpdatePublicRecords(tasks, "0:45:00");
@@ -70,7 +112,7 @@ TEST_F(RecordsBoardTest, SignedOutShowsTheEmptyTableAfterTwoReloads) {
     EXPECT_EQ(Text("your-time"), " ");
     EXPECT_TRUE(screen_->GetSpriteByName("load-indicator")->IsVisible());
     EXPECT_GT(RunUntilGone(tasks, PostRaceRecordsBoard::kTaskName, 1000), 0);
-    using R = LeaderboardStandIn::Reload;
+    using R = RecordingService::Reload;
     EXPECT_EQ(service.Reloads(), (std::vector<R>{{"trackBeachTrack1", false, true},
                                                  {"trackBeachTrack1", false, true},
                                                  {"trackBeachTrack1", false, false}}));
@@ -129,9 +171,7 @@ TEST_F(RecordsBoardTest, RowsRankAndTheServicesBetterTime) {
     service.signedIn = true;
     service.table.label = "Weekly:";
     service.table.rows = {{"Anna", "0:40:00", "50"}, {"Player", "0:42:10", "44"}, {"Cid", "0:49:00", "20"}};
-    service.table.currentTime = "0:42:10";
-    service.table.currentScore = "44";
-    service.table.currentRank = 2;
+    service.table.currentGpgs = {"0:42:10", "44", 2};
     PostRaceRecordsBoard board(Params(service, "0:45:00"));
     TaskTable tasks;
     board.UpdatePublicRecords(tasks, "0:50:00");
@@ -192,7 +232,7 @@ TEST_F(RecordsBoardTest, VideoOfferOrSharePrompt) {
         data_->Ensure("player")->Set("noJamBonusRuns", c.runsBefore);
         data_->Ensure("player")->Ensure("tutorials")->Set("kitchen", c.kitchen);
         videoLoaded_ = c.loaded;
-        LeaderboardStandIn service;
+        RecordingService service;
         PostRaceRecordsBoard board(Params(service, "0:45:00"));
         TaskTable tasks;
         board.UpdatePublicRecords(tasks, c.playerTime, c.shareAllowed);
@@ -204,7 +244,7 @@ TEST_F(RecordsBoardTest, VideoOfferOrSharePrompt) {
 }
 
 TEST_F(RecordsBoardTest, RecordsButtonSignsInAndRefreshesWithoutSharing) {
-    LeaderboardStandIn service;
+    RecordingService service;
     PostRaceRecordsBoard board(Params(service, "0:45:00"));
     TaskTable tasks;
     board.OnRecordsPressed(tasks, "0:45:00");
@@ -225,8 +265,7 @@ TEST_F(RecordsBoardTest, RecordsButtonSignedInOpensTheServicesBoard) {
     board.OnRecordsPressed(tasks, "0:45:00");
     EXPECT_EQ(service.SignIns(), 0);
     EXPECT_FALSE(tasks.Has(PostRaceRecordsBoard::kTaskName));
-    EXPECT_TRUE(
-        log.Contains("GameSharingService:ShowLeaderboardByTrackGuid no leaderboard for: trackBeachTrack1"));
+    EXPECT_TRUE(log.Contains("GameService: ShowLeaderboard fennok_board_Beach_Track1"));
     std::vector<std::string> screens;
     for (const auto& r : recorder->RecordsOf("screen")) screens.push_back(r.name);
     EXPECT_EQ(screens, (std::vector<std::string>{"GoogleUiLeaderboards", "TrackBeachTrack1PostRace"}));

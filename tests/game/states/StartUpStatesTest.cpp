@@ -17,7 +17,8 @@
 #include "game/Globals.h"
 #include "game/menus/MenuRace.h"
 #include "game/menus/UpdateInterface.h"
-#include "game/online/GameServiceStandIn.h"
+#include "game/online/DesktopGameService.h"
+#include "game/online/GameSharingService.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/states/LoadingState.h"
 #include "game/states/MenuState.h"
@@ -34,15 +35,14 @@
 namespace Vesk {
 namespace {
 
-// A game service whose authorization lasts a given number of polls.
-class SlowService : public GameServiceStandIn {
-public:
-    explicit SlowService(int polls) : polls_(polls) {}
-    bool Authorizing() const override { return polls_-- > 0; }
-
-private:
-    mutable int polls_;
-};
+// A game service whose authorization lasts a given number of frames.
+std::shared_ptr<GameSharingService> SlowService(int frames) {
+    DesktopGameServiceDef desktop;
+    desktop.signInFrames = frames;
+    GameSharingServiceDef def;
+    def.native = std::make_shared<DesktopGameService>(desktop);
+    return std::make_shared<GameSharingService>(def);
+}
 
 void Press(Button& button) {
     const Vec2 size = button.GetContentSize();
@@ -115,6 +115,8 @@ protected:
         for (int i = 0; i < n; ++i) {
             ++frame_;
             if (frame_ % 40 == 0) seconds_ += 1;
+            // The game's frame polls the service before the states run.
+            if (G().gssService) G().gssService->Update();
             G().manager->Update();
             G().manager->CollectDeleted();
         }
@@ -350,7 +352,7 @@ TEST_F(StartUp, SignInGateHoldsTheLoadingPictureUntilAuthorizationEnds) {
         store_ = c.store;
         frame_ = 0;
         states::LoadingStateDef def;
-        def.makeGameService = [&c] { return std::make_shared<SlowService>(c.authorizingPolls); };
+        def.makeGameService = [&c] { return SlowService(c.authorizingPolls); };
         const bool ios = c.ios;
         def.isIos = [ios] { return ios; };
         auto state = Push(def);
