@@ -135,5 +135,7 @@ void BuildCharacters(Library& library);
 void BuildProps(Library& library);
 void BuildCataloguePictures(Library& library);
 void BuildTitlePictures(Library& library);
+// The menu hub's pictures.
+void BuildHubPictures(Library& library);
 
 }  // namespace Vesk::art

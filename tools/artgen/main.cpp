@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildProps(library);
         Vesk::art::BuildCataloguePictures(library);
         Vesk::art::BuildTitlePictures(library);
+        // The menu hub.
+        Vesk::art::BuildHubPictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
