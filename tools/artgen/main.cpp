@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildTitlePictures(library);
         // The hat and the kitchen.
         Vesk::art::BuildHatArt(library);
+        // The menu hub.
+        Vesk::art::BuildHubPictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

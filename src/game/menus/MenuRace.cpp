@@ -43,7 +43,25 @@ void MenuRace::ConstructSelectedRace() {
     def.autoStart = false;
     // The state that started the race starts the same one again when it is back on top.
     def.onRestart = [] { Rematch() = true; };
+    // "next" leaves like "exit", with the following open track selected for the menus.
+    def.onNext = [] { SelectNextTrack(); };
     g.manager->LoadGameState("PlayState", std::make_shared<states::PlayState>(def));
+}
+
+bool MenuRace::SelectNextTrack() {
+    const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+    TablePtr selected = c.global ? c.global->GetTable("selectedTrack") : nullptr;
+    const int index = selected ? static_cast<int>(selected->GetNumber("index")) : 0;
+    if (index <= 0) return false;
+    TablePtr next = TrackCatalogue::GetNextUnlocked(c, index);
+    const int nextIndex = next ? static_cast<int>(next->GetNumber("index")) : 0;
+    if (nextIndex <= 0 || nextIndex == index) return false;
+    auto area = TrackCatalogue::GetAreaByIndex(c, nextIndex);
+    if (!area) return false;
+    TrackCatalogue::SelectTrack(c, next->GetText("uid"), area->uid);
+    if (c.data) c.data->Set("selectedArea", area->uid);
+    Log("MenuRace: next track " + area->uid + "/" + next->GetText("uid"));
+    return true;
 }
 
 RaceLauncher MenuRace::Launcher() {

@@ -24,6 +24,9 @@ public:
     static constexpr const char* kStartTask = "startPlayState";
     // Whether the last race was left for a rematch (asked once: the answer is cleared).
     static bool TakeRematch();
+    // Selects the next open track after the selected one (the race's "next"); false when none
+    // follows.
+    static bool SelectNextTrack();
 };
 
 }  // namespace Vesk

@@ -949,7 +949,10 @@ void PlayState::ButtonAction(int tag) {
             Screen("PauseMenu");
             break;
         case 2:
+            Leave("exit");
+            break;
         case 6:
+            if (!leaving_ && def_.onNext) def_.onNext();
             Leave("exit");
             break;
         case 3:

@@ -112,6 +112,8 @@ public:
         std::function<void(const RaceRunner&, double, int)> onFinish;
         // Runs a restart: builds and pushes the next race (after this one is deleted).
         std::function<void()> onRestart;
+        // Runs when the player leaves with "next", before the race is left.
+        std::function<void()> onNext;
         // The results after the last finisher (cards, rewards, post-race screens); they come with
         // the race interface. The player's run goes into `runStore` once the winner is known.
         std::shared_ptr<Vesk::RunStore> runStore;

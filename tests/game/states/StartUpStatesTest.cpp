@@ -21,6 +21,8 @@
 #include "game/online/GameSharingService.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/states/LoadingState.h"
+#include "game/menus/screens/ForegroundInterface.h"
+#include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/states/MenuState.h"
 #include "game/states/PreMenuState.h"
 #include "game/tracks/TrackCatalogue.h"
@@ -488,7 +490,7 @@ TEST_F(Title, HubIsRebuiltAfterALanguageChangeOnly) {
         auto* hub = static_cast<states::MenuState*>(G().manager->GetTopGameState());
         EXPECT_EQ(hub->GetBuiltLanguage(), step.language);
         EXPECT_EQ(before.lock().get() != hub, step.rebuilt) << step.language;
-        Press(*hub->GetScreen()->GetButtonByName("back"));
+        Press(*hub->GetForeground()->GetButtonByName("exit"));
         Frames(1);
         ASSERT_EQ(Top(), "PreMenuState");
         // The old hub is gone once replaced: nothing keeps it.
@@ -523,19 +525,21 @@ TEST_F(Title, HubShowsTheSelectedTrackAndBrowses) {
     auto* hub = static_cast<states::MenuState*>(G().manager->GetTopGameState());
     TablePtr selected = G().global->GetTable("selectedTrack");
     ASSERT_TRUE(selected && !selected->GetText("uid").empty());
-    const std::string first = hub->GetScreen()->GetLabelByName("track")->GetString();
+    auto selection = hub->GetTrackSelection();
+    const std::string first = selection->GetLabelByName("track-label")->GetString();
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, G().localizer->GetString(selected->GetText("name")));
+    selection->Show();
     const double index = selected->GetNumber("index");
-    Press(*hub->GetScreen()->GetButtonByName("next"));
+    Press(*selection->GetButtonByName("next"));
     EXPECT_NE(G().global->GetTable("selectedTrack")->GetNumber("index"), index);
-    Press(*hub->GetScreen()->GetButtonByName("previous"));
+    EXPECT_NE(selection->GetLabelByName("track-label")->GetString(), first);
+    Press(*selection->GetButtonByName("previous"));
     EXPECT_EQ(G().global->GetTable("selectedTrack")->GetNumber("index"), index);
-    EXPECT_EQ(hub->GetScreen()->GetLabelByName("track")->GetString(), first);
+    EXPECT_EQ(selection->GetLabelByName("track-label")->GetString(), first);
 }
 
-// The hub's race button is live only on an open track whose map exists; the label says which of
-// the two keeps it closed.
+// The hub's race button is live only on an open track whose map exists.
 TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
     struct Case {
         const char* name;
@@ -543,14 +547,12 @@ TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
         const char* track;
         bool beachOpened;  // the win that opens the Beach tracks is held
         bool playable;
-        bool lockedShown;
-        bool unbuiltShown;
     };
     const Case cases[] = {
-        {"open and built", "Beach", "Track1", true, true, false, false},
-        {"locked and built", "Beach", "Track1", false, false, true, false},
-        {"open, no map yet", "Fennokhouse", "Track1", false, false, false, true},
-        {"locked, no map yet", "Beach", "Track3", false, false, false, true},
+        {"open and built", "Beach", "Track1", true, true},
+        {"locked and built", "Beach", "Track1", false, false},
+        {"open, no map yet", "Fennokhouse", "Track1", false, false},
+        {"locked, no map yet", "Beach", "Track3", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -563,13 +565,9 @@ TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
         Frames(130);
         Press(*title.GetBackground()->GetButtonByName("mapMenu"));
         auto* hub = static_cast<states::MenuState*>(G().manager->GetTopGameState());
-        ASSERT_TRUE(hub->GetScreen());
-        CatalogueContext catalogue = LoadingScreen::GameServices().catalogue;
-        ASSERT_TRUE(TrackCatalogue::SelectTrack(catalogue, c.track, c.area));
-        hub->ShowSelection();
-        EXPECT_EQ(hub->GetScreen()->GetButtonByName("play")->IsActivated(), c.playable);
-        EXPECT_EQ(hub->GetScreen()->GetLabelByName("locked")->IsVisible(), c.lockedShown);
-        EXPECT_EQ(hub->GetScreen()->GetLabelByName("unbuilt")->IsVisible(), c.unbuiltShown);
+        hub->SelectTrack(c.track, c.area);
+        EXPECT_EQ(hub->GetTrackSelection()->GetButtonByName("single")->IsActivated(), c.playable);
+        EXPECT_EQ(hub->GetTrackSelection()->ArePlayButtonsLocked(), !c.playable);
         TearDown();
         SetUp();
     }
