@@ -68,6 +68,13 @@ void BuildHubPictures(Library& lib) {
         p.Circle(100, 100, 10);
         p.Fill(Painter::Ink());
     });
+    lib.AddTexture("menu-hub/ingredient.png", 96, 96, [](Painter& p) { DrawIngredient(p, 0, 48, 48, 36); });
+    lib.AddTexture("menu-hub/gear.png", 160, 160, [](Painter& p) {
+        p.Star(80, 80, 66, 50, 8, -90 + 22.5);
+        p.Shade(Hex(0xc9ced6), 5);
+        p.Circle(80, 80, 22);
+        p.Fill(Hex(0x6b7280));
+    });
     lib.AddTexture("menu-hub/island.png", 160, 160, [](Painter& p) {
         p.Circle(80, 80, 70);
         p.Fill(Hex(0x5ab8e8));

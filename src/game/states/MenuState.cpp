@@ -407,6 +407,12 @@ void MenuState::Start() {
     if (PlayerNumber("jam") >= 1 && Flag("characterBought")) PlayTutorialCharacterBought();
     // Without a selection the map opens on the last open track of the world.
     TablePtr selected = G().global ? G().global->GetTable("selectedTrack") : nullptr;
+    const std::string savedArea = G().data ? G().data->GetText("selectedArea") : "";
+    if ((!selected || selected->GetText("uid").empty()) && areaScrollView_->GetAreaButton(savedArea)) {
+        // The area the player was last in, on its last open track.
+        areaScrollView_->PressArea(savedArea);
+        selected = G().global->GetTable("selectedTrack");
+    }
     if (!selected || selected->GetText("uid").empty()) {
         const CatalogueContext c = LoadingScreen::GameServices().catalogue;
         TablePtr last = c.worlds ? TrackCatalogue::GetLastUnlockedTrack(c) : nullptr;
@@ -791,13 +797,13 @@ void MenuState::SelectTrack(const std::string& trackUid, const std::string& area
     trackSelection_->GetLabelByName("area-label")->SetString(area ? Text(area->GetText("name")) : "");
     trackSelection_->GetLabelByName("info")->SetVisible(false);
     trackSelection_->GetLabelByName("track-label")->SetString(Text(track->GetText("name")));
+    TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
+    TablePtr record = tracks ? tracks->GetTable(trackUid) : nullptr;
     auto picture = trackSelection_->GetSpriteByName("current-track");
     picture->SetVisible(true);
     picture->SetTexture("tracks/" + areaKey + "/tracks.png");
-    if (track->Has("rect")) picture->SetRect(ToRect(track->Get("rect")));
+    if (record && record->Has("rect")) picture->SetRect(ToRect(record->Get("rect")));
     SetTrackRecordLabels(areaKey + "_" + trackUid);
-    TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
-    TablePtr record = tracks ? tracks->GetTable(trackUid) : nullptr;
     if (TrackCatalogue::IsLocked(c, record) || !TrackCatalogue::IsBuilt(c, areaKey, trackUid))
         trackSelection_->LockPlayButtons();
     else

@@ -57,7 +57,7 @@ void AreaScrollView::BuildAreaButtons() {
         ButtonParams bp;
         bp.id = uid;
         bp.anchor = Vec2{0.5, 0.5};
-        bp.x = 0.87;
+        bp.x = 0.8;
         bp.y = top * (0.78 - 0.12 * n);
         bp.normal.image = "ui/button-wide-blue.png";
         bp.scale = 0.55;

@@ -80,10 +80,11 @@ void WorldMap::UpdateLabels() {
         if (locked) button->GetSprite()->SetOpacity(130);
         LabelParams tp;
         tp.string = std::to_string(static_cast<int>(track->GetNumber("index")));
-        tp.size = 44;
+        tp.size = 40;
         tp.anchor = Vec2{0.5, 0.5};
         auto number = Label::Create(tp);
-        number->SetPixelPosition(button->GetContentSize().x / 2, button->GetContentSize().y / 2);
+        number->EnableOutline({40, 25, 10, 255}, 3);
+        number->SetPixelPosition(button->GetContentSize().x * 0.85, button->GetContentSize().y * 0.15);
         button->AddChild(number, 2);
         if (selected && selected->GetText("uid") == uid &&
             TrackCatalogue::GetAreaByIndex(c, static_cast<int>(selected->GetNumber("index"))).value_or(AreaRef{}).uid ==
