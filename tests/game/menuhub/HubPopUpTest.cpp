@@ -2,6 +2,7 @@
 #include "engine/meta/Units.h"
 #include "game/menus/screens/CharacterSelectionInterface.h"
 #include "game/menus/screens/ForegroundInterface.h"
+#include "game/menus/screens/HatInterface.h"
 #include "game/menus/screens/WorldMap.h"
 
 namespace Vesk::testing {
@@ -27,7 +28,8 @@ bool Touch(const std::shared_ptr<Button>& button) {
 // touch; every phase has its own tasks, and a second pop-up of the key does nothing in any phase.
 TEST_F(HubTest, AnItemPopUpEntersWaitsAndLeaves) {
     states::MenuState& hub = Push();
-    Frames(1);
+    // The content task hides the blocker once, after its first half second.
+    Frames(30);
     const std::string key = "emerald-enable-item";
     auto blocker = hub.GetForeground()->GetButtonByName("background");
     hub.EnableItem("emerald", "5");

@@ -1,4 +1,5 @@
 #include <functional>
+#include <pugixml.hpp>
 
 #include "HubFixture.h"
 #include "engine/core/Error.h"
@@ -13,6 +14,7 @@
 #include "game/menus/screens/OptionInterface.h"
 #include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/menus/screens/WorldMap.h"
+#include "game/menus/UpdateInterface.h"
 #include "game/raceui/LoadingScreen.h"
 
 namespace Vesk::testing {
@@ -49,7 +51,12 @@ TEST_F(HubTest, EveryScreenIsBuiltOnceAtItsDepth) {
           std::static_pointer_cast<Interface>(hub.GetKitchenInterface()),
           std::static_pointer_cast<Interface>(hub.GetHatInterface())})
         EXPECT_DOUBLE_EQ(panel->GetY(), Units::GetTop()) << panel->GetId();
-    EXPECT_EQ(hub.GetCharacterData().size(), 15u) << "one record per character of the catalogue";
+    pugi::xml_document catalogue;
+    ASSERT_TRUE(catalogue.load_file(SourcePath("data/game/res/menuItems/character-data.xml").c_str()));
+    std::size_t records = 0;
+    for (const auto& child : catalogue.document_element().children()) records += child.type() == pugi::node_element;
+    EXPECT_EQ(hub.GetCharacterData().size(), records) << "one record per character of the catalogue";
+    EXPECT_TRUE(hub.GetCharacterData().count("pirra"));
 }
 
 // A screen of the hub cannot be built without it.
