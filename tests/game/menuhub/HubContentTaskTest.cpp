@@ -59,7 +59,8 @@ TEST_F(HubTest, TheContentTaskFollowsTheSignIn) {
         EXPECT_EQ(look.boardsActive, c.signedIn);
         EXPECT_EQ(look.inboxShown, c.signedIn);
         EXPECT_EQ(look.caption, c.signedIn ? hub.GetLogOutText() : logIn);
-        EXPECT_EQ(script_.events.back(), c.signedIn ? "GooglePlay/Login/Login/In" : "GooglePlay/Logout/Logout/Out");
+        EXPECT_EQ(script_.events.back(),
+                  c.signedIn ? "GooglePlay/Login/Login/In" : "GooglePlay/Logout/Logout/Out");
         if (c.signedIn) {
             EXPECT_EQ(script_.lastName, "Vilja");
         }

@@ -29,7 +29,8 @@ public:
     RecordsTable table;
     int updatingPolls = 0;
     int fetches = 0;
-    RecordsTable GetLeaderboardByTrackGuid(const std::string& guid, int rows, const std::string& kind) override {
+    RecordsTable GetLeaderboardByTrackGuid(const std::string& guid, int rows,
+                                           const std::string& kind) override {
         ++fetches;
         lastKind = kind;
         lastGuid = guid;
@@ -83,7 +84,9 @@ struct ScriptedHub {
             return true;
         };
         s.analyticsEvent = [this](const std::string& c, const std::string& a, const std::string& l,
-                                  const std::string& d) { events.push_back(c + "/" + a + "/" + l + "/" + d); };
+                                  const std::string& d) {
+            events.push_back(c + "/" + a + "/" + l + "/" + d);
+        };
         return s;
     }
 };

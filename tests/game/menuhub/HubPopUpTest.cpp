@@ -69,7 +69,8 @@ TEST_F(HubTest, AnItemPopUpEntersWaitsAndLeaves) {
         EXPECT_FALSE(hub.GetTasks().Has(key + suffix)) << suffix;
     // Without an end point an item flies to the kitchen button, at the top of the screen.
     auto kitchen = hub.GetForeground()->GetButtonByName("kitchen");
-    EXPECT_NEAR(button->GetX(), kitchen->GetScreenX() + Units::ToNormalized(kitchen->GetContentSize().x) / 2, 1e-9);
+    EXPECT_NEAR(button->GetX(), kitchen->GetScreenX() + Units::ToNormalized(kitchen->GetContentSize().x) / 2,
+                1e-9);
     EXPECT_NEAR(button->GetY(), Units::GetTop(), 1e-9);
     // Once gone, the key is free again.
     hub.EnableItem("emerald", "7");

@@ -33,7 +33,8 @@ TEST(OwnRecordLine, TheBetterTimeOfLocalAndServiceIsShown) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OwnRecordLine line = OwnRecordLine::Choose(c.localTime, c.localScore, c.serviceTime, "900", c.rank);
+        const OwnRecordLine line =
+            OwnRecordLine::Choose(c.localTime, c.localScore, c.serviceTime, "900", c.rank);
         EXPECT_EQ(line.shown, c.shown);
         EXPECT_EQ(line.time, c.time);
         EXPECT_EQ(line.score, c.score);
@@ -51,7 +52,7 @@ TEST(OwnRecordLine, NamesAreCutAtACharacterBoundary) {
     const Case cases[] = {
         {"Vilja", 24, "Vilja"},
         {"abcdef", 3, "abc"},
-        {"a\xC3\xA4\xC3\xA4", 2, "a"},                 // ä is two bytes: not split
+        {"a\xC3\xA4\xC3\xA4", 2, "a"},  // ä is two bytes: not split
         {"a\xC3\xA4\xC3\xA4", 3, "a\xC3\xA4"},
         {"\xE3\x83\x95\xE3\x82\xA7", 5, "\xE3\x83\x95"},  // three-byte characters
         {"\xE3\x83\x95\xE3\x82\xA7", 2, ""},
@@ -90,8 +91,8 @@ TEST_F(Records, TheBoardFillsAfterItsRefreshes) {
         script_.boards = ScriptedBoards{};
         script_.boards.table.label = "Weekly";
         for (int i = 0; i < c.rows; ++i)
-            script_.boards.table.rows.push_back({"Runner" + std::to_string(i + 1), "0:5" + std::to_string(i) + ":00",
-                                                 std::to_string(100 - i)});
+            script_.boards.table.rows.push_back({"Runner" + std::to_string(i + 1),
+                                                 "0:5" + std::to_string(i) + ":00", std::to_string(100 - i)});
         script_.boards.table.currentTime = "0:51:00";
         script_.boards.table.currentScore = "99";
         script_.boards.table.currentRank = c.rows >= 2 ? 2 : 0;
@@ -111,7 +112,8 @@ TEST_F(Records, TheBoardFillsAfterItsRefreshes) {
             EXPECT_EQ(color.r == 129, i == 2 && c.rows >= 2) << "only the player's row is highlighted";
         }
         EXPECT_EQ(Text(hub, "your-time"), "0:51:00") << "the service knows a better time";
-        EXPECT_EQ(Text(hub, "you"), std::string(c.rows >= 2 ? "2. " : "") + G().localizer->GetString("xk87ea"));
+        EXPECT_EQ(Text(hub, "you"),
+                  std::string(c.rows >= 2 ? "2. " : "") + G().localizer->GetString("xk87ea"));
         EXPECT_EQ(hub.GetTrackSelection()->GetLabelByName("empty-score-table")->IsVisible(), c.rows == 0);
         G().manager->PopGameState();
         G().manager->DeleteGameState("MenuState");
@@ -130,8 +132,8 @@ TEST_F(Records, AnEmptyBoardSaysWhy) {
         Settle();
         auto empty = hub.GetTrackSelection()->GetLabelByName("empty-score-table");
         EXPECT_TRUE(empty->IsVisible());
-        EXPECT_EQ(empty->GetString(), signedIn ? std::string("Couldn't load top scores.")
-                                               : G().localizer->GetString("2lscmy"));
+        EXPECT_EQ(empty->GetString(),
+                  signedIn ? std::string("Couldn't load top scores.") : G().localizer->GetString("2lscmy"));
         EXPECT_EQ(hub.GetTrackSelection()->GetLabelByName("login")->IsVisible(), !signedIn);
         EXPECT_EQ(Text(hub, "you"), " ") << "no time anywhere: no own line";
         G().manager->PopGameState();
@@ -210,7 +212,8 @@ TEST_F(Records, SelectingATrackFillsTheScreen) {
         EXPECT_EQ(G().global->GetTable("selectedTrack")->GetText("uid"), c.track);
         EXPECT_EQ(hub.GetTrackSelection()->ArePlayButtonsLocked(), c.locked);
         EXPECT_EQ(Text(hub, "area-label"),
-                  G().localizer->GetString(G().global->GetTable("world")->GetTable("areas")->GetTable(c.area)->GetText("name")));
+                  G().localizer->GetString(
+                      G().global->GetTable("world")->GetTable("areas")->GetTable(c.area)->GetText("name")));
         EXPECT_EQ(hub.GetTrackSelection()->GetSpriteByName("current-track")->GetTextureName(),
                   std::string("tracks/") + c.area + "/tracks.png");
     }

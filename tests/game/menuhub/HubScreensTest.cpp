@@ -4,6 +4,7 @@
 #include "HubFixture.h"
 #include "engine/core/Error.h"
 #include "engine/meta/Units.h"
+#include "game/menus/UpdateInterface.h"
 #include "game/menus/screens/AreaScrollView.h"
 #include "game/menus/screens/CharacterSelectionInterface.h"
 #include "game/menus/screens/CommercialInterface.h"
@@ -14,7 +15,6 @@
 #include "game/menus/screens/OptionInterface.h"
 #include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/menus/screens/WorldMap.h"
-#include "game/menus/UpdateInterface.h"
 #include "game/raceui/LoadingScreen.h"
 
 namespace Vesk::testing {
@@ -30,12 +30,18 @@ TEST_F(HubTest, EveryScreenIsBuiltOnceAtItsDepth) {
         double z;
     };
     const Want wants[] = {
-        {"update dialog", hub.GetUpdateInterface(), 20},  {"world map", hub.GetWorldMap(), 1},
-        {"area panel", hub.GetAreaScrollView(), 3},        {"track selection", hub.GetTrackSelection(), 6},
-        {"bottom strip", hub.GetCommercialInterface(), 7}, {"character panel", hub.GetCharacterScrollView(), 8},
-        {"options", hub.GetOptionsView(), 8},              {"kitchen", hub.GetKitchenInterface(), 10},
-        {"hat", hub.GetHatInterface(), 11},                {"foreground", hub.GetForeground(), 12},
-        {"invitations", hub.GetInviteInterface(), 13},     {"loading screen", hub.GetLoadingScreen(), 14},
+        {"update dialog", hub.GetUpdateInterface(), 20},
+        {"world map", hub.GetWorldMap(), 1},
+        {"area panel", hub.GetAreaScrollView(), 3},
+        {"track selection", hub.GetTrackSelection(), 6},
+        {"bottom strip", hub.GetCommercialInterface(), 7},
+        {"character panel", hub.GetCharacterScrollView(), 8},
+        {"options", hub.GetOptionsView(), 8},
+        {"kitchen", hub.GetKitchenInterface(), 10},
+        {"hat", hub.GetHatInterface(), 11},
+        {"foreground", hub.GetForeground(), 12},
+        {"invitations", hub.GetInviteInterface(), 13},
+        {"loading screen", hub.GetLoadingScreen(), 14},
     };
     for (const Want& w : wants) {
         SCOPED_TRACE(w.name);
@@ -54,7 +60,8 @@ TEST_F(HubTest, EveryScreenIsBuiltOnceAtItsDepth) {
     pugi::xml_document catalogue;
     ASSERT_TRUE(catalogue.load_file(SourcePath("data/game/res/menuItems/character-data.xml").c_str()));
     std::size_t records = 0;
-    for (const auto& child : catalogue.document_element().children()) records += child.type() == pugi::node_element;
+    for (const auto& child : catalogue.document_element().children())
+        records += child.type() == pugi::node_element;
     EXPECT_EQ(hub.GetCharacterData().size(), records) << "one record per character of the catalogue";
     EXPECT_TRUE(hub.GetCharacterData().count("pirra"));
 }
@@ -77,8 +84,13 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
         {"ForegroundInterface", [](const MenuScreenParams& p) { ForegroundInterface::Create(p); }},
         {"InviteInterface", [](const MenuScreenParams& p) { InviteInterface::Create(p); }},
         {"CharacterSelectionInterface",
-         [](const MenuScreenParams& p) { CharacterSelectionInterface::Create(CharacterSelectionParams{p, {}}); }},
-        {"HatInterface", [](const MenuScreenParams& p) { HatInterface::Create(CharacterSelectionParams{p, {}}); }},
+         [](const MenuScreenParams& p) {
+             CharacterSelectionInterface::Create(CharacterSelectionParams{p, {}});
+         }},
+        {"HatInterface",
+         [](const MenuScreenParams& p) {
+             HatInterface::Create(CharacterSelectionParams{p, {}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
@@ -88,7 +100,8 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
             c.build(p);
             ADD_FAILURE() << "built without a hub";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Missing parameter: `menuState` required by ") + c.className + ".");
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Missing parameter: `menuState` required by ") + c.className + ".");
         }
     }
 }
@@ -159,7 +172,8 @@ TEST_F(HubTest, TheForegroundSlidesOnePanelAtATime) {
 
 NodePtr StampImage(states::MenuState& hub, const std::string& id) {
     for (const auto& child : hub.GetCharacterScrollView()->GetChildren())
-        if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child)) return child->GetChildByName(id);
+        if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child))
+            return child->GetChildByName(id);
     return nullptr;
 }
 
@@ -175,14 +189,18 @@ TEST_F(HubTest, JamRibbonsFollowJamAndOwnership) {
     };
     // pirra costs 3 jam, sulo 12.
     const Case cases[] = {
-        {"at the price", 3, false, true, false, true},   {"one less", 2, false, false, false, false},
-        {"owned", 3, true, false, false, false},         {"both in reach", 12, false, true, true, true},
-        {"owned, the other in reach", 12, true, false, true, true}, {"none", 0, false, false, false, false},
+        {"at the price", 3, false, true, false, true},
+        {"one less", 2, false, false, false, false},
+        {"owned", 3, true, false, false, false},
+        {"both in reach", 12, false, true, true, true},
+        {"owned, the other in reach", 12, true, false, true, true},
+        {"none", 0, false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Player()->Set("jam", c.jam);
-        G().data->Ensure("guids")->Ensure("pc")->Set(GuidKey("pc_pirra"), c.pirraOwned ? Value(true) : Value());
+        G().data->Ensure("guids")->Ensure("pc")->Set(GuidKey("pc_pirra"),
+                                                     c.pirraOwned ? Value(true) : Value());
         hub.AddJamRibbons();
         EXPECT_EQ(static_cast<bool>(StampImage(hub, "pirra")->GetChildByName("ribbon")), c.pirra);
         EXPECT_EQ(static_cast<bool>(StampImage(hub, "sulo")->GetChildByName("ribbon")), c.sulo);
@@ -229,7 +247,8 @@ TEST_F(HubTest, TheTentRewardComesOnlyWithItsAchievementAndReward) {
         LogCapture log;
         states::MenuState& hub = Push();
         EXPECT_EQ(hub.PopUpBusy("EnableTobrick"), c.popUp);
-        EXPECT_EQ(log.Contains("MenuState: the achievement achievement_collect_tent names no reward; no tent pop-up"),
+        EXPECT_EQ(log.Contains(
+                      "MenuState: the achievement achievement_collect_tent names no reward; no tent pop-up"),
                   c.skippedLine);
         G().manager->PopGameState();
         G().manager->DeleteGameState("MenuState");

@@ -52,7 +52,8 @@ TEST_F(HubTest, TutorialsStartWhenTheirConditionsHold) {
         EXPECT_EQ(hub.GetTasks().Has("change-worldmap-area-tutorial"), c.wantChange);
         EXPECT_EQ(static_cast<bool>(ImageOf(hub.GetTrackSelection(), "single")->GetChildByName("firstGame")),
                   c.wantFirst);
-        EXPECT_EQ(static_cast<bool>(ImageOf(hub.GetAreaScrollView(), "compass")->GetChildByName("change-area-compass")),
+        EXPECT_EQ(static_cast<bool>(
+                      ImageOf(hub.GetAreaScrollView(), "compass")->GetChildByName("change-area-compass")),
                   c.wantChange);
         G().manager->PopGameState();
         G().manager->DeleteGameState("MenuState");
@@ -98,8 +99,10 @@ TEST_F(HubTest, AnAreaWithoutTrack1GetsNoMapFinger) {
     G().data->Set("selectedArea", "Hat");
     LogCapture log;
     states::MenuState& hub = Push();
-    EXPECT_TRUE(log.Contains("MenuState: the area Hat has no Track1 on the map; no map finger for the first game"));
-    EXPECT_FALSE(hub.GetWorldMap()->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName("firstGame"));
+    EXPECT_TRUE(
+        log.Contains("MenuState: the area Hat has no Track1 on the map; no map finger for the first game"));
+    EXPECT_FALSE(
+        hub.GetWorldMap()->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName("firstGame"));
     EXPECT_TRUE(ImageOf(hub.GetTrackSelection(), "single")->GetChildByName("firstGame"));
 }
 
@@ -112,7 +115,8 @@ TEST_F(HubTest, TheCharacterBoughtFingersFollowThePanel) {
     auto a = ImageOf(hub.GetForeground(), "charSelOpen")->GetChildByName(name);
     NodePtr pirra;
     for (const auto& child : hub.GetCharacterScrollView()->GetChildren())
-        if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child)) pirra = child->GetChildByName("pirra");
+        if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
+            pirra = child->GetChildByName("pirra");
     ASSERT_TRUE(a && pirra);
     auto b = pirra->GetChildByName(name);
     auto c = ImageOf(hub.GetCharacterScrollView()->GetBuyCharacterInterface(), "jam")->GetChildByName(name);
@@ -156,8 +160,10 @@ TEST_F(HubTest, TheChangeOfWorldFingersFollowTheAreaList) {
     HoldMedal("medal_Beach_Track4_win");
     states::MenuState& hub = Push();
     auto compass = ImageOf(hub.GetAreaScrollView(), "compass")->GetChildByName("change-area-compass");
-    auto island = hub.GetAreaScrollView()->GetButtonByName("ZappelsIsland")->GetChildByName("area")->GetChildByName(
-        "change-area-zappi");
+    auto island = hub.GetAreaScrollView()
+                      ->GetButtonByName("ZappelsIsland")
+                      ->GetChildByName("area")
+                      ->GetChildByName("change-area-zappi");
     ASSERT_TRUE(compass && island);
     Frames(1);
     EXPECT_TRUE(compass->IsVisible());
@@ -184,11 +190,10 @@ protected:
     void Banner(states::MenuState& hub) { Press(*hub.GetKitchenTutorial()->GetButtonByName("banner")); }
 };
 
-const char* const kKitchenTasks[] = {"kitchen-tutorial-state",        "kitchen-game-tutorial",
-                                     "rotate-kitchen-banner",         "rotate-tutorial-jam",
-                                     "scale-tutorial-halo",           "hide-tutorial-banner",
-                                     "kitchen-tutorial-ingredient-x", "kitchen-tutorial-ingredient-y",
-                                     "hide-ingredient-tutorial"};
+const char* const kKitchenTasks[] = {
+    "kitchen-tutorial-state",        "kitchen-game-tutorial",         "rotate-kitchen-banner",
+    "rotate-tutorial-jam",           "scale-tutorial-halo",           "hide-tutorial-banner",
+    "kitchen-tutorial-ingredient-x", "kitchen-tutorial-ingredient-y", "hide-ingredient-tutorial"};
 
 // The lesson runs its seven steps with a tap to start; taps shorten every pause to a frame, and
 // the order stays.
@@ -201,7 +206,8 @@ TEST_F(Kitchen, TheStepsRunInOrderAndTapsShortenThePauses) {
     std::vector<int> seen;
     for (int f = 0; f < 40 && hub.GetKitchenTutorialStep() < 7; ++f) {
         Frames(1);
-        if (seen.empty() || seen.back() != hub.GetKitchenTutorialStep()) seen.push_back(hub.GetKitchenTutorialStep());
+        if (seen.empty() || seen.back() != hub.GetKitchenTutorialStep())
+            seen.push_back(hub.GetKitchenTutorialStep());
         Banner(hub);
     }
     // One frame a step: step 0 acts on the first frame, the last step ends the sequence at once.
@@ -218,7 +224,8 @@ TEST_F(Kitchen, TheStepsRunInOrderAndTapsShortenThePauses) {
     Press(*hub.GetKitchenInterface()->GetButtonByName("cook"));
     EXPECT_FALSE(hub.GetKitchenTutorial());
     EXPECT_FALSE(Tutorials()->GetBool("kitchen"));
-    EXPECT_TRUE(ImageOf(hub.GetForeground(), "exit")->GetChildByName("back-tutorial")) << "the kitchen is open";
+    EXPECT_TRUE(ImageOf(hub.GetForeground(), "exit")->GetChildByName("back-tutorial"))
+        << "the kitchen is open";
 }
 
 // Ended in the middle of its steps (the looped pot sound playing), the lesson leaves no task of its

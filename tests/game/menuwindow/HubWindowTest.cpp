@@ -74,8 +74,8 @@ TEST(HubWindow, NextReturnsToTheHubOnTheFollowingTrackAndRematchRacesAgain) {
     keys.Shot(8950, "hub-second-results.png");
     keys.Tap(9000, 0.3, 0.12);  // "rematch"
     keys.Shot(9350, "hub-rematch.png");
-    const char* const pictures[] = {"hub-first-game.png",   "hub-beach.png",          "hub-selection.png",
-                                    "hub-postcard.png",     "hub-results.png",        "hub-after-next.png",
+    const char* const pictures[] = {"hub-first-game.png",     "hub-beach.png",          "hub-selection.png",
+                                    "hub-postcard.png",       "hub-results.png",        "hub-after-next.png",
                                     "hub-next-selection.png", "hub-second-results.png", "hub-rematch.png"};
 
     ProgramRun run = RunHub(home, keys, 9360);

@@ -1,10 +1,10 @@
 #include "game/menus/screens/CharacterSelectionInterface.h"
 
-#include "engine/meta/Units.h"
-#include "game/Globals.h"
 #include <cstdlib>
 
 #include "engine/localizer/Localizer.h"
+#include "engine/meta/Units.h"
+#include "game/Globals.h"
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/states/MenuState.h"
@@ -111,7 +111,8 @@ void CharacterSelectionInterface::UpdateLabels() {
     }
 }
 
-void CharacterSelectionInterface::UnlockCharacter(const std::string& buttonId, const std::string& characterId) {
+void CharacterSelectionInterface::UnlockCharacter(const std::string& buttonId,
+                                                  const std::string& characterId) {
     auto it = characterData_.find(characterId);
     if (it == characterData_.end() || !G().data) {
         Log("CharacterSelection: no character " + characterId + " to unlock");
@@ -137,7 +138,8 @@ void CharacterSelectionInterface::ShowBuyCharacter(const std::string& characterI
     if (characterId.empty()) return;
     auto it = characterData_.find(characterId);
     if (auto name = buyPanel_->GetLabelByName("name"); name && it != characterData_.end())
-        name->SetString(G().localizer ? G().localizer->GetString(it->second->GetName()) : it->second->GetName());
+        name->SetString(G().localizer ? G().localizer->GetString(it->second->GetName())
+                                      : it->second->GetName());
     if (auto price = buyPanel_->GetLabelByName("price"); price && it != characterData_.end()) {
         const bool jam = it->second->GetUnlockMethod().value_or("") == "jam";
         price->SetString(jam ? it->second->GetPrice().value_or("") : "-");
