@@ -29,10 +29,10 @@ std::shared_ptr<CharacterSelectionInterface> CharacterSelectionInterface::Create
         if (!screen->library_.ButtonElement(id)) continue;
         ButtonParams bp;
         bp.id = id;
-        bp.x = 0.16 + 0.135 * (n % 6);
-        bp.y = top * (0.66 - 0.3 * (n / 6));
+        bp.x = 0.165 + 0.134 * (n % 6);
+        bp.y = top * (0.64 - 0.31 * (n / 6));
         bp.anchor = Vec2{0.5, 0.5};
-        bp.scale = 0.55;
+        bp.scale = 0.36;
         auto button = screen->library_.MakeButton(id, bp);
         screen->AddChild(button, 2);
         SpriteParams sp;
