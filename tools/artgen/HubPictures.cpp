@@ -49,8 +49,13 @@ void BuildHubPictures(Library& lib) {
         Island(p, 620, 560, 2.3, Hex(0x79c24f));
         Island(p, 1480, 420, 1.2, Hex(0x8fcf5a));
         Island(p, 1560, 860, 0.7, Hex(0x8fcf5a));
-        for (auto [x, y] : {std::pair{380.0, 380.0}, {520.0, 330.0}, {860.0, 420.0}, {760.0, 760.0}, {420.0, 700.0},
-                            {1430.0, 360.0}, {1560.0, 470.0}})
+        for (auto [x, y] : {std::pair{380.0, 380.0},
+                            {520.0, 330.0},
+                            {860.0, 420.0},
+                            {760.0, 760.0},
+                            {420.0, 700.0},
+                            {1430.0, 360.0},
+                            {1560.0, 470.0}})
             Tree(p, x, y, 1.2);
         // A dotted path between the track places.
         p.Curve({{300, 720}, {420, 520}, {720, 520}, {1080, 450}, {1300, 420}});
@@ -67,6 +72,13 @@ void BuildHubPictures(Library& lib) {
         p.Fill(Hex(0xffffff));
         p.Circle(100, 100, 10);
         p.Fill(Painter::Ink());
+    });
+    lib.AddTexture("menu-hub/ingredient.png", 96, 96, [](Painter& p) { DrawIngredient(p, 0, 48, 48, 36); });
+    lib.AddTexture("menu-hub/gear.png", 160, 160, [](Painter& p) {
+        p.Star(80, 80, 66, 50, 8, -90 + 22.5);
+        p.Shade(Hex(0xc9ced6), 5);
+        p.Circle(80, 80, 22);
+        p.Fill(Hex(0x6b7280));
     });
     lib.AddTexture("menu-hub/island.png", 160, 160, [](Painter& p) {
         p.Circle(80, 80, 70);

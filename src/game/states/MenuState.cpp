@@ -121,7 +121,8 @@ MenuState::MenuState(HubServices services) : GameState(Announce()), services_(st
     newInviteSprite_ = commercialInterface_->GetSpriteByName("new-invite");
     UpdateLabels();
     if (Audio* audio = G().audio.get())
-        audio->LoadSound({kAchievementSound, kCountScoreSound, kIngredientSound, kInviteSound, kSelectionSound});
+        audio->LoadSound(
+            {kAchievementSound, kCountScoreSound, kIngredientSound, kInviteSound, kSelectionSound});
     logInText_ = Text("dblamq");
     logOutText_ = Text("3ncha1");
     yourBestText_ = Text("xk87ea");
@@ -332,13 +333,14 @@ void MenuState::AddJamRibbons() {
         if (record->GetUnlockMethod().value_or("") != "jam") continue;
         NodePtr image;
         for (const auto& child : characterScrollView_->GetChildren())
-            if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child)) image = child->GetChildByName(id);
+            if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child))
+                image = child->GetChildByName(id);
         double price = 0;
         const bool numeric = record->GetPrice() && ParseNumber(*record->GetPrice(), price);
         if (!numeric) {
             // A jam character without a price cannot be bought: no ribbon, and say why.
-            Log("MenuState: the jam character " + id + " has no numeric price (" + record->GetPrice().value_or("") +
-                "); no ribbon");
+            Log("MenuState: the jam character " + id + " has no numeric price (" +
+                record->GetPrice().value_or("") + "); no ribbon");
             UnmarkRibbon(image);
             continue;
         }
@@ -362,9 +364,10 @@ void MenuState::AddJamRibbons() {
 
 void MenuState::ApplyScreenVisibility() {
     bool panelOpen = false;
-    for (const std::shared_ptr<Interface>& panel :
-         {std::static_pointer_cast<Interface>(characterScrollView_), std::static_pointer_cast<Interface>(optionsView_),
-          std::static_pointer_cast<Interface>(kitchenInterface_), std::static_pointer_cast<Interface>(hatInterface_)})
+    for (const std::shared_ptr<Interface>& panel : {std::static_pointer_cast<Interface>(characterScrollView_),
+                                                    std::static_pointer_cast<Interface>(optionsView_),
+                                                    std::static_pointer_cast<Interface>(kitchenInterface_),
+                                                    std::static_pointer_cast<Interface>(hatInterface_)})
         if (panel && panel->GetPixelY() <= 3) panelOpen = true;
     if (panelOpen) {
         worldMap_->SetVisible(false);
@@ -407,6 +410,12 @@ void MenuState::Start() {
     if (PlayerNumber("jam") >= 1 && Flag("characterBought")) PlayTutorialCharacterBought();
     // Without a selection the map opens on the last open track of the world.
     TablePtr selected = G().global ? G().global->GetTable("selectedTrack") : nullptr;
+    const std::string savedArea = G().data ? G().data->GetText("selectedArea") : "";
+    if ((!selected || selected->GetText("uid").empty()) && areaScrollView_->GetAreaButton(savedArea)) {
+        // The area the player was last in, on its last open track.
+        areaScrollView_->PressArea(savedArea);
+        selected = G().global->GetTable("selectedTrack");
+    }
     if (!selected || selected->GetText("uid").empty()) {
         const CatalogueContext c = LoadingScreen::GameServices().catalogue;
         TablePtr last = c.worlds ? TrackCatalogue::GetLastUnlockedTrack(c) : nullptr;
@@ -414,7 +423,8 @@ void MenuState::Start() {
         if (index <= 0 && c.world) index = TrackCatalogue::GetFirstTrackIndex(c);
         TablePtr track = index > 0 ? TrackCatalogue::GetTrackByIndex(c, index) : nullptr;
         if (track)
-            if (auto area = TrackCatalogue::GetAreaByIndex(c, index)) SelectTrack(track->GetText("uid"), area->uid);
+            if (auto area = TrackCatalogue::GetAreaByIndex(c, index))
+                SelectTrack(track->GetText("uid"), area->uid);
     }
     worldMap_->SpawnCharacters(updateCoroutines_);
     worldMap_->UpdateLabels();
@@ -466,7 +476,8 @@ void MenuState::Resume() {
 Task MenuState::AfterRaceTask(MenuState* self) {
     // A rematch is asked for after the race has left the stack: look one frame later.
     co_await Yield();
-    if (MenuRace::TakeRematch()) MenuRace::Start(self->loadingScreen_.get(), self->updateCoroutines_, "single");
+    if (MenuRace::TakeRematch())
+        MenuRace::Start(self->loadingScreen_.get(), self->updateCoroutines_, "single");
     self->updateCoroutines_.Remove("afterRace");
 }
 
@@ -581,7 +592,8 @@ Task MenuState::BreatheTask(std::weak_ptr<Button> weak) {
     }
 }
 
-void MenuState::AnimationRemoveCharacterEnabled(const std::shared_ptr<PopUp>& popUp, double endX, double endY) {
+void MenuState::AnimationRemoveCharacterEnabled(const std::shared_ptr<PopUp>& popUp, double endX,
+                                                double endY) {
     foreGround_->GetButtonByName("background")->SetVisible(false);
     updateCoroutines_.Remove(popUp->key + "-animate");
     updateCoroutines_.Start(popUp->key, ExitTask(this, popUp, endX, endY));
@@ -620,7 +632,8 @@ void MenuState::CreateCharacterPostMark(const std::string& characterId, const st
     auto it = characterData_.find(characterId);
     lp.string = "";
     auto label = Label::Create(lp);
-    label->SetString((it != characterData_.end() ? Text(it->second->GetName()) : characterId) + " " + Text("71fe55"));
+    label->SetString((it != characterData_.end() ? Text(it->second->GetName()) : characterId) + " " +
+                     Text("71fe55"));
     label->SetAnchor({0.5, 0});
     label->SetPixelPosition(size.x / 2, -size.y / 8);
     label->SetVisible(false);
@@ -641,8 +654,8 @@ void MenuState::CreateCharacterPostMark(const std::string& characterId, const st
     ShowPopUp(popUp);
 }
 
-void MenuState::EnableCharacter(const std::string& characterId, const std::string& key, std::optional<double> x,
-                                std::optional<double> y) {
+void MenuState::EnableCharacter(const std::string& characterId, const std::string& key,
+                                std::optional<double> x, std::optional<double> y) {
     if (updateCoroutines_.Has(key + "-animate") || IsCharacterEnabled(characterId)) return;
     CreateCharacterPostMark(characterId, key, x, y);
 }
@@ -652,7 +665,8 @@ void MenuState::EnableCharacters(const std::vector<std::pair<std::string, std::s
     updateCoroutines_.Start("CreateCharacterPostMarks", CharacterPostMarksTask(this, list));
 }
 
-Task MenuState::CharacterPostMarksTask(MenuState* self, std::vector<std::pair<std::string, std::string>> list) {
+Task MenuState::CharacterPostMarksTask(MenuState* self,
+                                       std::vector<std::pair<std::string, std::string>> list) {
     for (const auto& [id, key] : list) {
         if (self->IsCharacterEnabled(id)) continue;
         self->CreateCharacterPostMark(id, key);
@@ -667,7 +681,8 @@ void MenuState::EnableItem(const std::string& kind, const std::string& amount, s
     if (PopUpBusy(key)) return;
     const double top = Units::GetTop();
     auto kitchen = foreGround_->GetButtonByName("kitchen");
-    const double endX = end.x.value_or(kitchen->GetScreenX() + Units::ToNormalized(kitchen->GetContentSize().x) / 2);
+    const double endX =
+        end.x.value_or(kitchen->GetScreenX() + Units::ToNormalized(kitchen->GetContentSize().x) / 2);
     const double endY = end.y.value_or(top);
     auto popUp = MakePopUp(ButtonLibrary::kItemButtons, kind, key, x.value_or(1.5), y.value_or(top));
     if (!popUp) return;
@@ -696,8 +711,9 @@ void MenuState::EnableItem(const std::string& kind, const std::string& amount, s
 }
 
 void MenuState::EnableTrack(const std::string& trackUid, const std::string& mapNameKey,
-                            std::optional<std::string> labelKey, const std::string& buttonId, std::optional<double> x,
-                            std::optional<double> y, std::optional<std::string> areaUid) {
+                            std::optional<std::string> labelKey, const std::string& buttonId,
+                            std::optional<double> x, std::optional<double> y,
+                            std::optional<std::string> areaUid) {
     const std::string key = trackUid + "-enable-track";
     if (PopUpBusy(key)) return;
     const double top = Units::GetTop();
@@ -721,43 +737,44 @@ void MenuState::EnableTrack(const std::string& trackUid, const std::string& mapN
     worldLabel->SetVisible(false);
     popUp->labels = {trackLabel, worldLabel};
     std::weak_ptr<PopUp> weak = popUp;
-    popUp->button->SetTouchHandler([this, weak, trackUid, areaUid](Button&, TouchPhase phase, const TouchEvent&) {
-        auto p = weak.lock();
-        if (!p || phase != TouchPhase::Began || !p->touchable || p->used) return;
-        p->used = true;
-        p->touchable = false;
-        AnimationRemoveCharacterEnabled(p, 0.5, Units::GetTop() / 2);
-        // The track by its area and uid: the same uid names a track in many areas.
-        const CatalogueContext c = LoadingScreen::GameServices().catalogue;
-        TablePtr areas = c.world ? c.world->GetTable("areas") : nullptr;
-        TablePtr found;
-        int matches = 0;
-        if (areas)
-            for (const auto& [areaKey, value] : areas->Entries()) {
-                if (areaUid && areaKey.AsText() != *areaUid) continue;
-                TablePtr area = value.AsTable();
-                TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
-                TablePtr track = tracks ? tracks->GetTable(trackUid) : nullptr;
-                if (!track) continue;
-                found = track;
-                ++matches;
+    popUp->button->SetTouchHandler(
+        [this, weak, trackUid, areaUid](Button&, TouchPhase phase, const TouchEvent&) {
+            auto p = weak.lock();
+            if (!p || phase != TouchPhase::Began || !p->touchable || p->used) return;
+            p->used = true;
+            p->touchable = false;
+            AnimationRemoveCharacterEnabled(p, 0.5, Units::GetTop() / 2);
+            // The track by its area and uid: the same uid names a track in many areas.
+            const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+            TablePtr areas = c.world ? c.world->GetTable("areas") : nullptr;
+            TablePtr found;
+            int matches = 0;
+            if (areas)
+                for (const auto& [areaKey, value] : areas->Entries()) {
+                    if (areaUid && areaKey.AsText() != *areaUid) continue;
+                    TablePtr area = value.AsTable();
+                    TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
+                    TablePtr track = tracks ? tracks->GetTable(trackUid) : nullptr;
+                    if (!track) continue;
+                    found = track;
+                    ++matches;
+                }
+            if (matches > 1) {
+                Log("MenuState: the track " + trackUid + " is in " + std::to_string(matches) +
+                    " areas; the pop-up names no area, so the map stays");
+                found = nullptr;
             }
-        if (matches > 1) {
-            Log("MenuState: the track " + trackUid + " is in " + std::to_string(matches) +
-                " areas; the pop-up names no area, so the map stays");
-            found = nullptr;
-        }
-        if (found) Log("Found track: " + trackUid);
-        worldMap_->UpdateLabels();
-        if (found) {
-            foreGround_->ToggleBetweenMenus(foreGround_->GetButtonByName("hat"));
-            TablePtr mapPlace = found->GetTable("map");
-            TablePtr transition = mapPlace ? mapPlace->GetTable("transition") : nullptr;
-            if (transition)
-                worldMap_->MoveToMapPosition(transition->GetNumber("x"), transition->GetNumber("y"), 2);
-        }
-        if (!p->labels.empty()) p->labels.front()->SetVisible(false);
-    });
+            if (found) Log("Found track: " + trackUid);
+            worldMap_->UpdateLabels();
+            if (found) {
+                foreGround_->ToggleBetweenMenus(foreGround_->GetButtonByName("hat"));
+                TablePtr mapPlace = found->GetTable("map");
+                TablePtr transition = mapPlace ? mapPlace->GetTable("transition") : nullptr;
+                if (transition)
+                    worldMap_->MoveToMapPosition(transition->GetNumber("x"), transition->GetNumber("y"), 2);
+            }
+            if (!p->labels.empty()) p->labels.front()->SetVisible(false);
+        });
     ShowPopUp(popUp);
 }
 
@@ -791,13 +808,13 @@ void MenuState::SelectTrack(const std::string& trackUid, const std::string& area
     trackSelection_->GetLabelByName("area-label")->SetString(area ? Text(area->GetText("name")) : "");
     trackSelection_->GetLabelByName("info")->SetVisible(false);
     trackSelection_->GetLabelByName("track-label")->SetString(Text(track->GetText("name")));
+    TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
+    TablePtr record = tracks ? tracks->GetTable(trackUid) : nullptr;
     auto picture = trackSelection_->GetSpriteByName("current-track");
     picture->SetVisible(true);
     picture->SetTexture("tracks/" + areaKey + "/tracks.png");
-    if (track->Has("rect")) picture->SetRect(ToRect(track->Get("rect")));
+    if (record && record->Has("rect")) picture->SetRect(ToRect(record->Get("rect")));
     SetTrackRecordLabels(areaKey + "_" + trackUid);
-    TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
-    TablePtr record = tracks ? tracks->GetTable(trackUid) : nullptr;
     if (TrackCatalogue::IsLocked(c, record) || !TrackCatalogue::IsBuilt(c, areaKey, trackUid))
         trackSelection_->LockPlayButtons();
     else
@@ -851,7 +868,8 @@ Task MenuState::RecordsTask(MenuState* self, std::string key, std::string type) 
             label->SetString(" ");
             label->SetColor(kWhite);
         }
-    for (const char* id : {"you", "your-time", "your-score", "record-title"}) ts->GetLabelByName(id)->SetString(" ");
+    for (const char* id : {"you", "your-time", "your-score", "record-title"})
+        ts->GetLabelByName(id)->SetString(" ");
     ts->GetLabelByName("empty-score-table")->SetVisible(false);
     auto login = ts->GetLabelByName("login");
     login->SetVisible(false);
@@ -864,7 +882,8 @@ Task MenuState::RecordsTask(MenuState* self, std::string key, std::string type) 
         co_await Yield();
         waited += Delta();
     }
-    auto [localTime, localScore] = s.localRecord ? s.localRecord(key) : std::pair<std::string, std::string>{"", ""};
+    auto [localTime, localScore] =
+        s.localRecord ? s.localRecord(key) : std::pair<std::string, std::string>{"", ""};
     TablePtr id = G().GUIDS ? G().GUIDS->GetTable(key) : nullptr;
     const std::string guid = id ? id->GetText("guid") : std::string();
     GameSharingService* boards = s.leaderboards;
@@ -892,8 +911,8 @@ Task MenuState::RecordsTask(MenuState* self, std::string key, std::string type) 
     }
     indicator->SetVisible(false);
     ts->GetLabelByName("record-title")->SetString(table.label.empty() ? " " : table.label);
-    const OwnRecordLine own =
-        OwnRecordLine::Choose(localTime, localScore, table.currentGpgs.time, table.currentGpgs.score, table.currentGpgs.rank);
+    const OwnRecordLine own = OwnRecordLine::Choose(localTime, localScore, table.currentGpgs.time,
+                                                    table.currentGpgs.score, table.currentGpgs.rank);
     const std::size_t rows = std::min<std::size_t>(table.rows.size(), 5);
     for (std::size_t i = 1; i <= rows; ++i) {
         const auto& row = table.rows[i - 1];
@@ -906,7 +925,8 @@ Task MenuState::RecordsTask(MenuState* self, std::string key, std::string type) 
             for (const char* prefix : kRowPrefixes) ts->GetLabelByName(prefix + n)->SetColor(Highlight());
     }
     if (own.shown) {
-        for (const char* idText : {"you", "your-time", "your-score"}) ts->GetLabelByName(idText)->SetColor(Highlight());
+        for (const char* idText : {"you", "your-time", "your-score"})
+            ts->GetLabelByName(idText)->SetColor(Highlight());
         ts->GetLabelByName("you")->SetString(own.Caption(self->yourBestText_));
         ts->GetLabelByName("your-time")->SetString(own.time);
         ts->GetLabelByName("your-score")->SetString(own.score);
@@ -1014,9 +1034,10 @@ Task MenuState::ContentTask(MenuState* self) {
 // Tutorials
 
 std::shared_ptr<SkeletonAnimation> MenuState::MakeFinger(const std::string& name, double x, double y,
-                                                        const NodePtr& parent) {
+                                                         const NodePtr& parent) {
     if (!parent) return nullptr;
-    if (auto existing = parent->GetChildByName(name)) return std::dynamic_pointer_cast<SkeletonAnimation>(existing);
+    if (auto existing = parent->GetChildByName(name))
+        return std::dynamic_pointer_cast<SkeletonAnimation>(existing);
     SkeletonParams p;
     p.id = name;
     p.json = std::string(kMenuItems) + "finger.json";
@@ -1086,7 +1107,8 @@ Task MenuState::FirstGameTask(MenuState* self) {
 void MenuState::RemoveTutorialFirstGame() {
     updateCoroutines_.Remove("first-game-tutorial");
     RemoveChild(worldMap_->GetScrollViewByName("worldmap")->GetInnerContainer(), "firstGame");
-    for (const char* id : {"single", "previous"}) RemoveChild(ImageOf(trackSelection_->GetButtonByName(id)), "firstGame");
+    for (const char* id : {"single", "previous"})
+        RemoveChild(ImageOf(trackSelection_->GetButtonByName(id)), "firstGame");
     if (TablePtr t = Tutorials()) t->Set("firstGame", false);
     WriteSave();
 }
@@ -1096,7 +1118,8 @@ void MenuState::PlayTutorialCharacterBought() {
     MakeFinger("character-bought-tutorial", a->GetX(), a->GetY(), a);
     for (const auto& child : characterScrollView_->GetChildren())
         if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
-            if (auto b = child->GetChildByName("pirra")) MakeFinger("character-bought-tutorial", b->GetX(), b->GetY(), b);
+            if (auto b = child->GetChildByName("pirra"))
+                MakeFinger("character-bought-tutorial", b->GetX(), b->GetY(), b);
     if (auto buy = characterScrollView_->GetBuyCharacterInterface()) {
         auto c = ImageOf(buy->GetButtonByName("jam"));
         MakeFinger("character-bought-tutorial", c->GetX(), c->GetY(), c);
@@ -1111,7 +1134,8 @@ Task MenuState::CharacterBoughtTask(MenuState* self) {
         NodePtr a = ImageOf(self->foreGround_->GetButtonByName("charSelOpen"));
         NodePtr b;
         for (const auto& child : panel->GetChildren())
-            if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child)) b = child->GetChildByName("pirra");
+            if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
+                b = child->GetChildByName("pirra");
         auto buy = panel->GetBuyCharacterInterface();
         NodePtr c = buy ? ImageOf(buy->GetButtonByName("jam")) : nullptr;
         if (!ForegroundInterface::IsPanelOpen(*panel)) {
@@ -1125,7 +1149,8 @@ Task MenuState::CharacterBoughtTask(MenuState* self) {
             ShowChild(a, name, false);
             ShowChild(b, name, false);
         }
-        ShowChild(c, name, panel->GetCurrentBuyCharacter().empty() || panel->GetCurrentBuyCharacter() == "pirra");
+        ShowChild(c, name,
+                  panel->GetCurrentBuyCharacter().empty() || panel->GetCurrentBuyCharacter() == "pirra");
         co_await Yield();
     }
 }
@@ -1138,7 +1163,8 @@ void MenuState::RemoveTutorialCharacterBought() {
     for (const auto& child : characterScrollView_->GetChildren())
         if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
             RemoveChild(child->GetChildByName("pirra"), name);
-    if (auto buy = characterScrollView_->GetBuyCharacterInterface()) RemoveChild(ImageOf(buy->GetButtonByName("jam")), name);
+    if (auto buy = characterScrollView_->GetBuyCharacterInterface())
+        RemoveChild(ImageOf(buy->GetButtonByName("jam")), name);
     if (TablePtr t = Tutorials()) t->Set("characterBought", false);
     WriteSave();
 }
@@ -1163,8 +1189,8 @@ Task MenuState::ChangeWorldMapTask(MenuState* self) {
     for (;;) {
         const bool open = self->areaScrollView_->IsOpen();
         ShowChild(ImageOf(self->areaScrollView_->GetButtonByName("compass")), "change-area-compass", !open);
-        ShowChild(self->areaScrollView_->GetButtonByName("ZappelsIsland")->GetChildByName("area"), "change-area-zappi",
-                  open);
+        ShowChild(self->areaScrollView_->GetButtonByName("ZappelsIsland")->GetChildByName("area"),
+                  "change-area-zappi", open);
         co_await Yield();
     }
 }
@@ -1172,7 +1198,8 @@ Task MenuState::ChangeWorldMapTask(MenuState* self) {
 void MenuState::RemoveTutorialChangeWorldMap() {
     updateCoroutines_.Remove("change-worldmap-area-tutorial");
     RemoveChild(ImageOf(areaScrollView_->GetButtonByName("compass")), "change-area-compass");
-    RemoveChild(areaScrollView_->GetButtonByName("ZappelsIsland")->GetChildByName("area"), "change-area-zappi");
+    RemoveChild(areaScrollView_->GetButtonByName("ZappelsIsland")->GetChildByName("area"),
+                "change-area-zappi");
     if (TablePtr t = Tutorials()) t->Set("changeWorldMap", false);
     WriteSave();
 }
@@ -1182,9 +1209,11 @@ void MenuState::PlayTutorialKitchen() {
     if (kitchenImage->GetChildByName("kitchen-tutorial")) return;
     MakeFinger("kitchen-tutorial", kitchenImage->GetX(), kitchenImage->GetY(), kitchenImage);
     auto cookImage = ImageOf(kitchenInterface_->GetButtonByName("cook"));
-    if (auto f = MakeFinger("kitchen-tutorial", cookImage->GetX(), cookImage->GetY(), cookImage)) f->SetVisible(false);
+    if (auto f = MakeFinger("kitchen-tutorial", cookImage->GetX(), cookImage->GetY(), cookImage))
+        f->SetVisible(false);
 
-    kitchenTutorialDescription_ = Interface::LoadDescription(std::string(kMenuItems) + "kitchen-tutorial.xml");
+    kitchenTutorialDescription_ =
+        Interface::LoadDescription(std::string(kMenuItems) + "kitchen-tutorial.xml");
     if (!kitchenTutorialDescription_) return;
     InterfaceParams ip;
     ip.xml = kitchenTutorialDescription_->document_element();
@@ -1238,8 +1267,8 @@ void MenuState::KitchenBannerReleased() {
     if (kitchenStep_ == 7) {
         kitchenTutorial_->GetButtonByName("background")->SetVisible(false);
         ShowChild(kitchenTutorial_, "kitchen-tutorial", false);
-        Transition::EaseInCubic(updateCoroutines_, "hide-tutorial-banner", kitchenTutorial_->GetButtonByName("banner"),
-                                "scale", 0.0, 500);
+        Transition::EaseInCubic(updateCoroutines_, "hide-tutorial-banner",
+                                kitchenTutorial_->GetButtonByName("banner"), "scale", 0.0, 500);
         ShowChild(ImageOf(kitchenInterface_->GetButtonByName("cook")), "kitchen-tutorial", true);
     } else if (!updateCoroutines_.Has("kitchen-tutorial-state")) {
         updateCoroutines_.Start("kitchen-tutorial-state", KitchenStateTask(this));
@@ -1270,7 +1299,8 @@ Task MenuState::KitchenStateTask(MenuState* self) {
                 const double top = Units::GetTop();
                 Transition::EaseOutCubic(tasks, "kitchen-tutorial-ingredient-x", ingredient, "x",
                                          0.35 * Units::GetAspectCoefficient(), 2000);
-                Transition::EaseOutExpo(tasks, "kitchen-tutorial-ingredient-y", ingredient, "y", top / 1.9, 2000);
+                Transition::EaseOutExpo(tasks, "kitchen-tutorial-ingredient-y", ingredient, "y", top / 1.9,
+                                        2000);
                 Transition::EaseInCubic(tasks, "hide-ingredient-tutorial", ingredient, "scale", 0.0, 1000);
                 PlaySound(kIngredientSound);
                 break;
@@ -1332,10 +1362,10 @@ Task MenuState::KitchenStateTask(MenuState* self) {
 
 void MenuState::RemoveTutorialKitchen() {
     // Its tasks go first, so none of them touches the overlay once it is gone.
-    for (const char* task : {"kitchen-tutorial-state", "kitchen-game-tutorial", "rotate-kitchen-banner",
-                             "rotate-tutorial-jam", "scale-tutorial-halo", "hide-tutorial-banner",
-                             "kitchen-tutorial-ingredient-x", "kitchen-tutorial-ingredient-y",
-                             "hide-ingredient-tutorial"})
+    for (const char* task :
+         {"kitchen-tutorial-state", "kitchen-game-tutorial", "rotate-kitchen-banner", "rotate-tutorial-jam",
+          "scale-tutorial-halo", "hide-tutorial-banner", "kitchen-tutorial-ingredient-x",
+          "kitchen-tutorial-ingredient-y", "hide-ingredient-tutorial"})
         updateCoroutines_.Remove(task);
     // The pot's filling sound loops until it is stopped.
     if (Audio* audio = G().audio.get()) audio->StopSounds();

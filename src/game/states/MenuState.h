@@ -99,7 +99,8 @@ public:
     // Records and race start.
     void SelectTrack(const std::string& trackUid, const std::string& areaKey);
     void SetTrackRecordLabels(const std::string& key, std::optional<std::string> type = {});
-    void StartPlayState(const std::string& gameType, std::optional<std::vector<Vesk::PlayerEntry>> players = {});
+    void StartPlayState(const std::string& gameType,
+                        std::optional<std::vector<Vesk::PlayerEntry>> players = {});
 
     // The game-service content task.
     void CreateGpgsUpdateCoroutine();
@@ -124,7 +125,9 @@ public:
     const std::shared_ptr<Vesk::UpdateInterface>& GetUpdateInterface() const { return updateInterface_; }
     const std::shared_ptr<Vesk::WorldMap>& GetWorldMap() const { return worldMap_; }
     const std::shared_ptr<Vesk::AreaScrollView>& GetAreaScrollView() const { return areaScrollView_; }
-    const std::shared_ptr<Vesk::TrackSelectionInterface>& GetTrackSelection() const { return trackSelection_; }
+    const std::shared_ptr<Vesk::TrackSelectionInterface>& GetTrackSelection() const {
+        return trackSelection_;
+    }
     const std::shared_ptr<Vesk::CommercialInterface>& GetCommercialInterface() const {
         return commercialInterface_;
     }
@@ -164,8 +167,8 @@ private:
     void AnimationRemoveCharacterEnabled(const std::shared_ptr<PopUp>& popUp, double endX, double endY);
     void CreateCharacterPostMark(const std::string& characterId, const std::string& key,
                                  std::optional<double> x = {}, std::optional<double> y = {});
-    std::shared_ptr<PopUp> MakePopUp(const std::string& library, const std::string& id, const std::string& key,
-                                     double x, double y);
+    std::shared_ptr<PopUp> MakePopUp(const std::string& library, const std::string& id,
+                                     const std::string& key, double x, double y);
     void ShowPopUp(const std::shared_ptr<PopUp>& popUp);
     bool IsCharacterEnabled(const std::string& characterId) const;
 
@@ -182,7 +185,8 @@ private:
     static Vesk::Task EntranceTask(MenuState* self, std::shared_ptr<PopUp> popUp);
     static Vesk::Task BreatheTask(std::weak_ptr<Vesk::Button> button);
     static Vesk::Task ExitTask(MenuState* self, std::shared_ptr<PopUp> popUp, double endX, double endY);
-    static Vesk::Task CharacterPostMarksTask(MenuState* self, std::vector<std::pair<std::string, std::string>> list);
+    static Vesk::Task CharacterPostMarksTask(MenuState* self,
+                                             std::vector<std::pair<std::string, std::string>> list);
     static Vesk::Task RecordsTask(MenuState* self, std::string key, std::string type);
     static Vesk::Task AfterRaceTask(MenuState* self);
     std::string BoardTypeKey(const std::string& trackKey) const;

@@ -50,7 +50,7 @@ TEST(MenuWindow, FromTheLoadingPictureThroughTheTitleIntoARace) {
         shot(480, pictures[3]);
         tap(500, 0.71, 0.2);  // the world map button: the hub
         shot(560, pictures[4]);
-        tap(600, 0.34, 0.08);  // back to the title
+        tap(600, 0.95, 0.93);  // the hub's exit: back to the title
         tap(640, 0.1, 0.5);    // language: ja
         shot(680, pictures[5]);
         tap(700, 0.29, 0.2);  // quick play
@@ -97,7 +97,7 @@ TEST(MenuWindow, ASaveWithAnUnknownWorldStartsInTheFirstWorld) {
         keys << 420 << " shot " << (out / pictures[0]).string() << "\n";
         keys << 450 << " touch 0.71 0.2\n";  // the world map button: the hub
         keys << 510 << " shot " << (out / pictures[1]).string() << "\n";
-        keys << 540 << " touch 0.34 0.08\n";  // back to the title
+        keys << 540 << " touch 0.95 0.93\n";  // the hub's exit: back to the title
         keys << 580 << " touch 0.29 0.2\n";   // quick play
         keys << 760 << " shot " << (out / pictures[2]).string() << "\n";
     }

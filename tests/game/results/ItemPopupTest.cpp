@@ -43,8 +43,8 @@ TEST_F(ItemPopupTest, TextsOfTheItems) {
     }
     LogCapture log;
     TaskTable tasks;
-    EXPECT_EQ(ItemPopup::EnableItem(tasks, nullptr, library_, "ruby", "1"), nullptr);
-    EXPECT_TRUE(log.Contains("ItemPopup: no item ruby in the item buttons"));
+    EXPECT_EQ(ItemPopup::EnableItem(tasks, nullptr, library_, "marbles", "1"), nullptr);
+    EXPECT_TRUE(log.Contains("ItemPopup: no item marbles in the item buttons"));
 }
 
 TEST_F(ItemPopupTest, EntrancePulseAndExit) {

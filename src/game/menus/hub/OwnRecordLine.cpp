@@ -11,7 +11,8 @@ bool NoTime(const std::string& t) {
 }  // namespace
 
 OwnRecordLine OwnRecordLine::Choose(const std::string& localTime, const std::string& localScore,
-                                    const std::string& serviceTime, const std::string& serviceScore, int rank) {
+                                    const std::string& serviceTime, const std::string& serviceScore,
+                                    int rank) {
     OwnRecordLine line;
     line.time = localTime;
     line.score = localScore;

@@ -32,7 +32,8 @@ std::shared_ptr<AreaScrollView> AreaScrollView::Create(const MenuScreenParams& p
         Log("AreaScrollView: the island");
         TablePtr player = G().data ? G().data->GetTable("player") : nullptr;
         TablePtr tutorials = player ? player->GetTable("tutorials") : nullptr;
-        if (tutorials && tutorials->GetBool("changeWorldMap")) s->GetMenuState().RemoveTutorialChangeWorldMap();
+        if (tutorials && tutorials->GetBool("changeWorldMap"))
+            s->GetMenuState().RemoveTutorialChangeWorldMap();
     });
     screen->BuildAreaButtons();
     return screen;
@@ -57,7 +58,7 @@ void AreaScrollView::BuildAreaButtons() {
         ButtonParams bp;
         bp.id = uid;
         bp.anchor = Vec2{0.5, 0.5};
-        bp.x = 0.87;
+        bp.x = 0.8;
         bp.y = top * (0.78 - 0.12 * n);
         bp.normal.image = "ui/button-wide-blue.png";
         bp.scale = 0.55;
@@ -107,10 +108,12 @@ void AreaScrollView::PressArea(const std::string& areaUid) {
     for (const auto& [key, value] : tracks->Entries()) {
         TablePtr track = value.AsTable();
         if (!track) continue;
-        const bool better = !pick || (!TrackCatalogue::IsLocked(c, track) &&
-                                      (TrackCatalogue::IsLocked(c, pick) ||
-                                       track->GetNumber("index") > pick->GetNumber("index")));
-        const bool earlier = pick && TrackCatalogue::IsLocked(c, pick) && TrackCatalogue::IsLocked(c, track) &&
+        const bool better =
+            !pick ||
+            (!TrackCatalogue::IsLocked(c, track) &&
+             (TrackCatalogue::IsLocked(c, pick) || track->GetNumber("index") > pick->GetNumber("index")));
+        const bool earlier = pick && TrackCatalogue::IsLocked(c, pick) &&
+                             TrackCatalogue::IsLocked(c, track) &&
                              track->GetNumber("index") < pick->GetNumber("index");
         if (better || earlier) pick = track;
     }

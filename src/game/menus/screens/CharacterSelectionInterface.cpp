@@ -1,10 +1,10 @@
 #include "game/menus/screens/CharacterSelectionInterface.h"
 
-#include "engine/meta/Units.h"
-#include "game/Globals.h"
 #include <cstdlib>
 
 #include "engine/localizer/Localizer.h"
+#include "engine/meta/Units.h"
+#include "game/Globals.h"
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/states/MenuState.h"
@@ -29,10 +29,10 @@ std::shared_ptr<CharacterSelectionInterface> CharacterSelectionInterface::Create
         if (!screen->library_.ButtonElement(id)) continue;
         ButtonParams bp;
         bp.id = id;
-        bp.x = 0.16 + 0.135 * (n % 6);
-        bp.y = top * (0.66 - 0.3 * (n / 6));
+        bp.x = 0.165 + 0.134 * (n % 6);
+        bp.y = top * (0.64 - 0.31 * (n / 6));
         bp.anchor = Vec2{0.5, 0.5};
-        bp.scale = 0.55;
+        bp.scale = 0.36;
         auto button = screen->library_.MakeButton(id, bp);
         screen->AddChild(button, 2);
         SpriteParams sp;
@@ -111,7 +111,8 @@ void CharacterSelectionInterface::UpdateLabels() {
     }
 }
 
-void CharacterSelectionInterface::UnlockCharacter(const std::string& buttonId, const std::string& characterId) {
+void CharacterSelectionInterface::UnlockCharacter(const std::string& buttonId,
+                                                  const std::string& characterId) {
     auto it = characterData_.find(characterId);
     if (it == characterData_.end() || !G().data) {
         Log("CharacterSelection: no character " + characterId + " to unlock");
@@ -137,7 +138,8 @@ void CharacterSelectionInterface::ShowBuyCharacter(const std::string& characterI
     if (characterId.empty()) return;
     auto it = characterData_.find(characterId);
     if (auto name = buyPanel_->GetLabelByName("name"); name && it != characterData_.end())
-        name->SetString(G().localizer ? G().localizer->GetString(it->second->GetName()) : it->second->GetName());
+        name->SetString(G().localizer ? G().localizer->GetString(it->second->GetName())
+                                      : it->second->GetName());
     if (auto price = buyPanel_->GetLabelByName("price"); price && it != characterData_.end()) {
         const bool jam = it->second->GetUnlockMethod().value_or("") == "jam";
         price->SetString(jam ? it->second->GetPrice().value_or("") : "-");

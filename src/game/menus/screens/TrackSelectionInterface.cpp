@@ -41,7 +41,8 @@ std::shared_ptr<TrackSelectionInterface> TrackSelectionInterface::Create(const M
         auto s = weak.lock();
         const std::string key = SelectedTrackKey();
         // Toggled is the public board; a press switches to the other one.
-        if (s && !key.empty()) s->GetMenuState().SetTrackRecordLabels(key, b.IsToggled() ? "social" : "public");
+        if (s && !key.empty())
+            s->GetMenuState().SetTrackRecordLabels(key, b.IsToggled() ? "social" : "public");
     });
     // Online races wait for a sign-in and network time.
     screen->GetButtonByName("multi")->Deactivate();
@@ -78,8 +79,8 @@ void TrackSelectionInterface::UnlockPlayButtons() {
 void TrackSelectionInterface::UpdateLabels() {
     TablePtr s = Selected();
     const std::string key = SelectedTrackKey();
-    TablePtr medals = G().data && G().data->GetTable("guids") ? G().data->GetTable("guids")->GetTable("medals")
-                                                             : nullptr;
+    TablePtr medals =
+        G().data && G().data->GetTable("guids") ? G().data->GetTable("guids")->GetTable("medals") : nullptr;
     int won = 0;
     for (const char* kind : {"time", "ingredients", "win"}) {
         TablePtr id = G().GUIDS ? G().GUIDS->GetTable("medal_" + key + "_" + kind) : nullptr;
@@ -89,7 +90,8 @@ void TrackSelectionInterface::UpdateLabels() {
 }
 
 void TrackSelectionInterface::SetRecordsScaling(TaskTable& tasks) {
-    if (auto labels = GetSpriteByName("record-labels")) ScaleObject(tasks, labels, "record-labels-scaling", 0.98, 1.02, 40000);
+    if (auto labels = GetSpriteByName("record-labels"))
+        ScaleObject(tasks, labels, "record-labels-scaling", 0.98, 1.02, 40000);
 }
 
 void TrackSelectionInterface::Browse(int step) {

@@ -46,7 +46,8 @@ void WorldMap::UpdateLabels() {
     const std::string areaUid = G().data ? G().data->GetText("selectedArea") : "";
     TablePtr areas = c.world ? c.world->GetTable("areas") : nullptr;
     TablePtr area = areas ? areas->GetTable(areaUid) : nullptr;
-    if (auto label = GetLabelByName("area-name")) label->SetString(area ? Translate(area->GetText("name")) : "");
+    if (auto label = GetLabelByName("area-name"))
+        label->SetString(area ? Translate(area->GetText("name")) : "");
     if (trackLayer_) trackLayer_->RemoveFromParent();
     NodeParams lp;
     lp.id = "tracks";
@@ -80,14 +81,16 @@ void WorldMap::UpdateLabels() {
         if (locked) button->GetSprite()->SetOpacity(130);
         LabelParams tp;
         tp.string = std::to_string(static_cast<int>(track->GetNumber("index")));
-        tp.size = 44;
+        tp.size = 40;
         tp.anchor = Vec2{0.5, 0.5};
         auto number = Label::Create(tp);
-        number->SetPixelPosition(button->GetContentSize().x / 2, button->GetContentSize().y / 2);
+        number->EnableOutline({40, 25, 10, 255}, 3);
+        number->SetPixelPosition(button->GetContentSize().x * 0.85, button->GetContentSize().y * 0.15);
         button->AddChild(number, 2);
         if (selected && selected->GetText("uid") == uid &&
-            TrackCatalogue::GetAreaByIndex(c, static_cast<int>(selected->GetNumber("index"))).value_or(AreaRef{}).uid ==
-                areaUid) {
+            TrackCatalogue::GetAreaByIndex(c, static_cast<int>(selected->GetNumber("index")))
+                    .value_or(AreaRef{})
+                    .uid == areaUid) {
             SpriteParams mp;
             mp.id = "selected-marker";
             mp.file = "ui/star.png";
@@ -121,8 +124,8 @@ void WorldMap::SpawnCharacters(TaskTable&) {}
 void WorldMap::ClearAnimations() {}
 
 void WorldMap::MoveToMapPosition(double x, double y, double seconds) {
-    Log("WorldMap: move to " + std::to_string(x) + ", " + std::to_string(y) + " in " + std::to_string(seconds) +
-        " s");
+    Log("WorldMap: move to " + std::to_string(x) + ", " + std::to_string(y) + " in " +
+        std::to_string(seconds) + " s");
 }
 
 }  // namespace Vesk
