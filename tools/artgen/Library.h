@@ -135,5 +135,7 @@ void BuildCharacters(Library& library);
 void BuildProps(Library& library);
 void BuildCataloguePictures(Library& library);
 void BuildTitlePictures(Library& library);
+// Track looks: the areas' own ground tiles and scenery (TrackLooks.cpp).
+void BuildTrackLooks(Library& library);
 
 }  // namespace Vesk::art

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildProps(library);
         Vesk::art::BuildCataloguePictures(library);
         Vesk::art::BuildTitlePictures(library);
+        // Track looks: the areas' own tiles and scenery.
+        Vesk::art::BuildTrackLooks(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
