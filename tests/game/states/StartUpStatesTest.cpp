@@ -547,8 +547,9 @@ TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
     const Case cases[] = {
         {"open and built", "Beach", "Track1", true, true, false, false},
         {"locked and built", "Beach", "Track1", false, false, true, false},
-        {"open, no map yet", "Fennokhouse", "Track1", false, false, false, true},
-        {"locked, no map yet", "Beach", "Track3", false, false, false, true},
+        // Every catalogue track has its map now: the house's first track is open on a fresh save.
+        {"open and built, fresh save", "Fennokhouse", "Track1", false, true, false, false},
+        {"locked and built, further on", "Beach", "Track3", false, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
