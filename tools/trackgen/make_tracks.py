@@ -189,8 +189,9 @@ def build(spec, scripts):
                                                       ("ignore-parallax-x", "true"), ("ignore-parallax-y", "true")],
                        "z": -199})
     if spec.storm or spec.rain:
-        layers.append({"name": "RainFront", "attrs": [("x", -12), ("y", -8), ("z", 20), ("ignore-parallax-x", "true"),
-                                                      ("ignore-parallax-y", "true")], "z": 20})
+        # Right in front of the camera and following it, so the rain covers the view.
+        layers.append({"name": "RainFront", "attrs": [("x", -13.1), ("y", -1.2), ("z", 27), ("ignore-parallax-x", "true"),
+                                                      ("ignore-parallax-y", "true")], "z": 27})
     layers.append({"name": "Fireworks", "attrs": [("x", spec.finish), ("y", -40), ("z", -60)], "z": -60})
     # The maps are raised, not the layer: the physics of a map's nodes follows the map's own
     # offset, while a layer's offset only moves what is drawn.
