@@ -1,9 +1,12 @@
 // fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] [--physics | --course]
-//             [--trace]
+//             [--trace] [--delta MS] [--every N]
+// fennok-race --scripts   lists the track scripts built into the game, one module name a line
 // Runs whole races headless at full speed: the autopilot touches as a player would, and every
 // race's result is printed. Runs of earlier races in the same call become the later opponents.
 // --physics races the player's physics body (the default), --course the simple course runner;
-// --trace prints the player's state every 8 frames of the race.
+// --trace prints the player's state every 8 frames of the race. --delta sets the frame time (25 ms
+// unless given) and --every keeps one recorded frame in N, so that a shipped recording stays small:
+// the replay interpolates by time, so a coarser grid replays alike.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include "game/runs/SavedRun.h"
 #include "game/states/PlayState.h"
 #include "game/tracks/Track.h"
+#include "game/tracks/TrackScripts.h"
 #include "platform/Log.h"
 #include "platform/files/FileUtils.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -39,7 +43,8 @@ using namespace Vesk;
 
 int Usage() {
     std::cerr << "usage: fennok-race AREA/TRACK [--autopilot SKILL] [--runs N] [--record DIR] [--seed S] "
-                 "[--physics | --course] [--trace]\n";
+                 "[--physics | --course] [--trace] [--delta MS] [--every N]\n"
+                 "       fennok-race --scripts\n";
     return 2;
 }
 
@@ -66,7 +71,17 @@ struct Options {
     unsigned seed = 1;
     bool physics = states::PlayState::Def{}.physicsPlayer;
     bool trace = false;
+    double delta = 25;
+    int every = 1;
 };
+
+// Every n-th frame from the first; the race clock's grid is kept, so the first frame stays at t 0.
+RunFrames Thinned(const RunFrames& frames, int every) {
+    if (every <= 1) return frames;
+    RunFrames out;
+    for (std::size_t i = 0; i < frames.size(); i += static_cast<std::size_t>(every)) out.push_back(frames[i]);
+    return out;
+}
 
 bool Number(const char* text, double& out) {
     char* end = nullptr;
@@ -106,9 +121,10 @@ int Run(const Options& o) {
         manager.LoadGameState("PlayState", race);
         manager.PushGameState("PlayState");
         Vesk::Autopilot pilot(o.skill < 0 ? 1 : o.skill, o.seed * 7919u + static_cast<unsigned>(n));
-        const long long maxFrames = 40LL * 60 * 10;
+        // Ten minutes of race clock, whatever the frame time.
+        const long long maxFrames = static_cast<long long>(600000 / o.delta);
         long long frame = 0;
-        SetDelta(25);
+        SetDelta(o.delta);
         for (; frame < maxFrames; ++frame) {
             if (o.skill >= 0) pilot.Frame(*race);
             if (o.trace && race->GetPhase() == "race" && frame % 8 == 0) Trace(*race);
@@ -136,6 +152,7 @@ int Run(const Options& o) {
             std::printf("race %d: picked up %d, hits %d, boosts %d, fall-outs %d\n", n, runner->GetPickedUp(),
                         runner->GetHits(), runner->GetBoosts(), runner->GetFallOuts());
         }
+        if (frames && o.every > 1) frames = std::make_shared<RunFrames>(Thinned(*frames, o.every));
         if (frames) {
             runs.push_back({frames, time, player->GetFinishScore()});
             if (!o.record.empty()) {
@@ -167,6 +184,10 @@ int main(int argc, char** argv) {
             Usage();
             return 0;
         }
+    if (argc == 2 && std::string(argv[1]) == "--scripts") {
+        for (const std::string& module : Vesk::TrackScripts::Names()) std::printf("%s\n", module.c_str());
+        return 0;
+    }
     if (argc < 2) return Usage();
     Options o;
     const std::string name = argv[1];
@@ -185,6 +206,13 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--seed" && i + 1 < argc && Number(argv[i + 1], v) && v >= 0) {
             o.seed = static_cast<unsigned>(v);
+            ++i;
+        } else if (arg == "--delta" && i + 1 < argc && Number(argv[i + 1], v) && v >= 1 && v <= 100) {
+            o.delta = v;
+            ++i;
+        } else if (arg == "--every" && i + 1 < argc && Number(argv[i + 1], v) && v >= 1 && v <= 100 &&
+                   v == std::floor(v)) {
+            o.every = static_cast<int>(v);
             ++i;
         } else if (arg == "--trace") {
             o.trace = true;

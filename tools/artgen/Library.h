@@ -139,5 +139,7 @@ void BuildTitlePictures(Library& library);
 void BuildHatArt(Library& library);
 // The menu hub's pictures.
 void BuildHubPictures(Library& library);
+// Track looks: the areas' own ground tiles and scenery (TrackLooks.cpp).
+void BuildTrackLooks(Library& library);
 
 }  // namespace Vesk::art

@@ -374,7 +374,29 @@ def pole(side, kind):
     return ('    <%s json="data/game/res/trackside-characters/poles.json" atlas="poles.atlas" scale="1"/>' % side)
 
 
+def recorded_bots(name):
+    """The `bots` entries once tools/trackgen/record_bots.py has made the recordings, kept on a rerun."""
+    import re
+    path = os.path.join(OUT, name, "track.xml")
+    if not os.path.exists(path):
+        return None
+    m = re.search(r"<bots>\n(.*?)\n?\s*</bots>", open(path, encoding="utf-8").read(), re.S)
+    lines = [l for l in (m.group(1).split("\n") if m else []) if l.strip()]
+    for line in lines:
+        f = re.search(r'file="([^"]+)"', line)
+        if "pending" in line or not f or not os.path.exists(os.path.join(OUT, name, f.group(1))):
+            return None
+    return "\n".join(lines) if lines else None
+
+
+# The runner stands 0.22 below the top of the ground it touches and starts 0.2 below the start
+# line; the gameplay maps are lifted so that a run begins at the height its recordings name.
+START_X = 18
+FIRST_Y = {"Track1": 20.294, "Track2": 20.376}
+
+
 def track_xml(name, finish, tmx_count, bots, ball):
+    lift = round(FIRST_Y[name] + 0.22 - 20, 3)
     layers = [
         '    <layer name="Sky" x="0" y="0" z="-400" ignore-parallax-x="true" ignore-parallax-y="true"/>',
         '    <layer name="Clouds" x="-200" y="0" z="-250" optimize-chunks="false">\n'
@@ -387,16 +409,18 @@ def track_xml(name, finish, tmx_count, bots, ball):
         '    <layer name="Hills" x="-100" y="-20" z="-80">\n      <tiledmap tmx="hills.tmx" ignore-physics="true"/>\n    </layer>',
         '    <layer name="Fireworks" x="%g" y="-40" z="-60"/>' % (finish),
         '    <layer name="Palms" x="-40" y="0" z="-30">\n      <tiledmap tmx="palms.tmx" ignore-physics="true"/>\n    </layer>',
+        # The maps are raised, not the layer: a map's physics follows the map's own offset.
         '    <layer name="Gameplay" x="0" y="%d" z="0" optimize-chunks="true" chunk-size="%d">\n%s\n    </layer>'
-        % (BOTTOM, CHUNK, "\n".join('      <tiledmap tmx="gameplay-%d.tmx"/>' % (i + 1) for i in range(tmx_count))),
+        % (BOTTOM, CHUNK, "\n".join('      <tiledmap tmx="gameplay-%d.tmx" y="%g"/>' % (i + 1, lift)
+                                     for i in range(tmx_count))),
         '    <layer name="Front" x="-20" y="-5.3" z="12" ignore-parallax-y="true">\n'
         '      <tiledmap tmx="front.tmx" ignore-physics="true"/>\n    </layer>',
     ]
-    bot_lines = "\n".join('    <bot file="bots/bot_%02d" time="%d" score="%d" difficulty="%d" pending="true"/>'
+    bot_lines = recorded_bots(name) or "\n".join('    <bot file="bots/bot_%02d" time="%d" score="%d" difficulty="%d" pending="true"/>'
                           % (i + 1, t, s, d) for i, (t, s, d) in enumerate(bots))
     return ("""<?xml version="1.0" encoding="UTF-8"?>
-<!-- %s of the Beach: written by tools/trackgen/make_beach_tracks.py. The bots are recorded
-     later with the game's own recorder; until then each entry is marked pending. -->
+<!-- %s of the Beach: written by tools/trackgen/make_beach_tracks.py; the bots are recorded with
+     the game's own recorder by tools/trackgen/record_bots.py (pending until then). -->
 <track script="script">
   <camera x="22" y="24" z="30" minY="13" maxY="36"/>
   <sky red="200" green="235" blue="250"/>
@@ -406,17 +430,17 @@ def track_xml(name, finish, tmx_count, bots, ball):
   <bots>
 %s
   </bots>
-  <start x="17" y="20">
+  <start x="%g" y="%g">
 %s
 %s
   </start>
-  <finish x="%g" y="20">
+  <finish x="%g" y="%g">
 %s
 %s
   </finish>
 </track>
-""" % (name, "\n".join(layers), bot_lines, pole("leftPole", "start"), pole("rightPole", "start"), finish,
-       pole("leftPole", "finish"), pole("rightPole", "finish")))
+""" % (name, "\n".join(layers), bot_lines, START_X, round(FIRST_Y[name] + 0.2, 3), pole("leftPole", "start"),
+       pole("rightPole", "start"), finish, 20 + lift, pole("leftPole", "finish"), pole("rightPole", "finish")))
 
 
 def track1():
@@ -432,6 +456,7 @@ def track1():
         ("log", 150, ), ("basket", 158, 3.4), ("rock", 172, ), ("fruits", 176, 3, 2.4, True), ("crab", 188, ),
         ("fruits", 194, 5, 0.5, False), ("platform", 200, 4, 3, "grass"), ("fruits", 200, 4, 3.8, False),
         ("log", 214, ), ("fruits", 222, 4, 0.5, False), ("rock", 236, ), ("fruits", 240, 3, 0.5, False),
+        ("basket", 96, 3.3),
     ]
     return plan, features
 
@@ -449,7 +474,7 @@ def track2():
         ("fruits", 135, 4, 3.9, False), ("log", 146, ), ("fruits", 150, 4, 0.5, False), ("crab", 166, ),
         ("basket", 178, 3.2), ("rock", 186, ), ("fruits", 192, 5, 0.5, False), ("log", 204, ),
         ("fruits", 214, 4, 0.5, False), ("crab", 226, ), ("fruits", 232, 3, 2.4, True), ("rock", 244, ),
-        ("fruits", 250, 4, 0.5, False),
+        ("fruits", 250, 4, 0.5, False), ("basket", 34, 1.0), ("basket", 122, 1.0), ("basket", 220, 1.0),
     ]
     return plan, features
 
@@ -471,7 +496,8 @@ def build(name, finish, plan_features, seed, bots, ball=False):
 
 
 def main():
-    build("Track1", 250, track1(), 101,
+    # One unit past the first plan's 250: the start moved from 17 to 18 with the recordings.
+    build("Track1", 251, track1(), 101,
           [(43917, 28, 1), (46250, 24, 1), (49367, 21, 2), (52133, 17, 2), (55800, 15, 3), (58783, 13, 3)])
     build("Track2", 262, track2(), 202,
           [(40117, 50, 1), (44067, 44, 1), (48750, 39, 2), (52400, 33, 2), (56233, 28, 3), (59983, 25, 3)],

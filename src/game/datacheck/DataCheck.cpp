@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "engine/localizer/Localizer.h"
 #include "engine/xml/DataConverter.h"
 #include "game/datacheck/DataChecks.h"
+#include "game/datacheck/RecordingCheck.h"
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/tracks/TrackCatalogue.h"
@@ -711,9 +714,22 @@ void Checker::CheckMapCharacters(const std::string& world, const std::string& ga
 void Checker::CheckTrackFolders() {
     // Tracks arrive one by one: a catalogue track without its folder is not built yet (a warning);
     // a folder that exists must hold a track description the game reads, and every recording it
-    // names must exist unless the description marks it as still to be made.
+    // names must exist unless the description marks it as still to be made. A recording that
+    // exists is read as the race reads it and checked against its track (RecordingCheck.h).
     const fs::path tracksDir = dir_ / "tracks";
     std::error_code ec;
+    std::map<std::string, RecordingRange> ranges;
+    {
+        const std::string rangesFile = "tracks/recordings.xml";
+        pugi::xml_document doc;
+        if (!doc.load_file((tracksDir / "recordings.xml").string().c_str())) {
+            Problem(rangesFile, "missing or not XML");
+        } else {
+            std::vector<std::string> problems;
+            ranges = ReadRecordingRanges(doc, problems);
+            for (const std::string& p : problems) Problem(rangesFile, p);
+        }
+    }
     for (const auto& [area, uid] : trackOrder_) {
         const std::string where = std::string(kWorldsFile) + " " + area + "/" + uid;
         const fs::path folder = tracksDir / area / uid;
@@ -724,17 +740,41 @@ void Checker::CheckTrackFolders() {
         Count("track folders");
         const std::string relative = "tracks/" + area + "/" + uid + "/track.xml";
         std::string error;
-        auto description =
-            TrackDescription::Read((folder / "track.xml").string(), folder.string(), 1.0, &error);
+        // The entries' files are the folder followed by what the description names.
+        const std::string prefix = folder.string() + "/";
+        auto description = TrackDescription::Read((folder / "track.xml").string(), prefix, 1.0, &error);
         if (!description) {
             Problem(relative, error.empty() ? "track description refused" : error);
             continue;
         }
+        const auto range = ranges.find(area + "/" + uid);
+        if (range == ranges.end()) Problem("tracks/recordings.xml", "has no ranges for " + area + "/" + uid);
+        // The list first: a recording named twice is the fault to fix, not its second entry.
+        auto relativeFile = [&prefix](const std::string& file) {
+            return file.rfind(prefix, 0) == 0 ? file.substr(prefix.size()) : file;
+        };
+        std::vector<std::string> files;
+        for (const auto& bot : description->GetBots()) files.push_back(relativeFile(bot.file));
+        for (const std::string& p : CheckBotList(files)) Problem(relative, p);
         for (const auto& bot : description->GetBots()) {
-            if (bot.pending) continue;
-            if (!fs::is_regular_file(dir_.parent_path().parent_path() / bot.file, ec) &&
-                platform::FullPathForFilename(bot.file).empty())
-                Problem(relative, "recording " + bot.file + " is missing (and not marked pending)");
+            const std::string file = relativeFile(bot.file);
+            const fs::path path = bot.file;
+            if (!fs::is_regular_file(path, ec)) {
+                if (!bot.pending)
+                    Problem(relative, "recording " + file + " is missing (and not marked pending)");
+                continue;
+            }
+            std::ifstream in(path, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            RecordingExpectation expected;
+            expected.entryTime = bot.time;
+            expected.entryScore = bot.score;
+            expected.startX = description->GetStart().x;
+            expected.finishX = description->GetFinish().x;
+            if (range != ranges.end()) expected.range = range->second;
+            for (const std::string& p : CheckRecording(text, expected))
+                Problem("tracks/" + area + "/" + uid + "/" + file, p);
+            Count("recordings");
         }
     }
 }

@@ -263,15 +263,32 @@ TEST(DataCopies, TheCheckNamesEveryKindOfFault) {
          },
          {"worlds.xml", "ZappelsIsland", "no track", "open"}},
         {"track folder without its description",
-         [](const fs::path& d) { fs::create_directories(d / "tracks/Fennokhouse/Track1"); },
+         [](const fs::path& d) { fs::remove(d / "tracks/Fennokhouse/Track1/track.xml"); },
          {"tracks/Fennokhouse/Track1/track.xml"}},
         {"recording missing and not marked pending",
-         [](const fs::path& d) {
-             Replace(d / "tracks/Beach/Track1/track.xml",
-                     "file=\"bots/bot_01\" time=\"43917\" score=\"28\" difficulty=\"1\" pending=\"true\"",
-                     "file=\"bots/bot_01\" time=\"43917\" score=\"28\" difficulty=\"1\"");
-         },
+         [](const fs::path& d) { fs::remove(d / "tracks/Beach/Track1/bots/bot_01"); },
          {"tracks/Beach/Track1/track.xml", "bot_01", "missing"}},
+        {"recording whose header differs from its entry",
+         [](const fs::path& d) {
+             const fs::path file = d / "tracks/Hat/River/bots/bot_02";
+             std::string text = Slurp(file);
+             const auto at = text.find("score         = ");
+             ASSERT_NE(at, std::string::npos);
+             text.insert(at + 16, "1");
+             Write(file, text);
+         },
+         {"tracks/Hat/River/bots/bot_02", "header score", "differs from the description's"}},
+        {"recording listed twice",
+         [](const fs::path& d) {
+             Replace(d / "tracks/Fennokhouse/Track2/track.xml", "file=\"bots/bot_05\"",
+                     "file=\"bots/bot_04\"");
+         },
+         {"tracks/Fennokhouse/Track2/track.xml", "bots/bot_04 is listed twice"}},
+        {"track without its recording ranges",
+         [](const fs::path& d) {
+             Replace(d / "tracks/recordings.xml", "track=\"Pumpkin\"", "track=\"Pumpkins\"");
+         },
+         {"tracks/recordings.xml", "has no ranges for Hat/Pumpkin"}},
         {"map character names no identifier",
          [](const fs::path& d) {
              Replace(d / "res/menuItems/map-characters-zappelsisland.xml", "map_parrot", "map_parot");

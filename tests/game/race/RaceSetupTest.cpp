@@ -107,8 +107,8 @@ TEST_F(RaceSetup, SaveStatesGiveTheLockTheNextTrackAndTheBots) {
         unsigned seed;
         bool locked, noNext;
     } cases[] = {
-        // The only open track of a fresh save (Fennokhouse/Track1) has no folder yet: nothing to go on to.
-        {"fresh save: the track is still locked", {}, "fennoktroll", 0, 3, true, true},
+        // The only open track of a fresh save (Fennokhouse/Track1) is the one to go on to.
+        {"fresh save: the track is still locked", {}, "fennoktroll", 0, 3, true, false},
         {"open track, the next one closed", {"medal_Fennokhouse_Track4_win"}, "pirra", 0, 5, false, true},
         {"open track, the next one open too",
          {"medal_Fennokhouse_Track4_win", "medal_Beach_Track1_win"},

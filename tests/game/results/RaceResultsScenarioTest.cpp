@@ -115,8 +115,8 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     ASSERT_TRUE(first.resultsDone);
     EXPECT_GT(first.time, 40000);
     EXPECT_LT(first.time, 70000);
-    // Without earlier runs or shipped recordings the player races alone.
-    EXPECT_EQ(first.opponents, 0u);
+    // Without earlier runs the opponents are three of the track's six shipped recordings.
+    EXPECT_EQ(first.opponents, 3u);
 
     // The save file on disk, not the save data in memory.
     TablePtr saved = DataTable::Create(":data.xml");
@@ -125,11 +125,14 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     TablePtr guids = saved->GetTable("guids");
     ASSERT_TRUE(guids);
     EXPECT_EQ(guids->GetTable("finished")->GetNumber(track), 1);
-    // Alone, the player holds every medal of the track.
+    // The medals won are saved with the race (what is won depends on the recordings raced).
     for (const char* medal : {"time", "ingredients", "win"}) {
         TablePtr id = G().GUIDS->GetTable(std::string("medal_Beach_Track1_") + medal);
         ASSERT_TRUE(id) << medal;
-        EXPECT_EQ(guids->GetTable("medals")->GetNumber("guid_" + id->GetText("guid")), 1) << medal;
+        const TablePtr memory = G().data->GetTable("guids")->GetTable("medals");
+        EXPECT_EQ(guids->GetTable("medals")->GetNumber("guid_" + id->GetText("guid")),
+                  memory ? memory->GetNumber("guid_" + id->GetText("guid")) : 0)
+            << medal;
     }
     EXPECT_GT(saved->GetTable("player")->GetNumber("ingredients"), ingredientsBefore + first.score);
 
@@ -152,12 +155,12 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     TrackRuns after = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
     EXPECT_EQ(after, runs);
 
-    // A record alone is drawn only among the track's recordings, which this track does not ship
-    // yet: the next race is run alone again, a little slower, and its run becomes the latest run.
+    // A record alone is drawn only among the track's recordings: the next race has three of them,
+    // is a little slower, and its run becomes the latest run.
     Outcome second = Race(kSlowerSeed, 0);
     ASSERT_TRUE(second.resultsDone);
     EXPECT_FALSE(second.fellOut);
-    EXPECT_EQ(second.opponents, 0u);
+    EXPECT_EQ(second.opponents, 3u);
     ASSERT_GT(second.time, first.time);
     runs = SavedRun::ReadTrackRuns(store.ReadIndex(), "Beach_Track1");
     ASSERT_EQ(runs.recent.size(), 1u);
@@ -166,8 +169,10 @@ TEST_F(RaceResultsScenario, ResultsAreSavedAndTheRunComesBackAsAnOpponent) {
     // The race after that replays the latest run as its opponent, finishing at the recorded time.
     Outcome third = Race(7, 0);
     ASSERT_TRUE(third.resultsDone);
-    ASSERT_EQ(third.opponents, 1u);
-    EXPECT_NEAR(third.opponentTimes.front(), second.time, 0.01);
+    ASSERT_EQ(third.opponents, 3u);
+    bool latest = false;
+    for (double t : third.opponentTimes) latest = latest || std::fabs(t - second.time) < 0.01;
+    EXPECT_TRUE(latest) << second.time;
 }
 
 // The desktop game in an offscreen window over a save folder that already holds two runs of the
@@ -200,22 +205,23 @@ TEST_F(RaceResultsScenario, TheWindowRaceReplaysTheLatestRunAsAnOpponent) {
         " 2>&1";
     testing::ProgramRun run = testing::RunCommand(command);
     ASSERT_EQ(run.status, 0) << run.output;
-    std::string opponent;
+    // Three opponents: the latest run and two of the track's recordings.
+    std::vector<std::string> opponents;
     for (const std::string& line : run.Lines())
-        if (line.rfind("RACE: opponent ", 0) == 0) opponent = line.substr(15);
-    ASSERT_FALSE(opponent.empty()) << run.output;
-    // It comes in at the time of the run it replays: the run's frames carry the clock the runners
+        if (line.rfind("RACE: opponent ", 0) == 0) opponents.push_back(line.substr(15));
+    ASSERT_EQ(opponents.size(), 3u) << run.output;
+    // One comes in at the time of the run it replays: the run's frames carry the clock the runners
     // read (the one of the frame before), its time the clock after the frame of the finish, so the
     // replay may come in one frame (25 ms) before it.
     bool finished = false;
-    const std::string prefix = "RACE: finished " + opponent + " ";
-    for (const std::string& line : run.Lines())
-        if (line.rfind(prefix, 0) == 0) {
-            finished = true;
-            const double ms = std::stod(line.substr(prefix.size()));
-            EXPECT_LE(ms, slower.time) << line;
-            EXPECT_GE(ms, slower.time - 25) << line;
-        }
+    for (const std::string& opponent : opponents) {
+        const std::string prefix = "RACE: finished " + opponent + " ";
+        for (const std::string& line : run.Lines())
+            if (line.rfind(prefix, 0) == 0) {
+                const double ms = std::stod(line.substr(prefix.size()));
+                finished = finished || (ms <= slower.time && ms >= slower.time - 25);
+            }
+    }
     EXPECT_TRUE(finished) << run.output;
 }
 

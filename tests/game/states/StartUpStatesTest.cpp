@@ -551,8 +551,9 @@ TEST_F(Title, HubRacesOnlyOpenTracksThatAreBuilt) {
     const Case cases[] = {
         {"open and built", "Beach", "Track1", true, true},
         {"locked and built", "Beach", "Track1", false, false},
-        {"open, no map yet", "Fennokhouse", "Track1", false, false},
-        {"locked, no map yet", "Beach", "Track3", false, false},
+        // Every catalogue track has its map now: the house's first track is open on a fresh save.
+        {"open and built, fresh save", "Fennokhouse", "Track1", false, true},
+        {"locked and built, further on", "Beach", "Track3", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

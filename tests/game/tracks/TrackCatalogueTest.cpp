@@ -455,9 +455,11 @@ TEST(TrackCatalogue, TrackDescriptionsOfTheShippedTracks) {
     Vesk::platform::ClearSearchPaths();
     Vesk::platform::AddDefaultSearchRoots();
     EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Beach", "Track1"));
-    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Beach", "Track2"));
-    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Beach", "Track3"));
-    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Fennokhouse", "Track1"));
+    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Beach", "Track3"));
+    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("Fennokhouse", "Track1"));
+    EXPECT_TRUE(TrackCatalogue::HasTrackDescription("ZappelsIslandHat", "Hat6"));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Beach", "Track5"));
+    EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Fennokhouse", "track1"));
     EXPECT_FALSE(TrackCatalogue::HasTrackDescription("Beach", ""));
     EXPECT_FALSE(TrackCatalogue::HasTrackDescription("", "Track1"));
     Vesk::platform::SetSearchPaths(saved);
@@ -469,11 +471,8 @@ TEST(TrackCatalogue, ARaceOnATrackNotBuiltIsRefused) {
     const auto saved = Vesk::platform::GetSearchPaths();
     Vesk::platform::ClearSearchPaths();
     Vesk::platform::AddDefaultSearchRoots();
-    for (const auto& [area, uid] :
-         std::vector<std::pair<std::string, std::string>>{{"Beach", "Track3"},
-                                                          {"Fennokhouse", "Track1"},
-                                                          {"ZappelsIslandHat", "Hat6"},
-                                                          {"Nowhere", "Track1"}}) {
+    for (const auto& [area, uid] : std::vector<std::pair<std::string, std::string>>{
+             {"Beach", "Track5"}, {"Fennokhouse", "Track9"}, {"Nowhere", "Track1"}}) {
         SCOPED_TRACE(area + "/" + uid);
         Vesk::SingleRaceRequest request;
         request.areaUid = area;

@@ -414,9 +414,10 @@ TEST_F(TrackTest, BeachTracksBuild) {
         const char* track;
         double finishX;
         bool ball;
+        double startY;  // the start line stands 0.2 above the height the recordings begin at
     };
     // Neither map carries a ball: the ball of the beach's second track is the race's own.
-    for (const Case& c : {Case{"Track1", 250, false}, Case{"Track2", 262, false}}) {
+    for (const Case& c : {Case{"Track1", 251, false, 20.494}, Case{"Track2", 262, false, 20.576}}) {
         SCOPED_TRACE(c.track);
         TrackParams p;
         p.areaUid = "Beach";
@@ -431,12 +432,15 @@ TEST_F(TrackTest, BeachTracksBuild) {
         EXPECT_EQ(gameplay->GetChunks().size(), 7u);
         EXPECT_EQ(track->GetCharactersScale(), 15);
         EXPECT_GT(gameplay->GetIngredientCount(), 40u);
-        EXPECT_NEAR(track->GetStartLine().x, 17, 1e-9);
-        EXPECT_NEAR(track->GetStartLine().y, 20, 1e-9);
+        EXPECT_NEAR(track->GetStartLine().x, 18, 1e-9);
+        EXPECT_NEAR(track->GetStartLine().y, c.startY, 1e-9);
         EXPECT_NEAR(track->GetFinishLine().x, c.finishX, 1e-9);
         EXPECT_NEAR(track->GetRaceCamera()->GetZ(), 30, 1e-9);
-        // Every recording is still to be made: none is offered yet.
-        EXPECT_TRUE(track->GetBotRunFiles().empty());
+        // Six recordings, each a file of the track's folder.
+        ASSERT_EQ(track->GetBotRunFiles().size(), 6u);
+        for (const BotEntry& bot : track->GetBotRunFiles())
+            EXPECT_EQ(bot.file.rfind(std::string("data/game/tracks/Beach/") + c.track + "/bots/bot_0", 0), 0u)
+                << bot.file;
         bool hasBall = false;
         for (const NodePtr& node : gameplay->GetChildren()) hasBall = hasBall || node->GetId() == "ball";
         EXPECT_EQ(hasBall, c.ball);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <pugixml.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +95,65 @@ TEST(Trackview, RendersBeachTrack1AtStartMiddleAndFinish) {
     for (std::size_t i = 0; i < pictures.size(); ++i)
         for (std::size_t j = i + 1; j < pictures.size(); ++j)
             EXPECT_GT(Difference(pictures[i], pictures[j]), 0.05) << positions[i] << " and " << positions[j];
+}
+
+// Every track of the catalogue, as listed in its order: area and track uid.
+std::vector<std::pair<std::string, std::string>> CatalogueTracks() {
+    std::vector<std::pair<std::string, std::string>> tracks;
+    pugi::xml_document doc;
+    if (!doc.load_file(testing::SourcePath("data/game/worlds.xml").c_str())) return tracks;
+    for (pugi::xml_node world : doc.document_element().children())
+        for (pugi::xml_node area : world.child("areas").children())
+            for (pugi::xml_node track : area.child("tracks").children())
+                tracks.emplace_back(area.name(), track.name());
+    return tracks;
+}
+
+// Each track at its start, halfway and at its finish: the pictures land in the test output, where
+// they can be looked at, and each shows a drawn track, different at each place.
+TEST(Trackview, EveryTrackShowsItsStartMiddleAndFinish) {
+    const fs::path program = fs::path(FENNOK_BUILD_DIR) / "bin" / "fennok-trackview";
+    ASSERT_TRUE(fs::exists(program)) << program;
+    const fs::path out = testing::TestOutputDir() / "tracks";
+    fs::create_directories(out);
+    const auto tracks = CatalogueTracks();
+    ASSERT_EQ(tracks.size(), 28u);
+    for (const auto& [area, uid] : tracks) {
+        SCOPED_TRACE(area + "/" + uid);
+        pugi::xml_document description;
+        ASSERT_TRUE(description.load_file(
+            testing::SourcePath("data/game/tracks/" + area + "/" + uid + "/track.xml").c_str()));
+        const double start = description.document_element().child("start").attribute("x").as_double();
+        const double finish = description.document_element().child("finish").attribute("x").as_double();
+        ASSERT_LT(start + 20, finish);
+        std::vector<Picture> pictures;
+        const std::vector<int> places = {static_cast<int>(start + 4), static_cast<int>((start + finish) / 2),
+                                         static_cast<int>(finish + 2)};
+        for (int x : places) {
+            SCOPED_TRACE(x);
+            const fs::path file = out / (area + "-" + uid + "-" + std::to_string(x) + ".png");
+            fs::remove(file);
+            const std::string command = "cd '" + std::string(FENNOK_BUILD_DIR) +
+                                        "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" +
+                                        program.string() + "' " + area + "/" + uid + " --x " +
+                                        std::to_string(x) + " --out '" + file.string() + "' > /dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            Picture p;
+            ASSERT_TRUE(LoadPicture(file, p)) << file;
+            EXPECT_GT(Colours(p, p.height / 2, p.height), 150u);
+            // Most of the bottom rows are ground, not the sky's colour (a gap may show some sky).
+            const std::uint32_t sky = p.pixels[5];
+            std::size_t ground = 0, seen = 0;
+            for (int y = p.height - 20; y < p.height; ++y)
+                for (int x = 0; x < p.width; x += 4, ++seen)
+                    ground += (p.pixels[static_cast<std::size_t>(y) * p.width + x] >> 4) != (sky >> 4);
+            EXPECT_GT(ground * 2, seen);
+            pictures.push_back(std::move(p));
+        }
+        for (std::size_t i = 0; i < pictures.size(); ++i)
+            for (std::size_t j = i + 1; j < pictures.size(); ++j)
+                EXPECT_GT(Difference(pictures[i], pictures[j]), 0.05) << places[i] << " and " << places[j];
+    }
 }
 
 TEST(Trackview, RefusesAnUnknownTrackAndBadArguments) {
