@@ -22,6 +22,7 @@
 #include "engine/xml/DataConverter.h"
 #include "game/datacheck/DataChecks.h"
 #include "game/datacheck/RecordingCheck.h"
+#include "game/datacheck/ScriptNeedsCheck.h"
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/tracks/TrackCatalogue.h"
@@ -747,6 +748,9 @@ void Checker::CheckTrackFolders() {
             Problem(relative, error.empty() ? "track description refused" : error);
             continue;
         }
+        // What the track's script looks up must be in its layers, maps and identifiers.
+        for (const std::string& p : datacheck::CheckTrackScript(*description, folder, area, uid, identifiers_))
+            Problem(relative, p);
         const auto range = ranges.find(area + "/" + uid);
         if (range == ranges.end()) Problem("tracks/recordings.xml", "has no ranges for " + area + "/" + uid);
         // The list first: a recording named twice is the fault to fix, not its second entry.
