@@ -27,7 +27,10 @@
 #include "game/audio/Audio.h"
 #include "game/online/LeaderboardStandIn.h"
 #include "game/progression/AchievementManagerStandIn.h"
+#include "game/runs/DiskRunStore.h"
+#include "game/runs/SavedRun.h"
 #include "game/save/DataTable.h"
+#include "game/save/SaveFolder.h"
 #include "game/save/SaveWriteHold.h"
 #include "game/states/LoadingState.h"
 #include "game/ui/Label.h"
@@ -183,7 +186,13 @@ void Load() {
             StartTimer("Load");
         }
 
+        // A kill mid-write leaves temporary files and run files the index never got to list.
+        SaveFolder::RemoveStaleTemporaryFiles();
         g.data = ReadSaveData();
+        {
+            DiskRunStore runs;
+            SavedRun::TidyRuns(runs);
+        }
         // The version, the sound setting and the loading state's repairs each ask for a write
         // before the first frame; the hold turns them into one synced write when Load ends.
         SaveWriteHold startUpWrites;
@@ -333,6 +342,8 @@ void ApplicationEnteredForeground() {
 }
 
 void ShutDown() {
+    // A window closed while the results write the run must not lose it.
+    SavedRun::CompletePendingSaves();
     ResetGlobals();
     DevelopmentGlobals::Clear();
     platform::SetAnalytics(nullptr);
