@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             const char* v = next();
             char* end = nullptr;
             double skill = v ? std::strtod(v, &end) : -1;
-            if (!v || *end || !(skill >= 0 && skill <= 1)) {
+            if (!v || end == v || *end || !(skill >= 0 && skill <= 1)) {
                 Usage();
                 return 2;
             }
