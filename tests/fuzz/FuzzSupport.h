@@ -61,7 +61,13 @@ inline void QuietLog() {
 // An empty folder of this process, removed when the process ends.
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fennok-fuzz-XXXXXX").string();
+        // Memory, where there is such a folder: every save is synced to disk, and a disk makes
+        // that the whole cost of a run.
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "fennok-fuzz-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
         Check(made != nullptr, "mkdtemp");
         std::atexit([] {
