@@ -3,7 +3,7 @@ PRESET ?= dev
 BUILD_DIR := build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test asan release clean
+.PHONY: all setup configure build run test asan release clean fuzz fuzz-replay
 
 all: build
 
@@ -31,8 +31,29 @@ asan: setup
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+# Every fuzz target (clang's libFuzzer with the address and undefined-behaviour sanitizers) for
+# FUZZ_SECONDS each, one after the other, on a copy of its seed corpus. An input that breaks a
+# target lands in build-fuzz/crashes/<reader>/; once mended, add it to tests/fuzz/crashes/<reader>/
+# so that every `make test` replays it.
+FUZZ_SECONDS ?= 120
+fuzz: setup
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@for target in build-fuzz/bin/*_fuzz; do \
+		reader=$$(basename $$target _fuzz); \
+		mkdir -p build-fuzz/corpus/$$reader build-fuzz/crashes/$$reader; \
+		cp tests/fuzz/corpus/$$reader/* build-fuzz/corpus/$$reader/; \
+		echo "== $$reader"; \
+		$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=build-fuzz/crashes/$$reader/ build-fuzz/corpus/$$reader || exit 1; \
+	done
+
+# Every corpus file and past crash through its target's replay program (also part of `make test`).
+fuzz-replay: build
+	@ctest --preset $(PRESET) -R '^FuzzReplay\.'
+
 release:
 	@$(MAKE) build PRESET=release BUILD_DIR=build-release
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

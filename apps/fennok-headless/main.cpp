@@ -8,14 +8,15 @@
 
 namespace {
 void Usage(std::FILE* to = stderr) {
-    std::fprintf(
-        to,
-        "usage: fennok-headless [--frames N] [--keys FILE] [--delta SECONDS] [--race AREA/TRACK] [--help]\n"
-        "  --frames N         run N frames and exit (default 60)\n"
-        "  --keys FILE        timed key presses, \"<frame> <key>\" per line\n"
-        "  --delta SECONDS    fixed frame time (default 0.025)\n"
-        "  --race AREA/TRACK  development: start a single race on that track instead of the title\n"
-        "  --help             this text\n");
+    std::fprintf(to,
+                 "usage: fennok-headless [--frames N] [--keys FILE] [--delta SECONDS] [--race AREA/TRACK]\n"
+                 "                       [--autopilot SKILL] [--help]\n"
+                 "  --frames N         run N frames and exit (default 60)\n"
+                 "  --keys FILE        timed key presses, \"<frame> <key>\" per line\n"
+                 "  --delta SECONDS    fixed frame time (default 0.025)\n"
+                 "  --race AREA/TRACK  development: start a single race on that track instead of the title\n"
+                 "  --autopilot SKILL  races are flown by the autopilot (skill 0 to 1)\n"
+                 "  --help             this text\n");
 }
 }  // namespace
 
@@ -60,6 +61,15 @@ int main(int argc, char** argv) {
                 return 2;
             }
             options.race = v;
+        } else if (arg == "--autopilot") {
+            const char* v = next();
+            char* end = nullptr;
+            double skill = v ? std::strtod(v, &end) : -1;
+            if (!v || end == v || *end || !(skill >= 0 && skill <= 1)) {
+                Usage();
+                return 2;
+            }
+            options.autopilot = skill;
         } else if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;

@@ -28,7 +28,10 @@
 #include "game/online/GameSharingService.h"
 #include "game/progression/AchievementManager.h"
 #include "game/progression/GameServiceAchievements.h"
+#include "game/runs/DiskRunStore.h"
+#include "game/runs/SavedRun.h"
 #include "game/save/DataTable.h"
+#include "game/save/SaveFolder.h"
 #include "game/save/SaveWriteHold.h"
 #include "game/states/LoadingState.h"
 #include "game/ui/Label.h"
@@ -184,7 +187,13 @@ void Load() {
             StartTimer("Load");
         }
 
+        // A kill mid-write leaves temporary files and run files the index never got to list.
+        SaveFolder::RemoveStaleTemporaryFiles();
         g.data = ReadSaveData();
+        {
+            DiskRunStore runs;
+            SavedRun::TidyRuns(runs);
+        }
         // The version, the sound setting and the loading state's repairs each ask for a write
         // before the first frame; the hold turns them into one synced write when Load ends.
         SaveWriteHold startUpWrites;
@@ -344,6 +353,8 @@ void ApplicationEnteredForeground() {
 }
 
 void ShutDown() {
+    // A window closed while the results write the run must not lose it.
+    SavedRun::CompletePendingSaves();
     ResetGlobals();
     DevelopmentGlobals::Clear();
     platform::SetAnalytics(nullptr);

@@ -1,17 +1,14 @@
-// libFuzzer target over the map reader; not part of the normal build. Build it by hand, e.g.
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc tests/fuzz/tmx_fuzz.cpp \
-//       src/platform/tmx/*.cpp $(pkg-config --cflags --libs pugixml libzstd zlib) -o build/tmx_fuzz
-//   mkdir -p build/tmx_corpus && cp tests/platform/tmx/maps/small-*.tmx build/tmx_corpus/
-//   build/tmx_fuzz build/tmx_corpus
-// (a copy, since libFuzzer adds the inputs it finds to the corpus folder).
+// The map reader: every map is refused with a message or has layers whose tile counts match their size.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "FuzzSupport.h"
 #include "platform/tmx/TmxMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Vesk::fuzz::QuietLog();
     Vesk::platform::TmxOptions options;
     options.limits.maxLayerTiles = 1 << 16;  // keeps each run small; the checks are the same
     std::string error;

@@ -38,7 +38,8 @@ void NativeNamespaces::Install(const std::map<std::string, Function>& flat, Path
         }
         const std::string& name = parts.back();
         if (TakesPath(name) && pathRule) {
-            ns->operations[name] = [function, pathRule](const std::vector<Value>& args) {
+            // A copy, since clang 14 cannot capture a structured binding.
+            ns->operations[name] = [function = function, pathRule](const std::vector<Value>& args) {
                 std::vector<Value> resolved = args;
                 if (!resolved.empty() && resolved[0].IsText()) resolved[0] = pathRule(resolved[0].AsText());
                 return function(resolved);

@@ -1,6 +1,8 @@
 #include "engine/xml/DataConverter.h"
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <string_view>
 #include <system_error>
 
@@ -18,6 +20,19 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata_sin
 // that do not know them still read every entry written in the plain form.
 constexpr const char* kKeyTypeAttr = "keytype";  // on "_": "string" or "hex" (a text key)
 constexpr const char* kEncAttr = "enc";          // "hex": the element text is hex of the bytes
+
+// A number as the table format stores it: finite only. "1e999" would read as infinity, be written
+// back as "inf" and be lost on the next read, so it is refused like any other bad number.
+bool ParseFinite(std::string_view text, double& out) {
+    double n = 0;
+    if (!ParseNumber(text, n) || !std::isfinite(n)) return false;
+    out = n;
+    return true;
+}
+
+bool IsFiniteNumber(const Value& v) {
+    return v.IsNumber() && std::isfinite(v.AsNumber());
+}
 
 // Tags the plain form writes as they are: a conservative subset of XML names.
 bool IsPlainTag(std::string_view s) {
@@ -89,6 +104,12 @@ bool WriteEntries(const Table& table, pugi::xml_node& element, int depth, std::s
     }
     for (const auto& [key, value] : table.Entries()) {
         if (!(value.IsText() || value.IsNumber() || value.IsBool() || value.IsTable())) continue;
+        // No reader could take a non-finite number back; writing one would only lose it later.
+        if ((value.IsNumber() && !IsFiniteNumber(value)) || (key.IsNumber() && !IsFiniteNumber(key))) {
+            Log("DataConverter: left out " + key.ToString() + " = " + value.ToString() +
+                ": a number that is not finite");
+            continue;
+        }
         pugi::xml_node child;
         if (key.IsText()) {
             const std::string& k = key.AsText();
@@ -126,6 +147,8 @@ bool WriteEntries(const Table& table, pugi::xml_node& element, int depth, std::s
     return true;
 }
 
+// The entry's key; nil for a key that cannot be read, so the entry is left out rather than
+// landing on "_" over another entry.
 Value ReadKey(const pugi::xml_node& child) {
     std::string_view tag = child.name();
     if (tag != "_") return Value(tag);
@@ -141,7 +164,9 @@ Value ReadKey(const pugi::xml_node& child) {
     if (text == "true") return Value(true);
     if (text == "false") return Value(false);
     double n = 0;
-    if (ParseNumber(text, n)) return Value(n);
+    if (ParseFinite(text, n)) return Value(n);
+    // A number out of range is bad data; any other text is the written form of a plain key.
+    if (ParseNumber(text, n)) return Value();
     return Value("_");
 }
 
@@ -155,6 +180,11 @@ void ReadEntries(const pugi::xml_node& element, Table& out, int depth, std::stri
     for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         Value key = ReadKey(child);
+        if (key.IsNil()) {
+            Log(std::string("DataConverter: left out an entry whose key is not a finite number: ") +
+                child.attribute("key").value());
+            continue;
+        }
         std::string_view raw = TextOf(child);
         if (raw.empty()) {
             if (depth >= kMaxXmlDepth) {
@@ -175,7 +205,11 @@ void ReadEntries(const pugi::xml_node& element, Table& out, int depth, std::stri
         std::string_view type = child.attribute("type").value();
         if (type == "number") {
             double n = 0;
-            if (ParseNumber(text, n)) out.Set(key, n);
+            if (ParseFinite(text, n))
+                out.Set(key, n);
+            else if (ParseNumber(text, n))
+                Log("DataConverter: left out " + key.ToString() + ": the number " + text +
+                    " is out of range");
         } else if (type == "boolean") {
             out.Set(key, text.find("true") != std::string::npos);
         } else {
@@ -189,7 +223,7 @@ Value ConvertText(std::string_view text, bool keepTexts) {
     if (text == "true") return Value(true);
     if (text == "false") return Value(false);
     double n = 0;
-    if (ParseNumber(text, n)) return Value(n);
+    if (ParseFinite(text, n)) return Value(n);
     return Value(text);
 }
 
@@ -244,6 +278,16 @@ void AnyEntries(const pugi::xml_node& element, Table& out, bool keepTexts, int d
     }
 }
 
+struct Refusal {
+    std::string reason;
+    bool logged = false;
+};
+
+std::map<std::string, Refusal>& Refusals() {
+    static std::map<std::string, Refusal> refusals;
+    return refusals;
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string text;
     void write(const void* data, std::size_t size) override {
@@ -291,7 +335,20 @@ bool ReadXmlFile(const std::string& path, pugi::xml_document& doc, std::string* 
     return true;
 }
 
+void RefuseTableWrites(const std::string& path, const std::string& reason) {
+    if (reason.empty())
+        Refusals().erase(path);
+    else
+        Refusals()[path] = Refusal{reason, false};
+}
+
 bool WriteTableToXml(const std::string& path, const TablePtr& table, const std::string& rootTag) {
+    if (auto it = Refusals().find(path); it != Refusals().end()) {
+        if (!it->second.logged)
+            Log("DataConverter: nothing written to " + path + " (" + it->second.reason + ")");
+        it->second.logged = true;
+        return false;
+    }
     if (!table || !IsPlainTag(rootTag)) {
         Log("DataConverter: nothing written to " + path + " (no table or a root tag that is no XML name)");
         return false;

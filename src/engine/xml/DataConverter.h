@@ -20,6 +20,11 @@ inline constexpr std::size_t kMaxXmlFileBytes = 32u * 1024u * 1024u;
 // not touched. The path rule applies (":data.xml" lives in the save folder).
 bool WriteTableToXml(const std::string& path, const TablePtr& table, const std::string& rootTag = "data");
 
+// From now on WriteTableToXml refuses to write `path` (as given, e.g. ":data.xml"), logging
+// `reason` once: a file that could not be read may hold data that must not be written over.
+// An empty reason lets writes through again.
+void RefuseTableWrites(const std::string& path, const std::string& reason);
+
 // Reads an XML table format file into a new table; a missing file reads the template
 // "data/game/templates/" + the path without its ":". Null (with `error` set) when the file cannot
 // be read, does not parse, is too large or nests too deep.

@@ -172,7 +172,6 @@ private:
     std::shared_ptr<RunStore> runStore_;
     std::function<std::string()> trackKey_;
     std::shared_ptr<platform::PhysicsWorldBody> body_;
-    bool movingBody_ = false;
 };
 
 }  // namespace Vesk

@@ -88,7 +88,6 @@ private:
     std::vector<bool> taken_;  // pick-ups of the course already collected
     RepeatHits hits_;
     double fallX_ = 0;  // where it fell into a gap
-    bool falling_ = false;
 };
 
 }  // namespace Vesk

@@ -193,7 +193,6 @@ private:
     bool ballModeEnding_ = false;
     std::function<void()> onAllFinished_;
     std::string tentUnlockText_, GoText_, topScore_, notTopScore_;
-    bool getSetShown_ = false;
 };
 
 }  // namespace Vesk

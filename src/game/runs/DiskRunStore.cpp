@@ -1,5 +1,6 @@
 #include "game/runs/DiskRunStore.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -52,7 +53,21 @@ TablePtr DiskRunStore::ReadTableFile(const char* path) {
 }
 
 TablePtr DiskRunStore::ReadIndex() {
-    return ReadTableFile(INDEX_PATH);
+    indexUnreadable_ = false;
+    const std::string backupPath = std::string(INDEX_PATH) + ".bak";
+    const bool hasMain = IsRegularFile(Path(INDEX_PATH));
+    if (hasMain)
+        if (TablePtr index = ReadTableFile(INDEX_PATH)) return index;
+    // A damaged index must not cost the runs it listed: the backup holds the one before it.
+    if (IsRegularFile(Path(backupPath.c_str()))) {
+        if (TablePtr index = ReadTableFile(backupPath.c_str())) {
+            if (hasMain) Log("DiskRunStore: Read the run index from " + backupPath);
+            return index;
+        }
+        indexUnreadable_ = true;
+    }
+    if (hasMain) indexUnreadable_ = true;
+    return nullptr;
 }
 
 bool DiskRunStore::WriteIndex(const TablePtr& index) {
@@ -112,6 +127,27 @@ bool DiskRunStore::DeleteOldIndex() {
     const std::string path = Path(OLD_INDEX_PATH);
     if (!IsRegularFile(path)) return false;
     return RemoveFile(path);
+}
+
+bool DiskRunStore::RunFileExists(const std::string& name) {
+    if (!SavedRun::IsPlainFileName(name)) return false;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(Path(":" + name), ec));
+}
+
+std::vector<std::string> DiskRunStore::ListRunFiles() {
+    std::vector<std::string> names;
+    const std::string folder = platform::GetWritablePath();
+    if (folder.empty()) return names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.starts_with("savedruns_") && name.ends_with(SavedRun::RUN_FILE_EXTENSION) &&
+            it->is_regular_file(ec))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string DiskRunStore::Describe(const std::string& name) const {

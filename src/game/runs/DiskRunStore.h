@@ -7,9 +7,9 @@
 namespace Vesk {
 
 // The player's runs in the save folder: the index ":savedruns.xml" (XML table format, root
-// "tracks", previous content kept as a backup) and the run files ":<name>", each written whole
-// to a temporary file and renamed. Only plain names inside the save folder are read, written or
-// deleted; anything else is refused with a log line.
+// "tracks", previous content kept as a backup, which is read when the index itself cannot be) and the run
+// files ":<name>", each written whole to a temporary file and renamed. Only plain names inside the save
+// folder are read, written or deleted; anything else is refused with a log line.
 class DiskRunStore : public RunStore {
 public:
     static constexpr const char* INDEX_PATH = ":savedruns.xml";
@@ -24,8 +24,12 @@ public:
     TablePtr ReadOldIndex() override;
     bool DeleteOldIndex() override;
     std::string Describe(const std::string& name) const override;
+    bool RunFileExists(const std::string& name) override;
+    std::vector<std::string> ListRunFiles() override;
+    bool IndexUnreadable() override { return indexUnreadable_; }
 
 private:
+    bool indexUnreadable_ = false;
     static TablePtr ReadTableFile(const char* path);
     static bool Refuse(const std::string& what, const std::string& name);
 };

@@ -318,6 +318,7 @@ CheckedRun RunFile::Frames(const RunText& run) {
     for (const auto& e : run.entries) {
         if (e.name == "time") out.time = e.number;
         if (e.name == "score") out.score = e.number;
+        if (e.name == "recordedAt") out.recordedAt = e.number;
         if (!e.name.empty() || !e.isFrame) continue;
         RunFrame frame;
         frame.fields = 0;
@@ -414,6 +415,13 @@ std::string RunFile::Header(double time, long long score, const std::string& tra
     for (char& c : key)
         if (c == '\n' || c == '\r') c = ' ';
     return "-- Saved run for " + key + "\n" + HeaderBody(time, score, recordedAt);
+}
+
+std::string RunFile::TrackKeyOf(std::string_view text) {
+    constexpr std::string_view prefix = "-- Saved run for ";
+    if (!text.starts_with(prefix)) return "";
+    std::string_view rest = text.substr(prefix.size());
+    return std::string(rest.substr(0, rest.find('\n')));
 }
 
 std::string RunFile::ConvertFromVersion0(std::string_view text, long long recordedAt) {

@@ -53,6 +53,7 @@ struct CheckedRun {
     RunFrames frames;
     double time = 0;  // header values, for tools; the game takes a run's time and score elsewhere
     double score = 0;
+    double recordedAt = 0;  // seconds since 1970; 0 when the text does not say
 };
 
 // The recorded-run text format (version 1): run files of the player and the shipped opponent
@@ -92,6 +93,9 @@ public:
     // The header lines 1 to 8.
     static std::string Header(double time, long long score, const std::string& trackKey,
                               long long recordedAt);
+
+    // The track key that the first line of a run file names ("-- Saved run for <key>"); "" without.
+    static std::string TrackKeyOf(std::string_view text);
 
     // Turns a run text of the first format (frames with `time`, `animation` and `animationFactor`;
     // time and score in the first comment line) into a text of the current format, stamped with

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Value.h"
 
@@ -27,6 +28,15 @@ public:
     virtual TablePtr ReadOldIndex() { return nullptr; }
     // Deletes that old index; false when there was none.
     virtual bool DeleteOldIndex() { return false; }
+    // Whether a file of this name is there, listed or not (a new run never takes such a name).
+    virtual bool RunFileExists(const std::string& name) {
+        std::string bytes;
+        return ReadRunFile(name, bytes);
+    }
+    // The names of every run file there ("savedruns_" ... ".run"), listed in the index or not.
+    virtual std::vector<std::string> ListRunFiles() { return {}; }
+    // Whether an index is there that could not be read, neither it nor its backup.
+    virtual bool IndexUnreadable() { return false; }
     // How a run file is named in log lines.
     virtual std::string Describe(const std::string& name) const { return ":" + name; }
 };

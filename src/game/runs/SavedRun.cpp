@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "engine/core/Error.h"
@@ -210,103 +211,296 @@ void SavedRun::ConvertFormatVersionRecordXml(RunStore& store) {
     }
 }
 
+std::vector<std::string> SavedRun::PlaceRun(TrackRuns& runs, const RunEntry& entry, int countOfSavedRuns) {
+    const std::size_t count = static_cast<std::size_t>(std::max(1, countOfSavedRuns));
+    const bool isRecord = !(runs.record && runs.record->time < entry.time);
+    std::vector<std::string> leaving;
+    if (isRecord) {
+        if (runs.record) leaving.push_back(runs.record->file);
+        runs.record = entry;
+    } else {
+        std::vector<RunEntry> recent{entry};
+        for (std::size_t i = 0; i < runs.recent.size(); ++i) {
+            if (i + 1 < count)
+                recent.push_back(runs.recent[i]);
+            else
+                leaving.push_back(runs.recent[i].file);
+        }
+        runs.recent = std::move(recent);
+    }
+    std::set<std::string> kept;
+    for (const auto& e : runs.recent) kept.insert(e.file);
+    if (runs.record) kept.insert(runs.record->file);
+    std::vector<std::string> out;
+    for (const auto& f : leaving)
+        if (kept.count(f) == 0 && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+    return out;
+}
+
 RunSavePlan SavedRun::PlanSave(const TrackRuns& runs, const std::string& trackKey, double time,
                                long long score, int countOfSavedRuns,
-                               const std::function<std::string()>& randomChars) {
-    const std::size_t count = static_cast<std::size_t>(std::max(1, countOfSavedRuns));
+                               const std::function<std::string()>& randomChars,
+                               const std::function<bool(const std::string&)>& exists) {
     RunSavePlan plan;
     plan.isRecord = !(runs.record && runs.record->time < time);
 
     // The name must differ from every file the track lists now, the ones about to be replaced
-    // included, or deleting a replaced file would delete the new one.
+    // included, or deleting a replaced file would delete the new one; and from every file on
+    // disk, which may belong to a run an unreadable index no longer lists.
     std::set<std::string> taken;
     for (const auto& e : runs.recent) taken.insert(e.file);
     if (runs.record) taken.insert(runs.record->file);
+    auto isTaken = [&](const std::string& n) { return taken.count(n) != 0 || (exists && exists(n)); };
     std::string base = RunFileName(trackKey, time, score);
     base.resize(base.size() - std::string(RUN_FILE_EXTENSION).size());
     std::string name = base + RUN_FILE_EXTENSION;
-    for (int attempt = 0; taken.count(name) != 0; ++attempt) {
+    for (int attempt = 0; isTaken(name); ++attempt) {
         std::string chars = randomChars ? randomChars() : DefaultRandomChars();
         // A generator that keeps repeating itself must not hold the save for ever.
         if (attempt >= 64) chars += std::to_string(attempt);
         name = base + chars + RUN_FILE_EXTENSION;
     }
     plan.entry = RunEntry{name, time, score};
-
     plan.after = runs;
-    std::vector<std::string> leaving;
-    if (plan.isRecord) {
-        if (runs.record) leaving.push_back(runs.record->file);
-        plan.after.record = plan.entry;
-    } else {
-        plan.after.recent.clear();
-        plan.after.recent.push_back(plan.entry);
-        for (std::size_t i = 0; i < runs.recent.size(); ++i) {
-            if (i + 1 < count)
-                plan.after.recent.push_back(runs.recent[i]);
-            else
-                leaving.push_back(runs.recent[i].file);
-        }
-    }
-    std::set<std::string> kept;
-    for (const auto& e : plan.after.recent) kept.insert(e.file);
-    if (plan.after.record) kept.insert(plan.after.record->file);
-    for (const auto& f : leaving)
-        if (kept.count(f) == 0 &&
-            std::find(plan.toDelete.begin(), plan.toDelete.end(), f) == plan.toDelete.end())
-            plan.toDelete.push_back(f);
+    plan.toDelete = PlaceRun(plan.after, plan.entry, countOfSavedRuns);
     return plan;
+}
+
+// One save in progress. The task writes it a chunk per frame; quitting finishes it at once.
+struct SavedRun::PendingSave {
+    std::shared_ptr<SavedRun> run;
+    std::shared_ptr<RunStore> store;
+    std::string trackKey;
+    RunSaveSettings settings;
+    bool begun = false;
+    bool done = false;
+    TablePtr index;
+    RunSavePlan plan;
+    std::string text;
+    std::size_t next = 0;  // the next frame to write
+    std::size_t chunk = 0;
+
+    // Reads the index and names the file; false when the save ends here.
+    bool Begin() {
+        begun = true;
+        Log("Saving run to file...");
+        index = RecoverIndex(*store, run->countOfSavedRuns_);
+        TrackRuns runs = ReadTrackRuns(index, trackKey);
+        chunk = ChunkSize(run->frames_->size());
+        RunStore* s = store.get();
+        plan = PlanSave(runs, trackKey, run->time_, run->score_, run->countOfSavedRuns_, settings.randomChars,
+                        [s](const std::string& name) { return s->RunFileExists(name); });
+        // The area comes from the save data, which a hand may have edited: never write outside the folder.
+        if (!IsPlainFileName(plan.entry.file)) {
+            Log("SavedRun: Refused to save a run under a name that is not a plain name: " + plan.entry.file);
+            done = true;
+            return false;
+        }
+        Log("Saving new run to " + store->Describe(plan.entry.file));
+        long long recordedAt = settings.wallClock ? settings.wallClock() : DefaultWallClock();
+        text = RunFile::Header(run->time_, run->score_, trackKey, recordedAt);
+        return true;
+    }
+
+    // Writes up to `count` more frame lines (0: all); true once every frame is written.
+    bool WriteFrames(std::size_t count) {
+        const RunFrames& frames = *run->frames_;
+        std::size_t end = count == 0 ? frames.size() : std::min(frames.size(), next + count);
+        for (; next < end; ++next) text += " " + RunFile::FrameLine(frames[next]) + "\n";
+        return next >= frames.size();
+    }
+
+    // The file is written whole before the index names it, and replaced files are deleted only
+    // once the new index is written: a save cut off at any point leaves the previous runs usable.
+    void Finish() {
+        done = true;
+        text += "}\n";
+        std::string error;
+        if (!store->WriteRunFile(plan.entry.file, text, error)) {
+            Log("Could not open file " + error);
+            return;
+        }
+        index->Set(trackKey, Table::Make({{"runs", RunsToTable(plan.after)}}));
+        index->Set("formatVersion", RECORDSXML_FORMAT_VERSION);
+        if (!store->WriteIndex(index)) {
+            Log("Could not write the run index; the new run is dropped");
+            store->DeleteRunFile(plan.entry.file);
+            return;
+        }
+        for (const auto& file : plan.toDelete) store->DeleteRunFile(file);
+        Log("Saved to file.");
+    }
+
+    void Complete() {
+        if (done) return;
+        if (!begun && !Begin()) return;
+        WriteFrames(0);
+        Finish();
+    }
+};
+
+std::vector<std::weak_ptr<SavedRun::PendingSave>>& SavedRun::PendingSaves() {
+    static std::vector<std::weak_ptr<PendingSave>> saves;
+    return saves;
 }
 
 void SavedRun::SaveToFileForTrack(TaskTable& tasks, std::shared_ptr<RunStore> store, std::string trackKey,
                                   RunSaveSettings settings) {
-    tasks.Start(GetSavingCoroutineName(),
-                SaveTask(shared_from_this(), std::move(store), std::move(trackKey), std::move(settings)));
+    auto job = std::make_shared<PendingSave>();
+    job->run = shared_from_this();
+    job->store = std::move(store);
+    job->trackKey = std::move(trackKey);
+    job->settings = std::move(settings);
+    auto& saves = PendingSaves();
+    std::erase_if(saves, [](const auto& w) { return w.expired(); });
+    saves.push_back(job);
+    tasks.Start(GetSavingCoroutineName(), SaveTask(std::move(job)));
 }
 
-// The file is written whole before the index names it, and replaced files are deleted only once
-// the new index is written: a save cut off at any point leaves the previous runs usable.
-Task SavedRun::SaveTask(std::shared_ptr<SavedRun> run, std::shared_ptr<RunStore> store, std::string trackKey,
-                        RunSaveSettings settings) {
-    Log("Saving run to file...");
-    TablePtr index = store->ReadIndex();
-    if (!index) index = Table::Make();
-    TrackRuns runs = ReadTrackRuns(index, trackKey);
+int SavedRun::CompletePendingSaves() {
+    int finished = 0;
+    // Taken out first: finishing one may not start another, but the list must not change under us.
+    auto saves = std::move(PendingSaves());
+    PendingSaves().clear();
+    for (const auto& weak : saves)
+        if (auto job = weak.lock(); job && !job->done) {
+            job->Complete();
+            ++finished;
+        }
+    return finished;
+}
 
-    const RunFrames& frames = *run->frames_;
-    const std::size_t chunk = ChunkSize(frames.size());
-    RunSavePlan plan =
-        PlanSave(runs, trackKey, run->time_, run->score_, run->countOfSavedRuns_, settings.randomChars);
-    // The area comes from the save data, which a hand may have edited: never write outside the folder.
-    if (!IsPlainFileName(plan.entry.file)) {
-        Log("SavedRun: Refused to save a run under a name that is not a plain name: " + plan.entry.file);
-        co_return;
+Task SavedRun::SaveTask(std::shared_ptr<PendingSave> job) {
+    if (job->done) co_return;
+    if (!job->Begin()) co_return;
+    // A pause after every whole chunk, so a run is written over about 120 frames.
+    for (;;) {
+        const std::size_t before = job->next;
+        const bool all = job->WriteFrames(job->chunk);
+        if (job->chunk != 0 && job->next - before == job->chunk) {
+            co_await Yield();
+            if (job->done) co_return;
+        }
+        if (all) break;
     }
-    Log("Saving new run to " + store->Describe(plan.entry.file));
+    job->Finish();
+}
 
-    long long recordedAt = settings.wallClock ? settings.wallClock() : DefaultWallClock();
-    std::string text = RunFile::Header(run->time_, run->score_, trackKey, recordedAt);
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        text += " " + RunFile::FrameLine(frames[i]) + "\n";
-        if (chunk != 0 && (i + 1) % chunk == 0) co_await Yield();
-    }
-    text += "}\n";
+namespace {
 
-    std::string error;
-    if (!store->WriteRunFile(plan.entry.file, text, error)) {
-        Log("Could not open file " + error);
-        co_return;
-    }
+// A run file as its header describes it.
+struct DiskRun {
+    std::string file;
+    std::string trackKey;
+    double recordedAt = 0;
+    double time = 0;
+    long long score = 0;
+};
 
-    index->Set(trackKey, Table::Make({{"runs", RunsToTable(plan.after)}}));
-    index->Set("formatVersion", RECORDSXML_FORMAT_VERSION);
-    if (!store->WriteIndex(index)) {
-        Log("Could not write the run index; the new run is dropped");
-        store->DeleteRunFile(plan.entry.file);
-        co_return;
+std::optional<DiskRun> ReadDiskRun(RunStore& store, const std::string& name) {
+    std::string text;
+    if (!store.ReadRunFile(name, text)) return std::nullopt;
+    std::optional<CheckedRun> checked = RunFile::Read(text, store.Describe(name));
+    if (!checked) return std::nullopt;
+    DiskRun run;
+    run.file = name;
+    run.trackKey = RunFile::TrackKeyOf(text);
+    run.recordedAt = checked->recordedAt;
+    run.time = checked->time;
+    run.score = std::isfinite(checked->score) && std::fabs(checked->score) < 1e15
+                    ? static_cast<long long>(checked->score)
+                    : 0;
+    if (run.trackKey.empty() || run.trackKey == "formatVersion" || !std::isfinite(run.time) ||
+        !std::isfinite(run.recordedAt))
+        return std::nullopt;
+    return run;
+}
+
+std::set<std::string> ListedFiles(const TablePtr& index) {
+    std::set<std::string> files;
+    if (!index) return files;
+    for (const auto& [key, track] : index->Entries()) {
+        if (!key.IsText() || !track.IsTable()) continue;
+        TrackRuns runs = SavedRun::ReadTrackRuns(index, key.AsText());
+        for (const auto& e : runs.recent) files.insert(e.file);
+        if (runs.record) files.insert(runs.record->file);
     }
-    for (const auto& file : plan.toDelete) store->DeleteRunFile(file);
-    Log("Saved to file.");
+    return files;
+}
+
+// Enters the runs in the order they were recorded; answers the files that left the index.
+std::vector<std::string> Adopt(const TablePtr& index, std::vector<DiskRun> runs, int countOfSavedRuns) {
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const DiskRun& a, const DiskRun& b) { return a.recordedAt < b.recordedAt; });
+    std::vector<std::string> leaving;
+    for (const auto& r : runs) {
+        TrackRuns track = SavedRun::ReadTrackRuns(index, r.trackKey);
+        for (auto& f : SavedRun::PlaceRun(track, RunEntry{r.file, r.time, r.score}, countOfSavedRuns))
+            leaving.push_back(std::move(f));
+        index->Set(r.trackKey, Table::Make({{"runs", SavedRun::RunsToTable(track)}}));
+        Log("SavedRun: Entered the unlisted run file " + r.file + " in the run index");
+    }
+    index->Set("formatVersion", SavedRun::RECORDSXML_FORMAT_VERSION);
+    std::set<std::string> listed = ListedFiles(index);
+    std::erase_if(leaving, [&](const std::string& f) { return listed.count(f) != 0; });
+    return leaving;
+}
+
+}  // namespace
+
+TablePtr SavedRun::RecoverIndex(RunStore& store, int countOfSavedRuns) {
+    if (TablePtr index = store.ReadIndex()) return index;
+    TablePtr index = Table::Make();
+    if (!store.IndexUnreadable()) return index;
+    Log("SavedRun: The run index and its backup cannot be read; it is rebuilt from the run files");
+    std::vector<DiskRun> runs;
+    for (const auto& name : store.ListRunFiles())
+        if (auto r = ReadDiskRun(store, name)) runs.push_back(std::move(*r));
+    // Nothing is deleted here: the files stay on disk until an index that lists them is written.
+    Adopt(index, std::move(runs), countOfSavedRuns);
+    return index;
+}
+
+void SavedRun::TidyRuns(RunStore& store, int countOfSavedRuns) {
+    std::vector<std::string> onDisk = store.ListRunFiles();
+    TablePtr index = RecoverIndex(store, countOfSavedRuns);
+    const bool rebuilt = store.IndexUnreadable();
+    std::set<std::string> listed = ListedFiles(index);
+    std::vector<std::string> unlisted;
+    for (const auto& name : onDisk)
+        if (listed.count(name) == 0) unlisted.push_back(name);
+    if (unlisted.empty() && !rebuilt) return;
+
+    // The newest listed run of each track: an unlisted file older than it was replaced by a
+    // later save that was cut off before it could delete it.
+    std::map<std::string, double> newest;
+    for (const auto& name : listed)
+        if (auto r = ReadDiskRun(store, name)) {
+            double& at = newest[r->trackKey];
+            at = std::max(at, r->recordedAt);
+        }
+    std::vector<DiskRun> adopt;
+    std::vector<std::string> remove;
+    for (const auto& name : unlisted) {
+        std::optional<DiskRun> r = ReadDiskRun(store, name);
+        if (!r) {
+            Log("SavedRun: Removed the unreadable unlisted run file " + name);
+            remove.push_back(name);
+        } else if (auto it = newest.find(r->trackKey); it != newest.end() && r->recordedAt <= it->second) {
+            Log("SavedRun: Removed the replaced run file " + name);
+            remove.push_back(name);
+        } else {
+            adopt.push_back(std::move(*r));
+        }
+    }
+    if (!adopt.empty() || rebuilt) {
+        for (auto& f : Adopt(index, std::move(adopt), countOfSavedRuns)) remove.push_back(std::move(f));
+        if (!store.WriteIndex(index)) {
+            Log("SavedRun: Could not write the tidied run index; no run file is removed");
+            return;
+        }
+    }
+    for (const auto& name : remove) store.DeleteRunFile(name);
 }
 
 }  // namespace Vesk

@@ -100,6 +100,17 @@ public:
     void SaveToFileForTrack(TaskTable& tasks, std::shared_ptr<RunStore> store, std::string trackKey,
                             RunSaveSettings settings = {});
     static const std::string& GetSavingCoroutineName();
+    // Finishes at once every save whose task still lives (quitting must not lose a run that is
+    // being written); their tasks then end when next resumed. Answers how many were finished.
+    static int CompletePendingSaves();
+
+    // Start-up: runs files that the index does not list are left by a save cut off between its
+    // run file and its index. One newer than every listed run of its track is entered as that
+    // save would have entered it; an older or unreadable one is deleted.
+    static void TidyRuns(RunStore& store, int countOfSavedRuns = 3);
+    // The index, from the store (which falls back on its backup); when neither can be read, one
+    // rebuilt from the run files, so that no earlier run is lost by writing a smaller index.
+    static TablePtr RecoverIndex(RunStore& store, int countOfSavedRuns = 3);
 
     // The track's `runs` table of the index (names checked), or an empty table.
     static TablePtr GetRunsBySelectedTrack(RunStore& store, const std::string& trackKey);
@@ -120,18 +131,25 @@ public:
     static bool IsPlainFileName(const std::string& name);
     // "savedruns_<trackKey>_<time>_<score>" and the extension.
     static std::string RunFileName(const std::string& trackKey, double time, long long score);
-    // What saving a run of this time and score does to the track's runs.
+    // What saving a run of this time and score does to the track's runs. The new name differs
+    // from every listed file and from every file for which `exists` answers true.
     static RunSavePlan PlanSave(const TrackRuns& runs, const std::string& trackKey, double time,
                                 long long score, int countOfSavedRuns,
-                                const std::function<std::string()>& randomChars);
+                                const std::function<std::string()>& randomChars,
+                                const std::function<bool(const std::string&)>& exists = {});
+    // Enters `entry` in the track's runs (record, or newest recent run); answers the files that
+    // leave the runs.
+    static std::vector<std::string> PlaceRun(TrackRuns& runs, const RunEntry& entry, int countOfSavedRuns);
     // Frames written between two pauses of the saving task: round(n / 120), 0 for no pause.
     static std::size_t ChunkSize(std::size_t frameCount);
     // A race time in seconds as "M:SS:CC".
     static std::string TimeText(double seconds);
 
 private:
-    static Task SaveTask(std::shared_ptr<SavedRun> run, std::shared_ptr<RunStore> store, std::string trackKey,
-                         RunSaveSettings settings);
+    struct PendingSave;
+    static Task SaveTask(std::shared_ptr<PendingSave> job);
+    // Saves whose tasks live; a task that is replaced or destroyed lets its save go.
+    static std::vector<std::weak_ptr<PendingSave>>& PendingSaves();
 
     std::shared_ptr<RunFrames> frames_;
     std::string fileForRun_;

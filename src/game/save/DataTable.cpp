@@ -1,5 +1,12 @@
 #include "game/save/DataTable.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "engine/core/Error.h"
 #include "engine/system/Path.h"
 #include "engine/xml/DataConverter.h"
@@ -13,6 +20,27 @@ namespace Vesk {
 namespace {
 
 long long writes = 0;
+// Set at start-up when data.xml or its backup exists but cannot be read (permissions, a folder in
+// its place): the player's progress may still be in it, so nothing may write over either file.
+// The table writer refuses the path itself, which also stops writers other than WriteSaveData.
+std::string untouchable;
+
+// Why a save file cannot serve: "" when it can be opened and read, else "missing" or
+// "unreadable (<cause>)".
+std::string AccessProblem(const std::string& full) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(full, ec))) return "missing";
+    errno = 0;
+    std::FILE* f = std::fopen(full.c_str(), "rb");
+    if (!f) return std::string("unreadable (") + std::strerror(errno) + ")";
+    char byte = 0;
+    errno = 0;
+    std::size_t got = std::fread(&byte, 1, 1, f);
+    int cause = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(f);
+    if (got == 0 && cause != 0) return std::string("unreadable (") + std::strerror(cause) + ")";
+    return "";
+}
 
 // A part that must be a table: raises when something else is stored there.
 void RequireTableOrAbsent(const TablePtr& parent, const char* key, const std::string& name) {
@@ -93,40 +121,70 @@ TablePtr DataTable::Create(const std::string& path, bool repair) {
 }
 
 TablePtr ReadSaveData() {
-    try {
-        return DataTable::Create(":data.xml");
-    } catch (const Error&) {
+    untouchable.clear();
+    RefuseTableWrites(":data.xml", "");
+    // Why each attempt failed, logged once the attempts are over.
+    std::vector<std::string> reasons;
+    // A failed repair of data.xml fails for the reason already given for data.xml.
+    auto attempt = [&reasons](const std::string& path, const char* name, bool repair) -> TablePtr {
+        try {
+            return DataTable::Create(path, repair);
+        } catch (const Error& e) {
+            if (repair) return nullptr;
+            std::string problem = AccessProblem(Path(path));
+            reasons.push_back(std::string("Save data: ") + name + " " +
+                              (problem.empty() ? std::string("damaged (") + e.what() + ")" : problem));
+            return nullptr;
+        }
+    };
+    auto logReasons = [&reasons] {
+        for (const auto& line : reasons) Log(line);
+    };
+
+    const std::string main = Path(":data.xml");
+    const std::string backupPath = Path(":data.xml.bak");
+    for (const std::string& full : {main, backupPath}) {
+        std::string problem = AccessProblem(full);
+        if (problem.starts_with("unreadable")) untouchable = full + " is " + problem;
     }
+    if (!untouchable.empty()) RefuseTableWrites(":data.xml", untouchable + "; it is kept as it is");
+
+    if (TablePtr data = attempt(":data.xml", "data.xml", false)) return data;
 
     // Keep the failed main file's bytes before anything can write over them.
-    const std::string main = Path(":data.xml");
     std::string damaged;
-    if (platform::ReadFile(main, damaged)) {
+    if (untouchable.empty() && platform::ReadFile(main, damaged)) {
         if (platform::WriteFileAtomic(Path(":data.xml.damaged"), damaged))
             Log("Kept the damaged data.xml as data.xml.damaged");
     }
 
     Log("Reading from backup.");
-    try {
-        TablePtr data = DataTable::Create(":data.xml.bak");
+    if (TablePtr data = attempt(":data.xml.bak", "data.xml.bak", false)) {
         // The backup is the last good data: put it in the main file too, so the write that
         // follows start-up moves good data (not the damaged file) into the backup.
         std::string backup;
-        if (platform::ReadFile(Path(":data.xml.bak"), backup)) platform::WriteFileAtomic(main, backup);
+        if (untouchable.empty() && platform::ReadFile(backupPath, backup))
+            platform::WriteFileAtomic(main, backup);
+        logReasons();
+        if (!untouchable.empty()) Log("Save data: " + untouchable + "; nothing is saved in this run");
         return data;
-    } catch (const Error&) {
     }
 
     Log("Trying to fix data.xml");
-    try {
-        return DataTable::Create(":data.xml", true);
-    } catch (const Error&) {
+    if (TablePtr data = attempt(":data.xml", "data.xml", true)) {
+        logReasons();
+        if (!untouchable.empty()) Log("Save data: " + untouchable + "; nothing is saved in this run");
+        return data;
     }
 
     Log("Reading from template.");
     try {
-        return DataTable::Create(kSaveDataTemplate);
+        TablePtr data = DataTable::Create(kSaveDataTemplate);
+        logReasons();
+        if (!untouchable.empty()) Log("Save data: " + untouchable + "; nothing is saved in this run");
+        return data;
     } catch (const Error& e) {
+        logReasons();
         throw Error(std::string("Could not read the save data: data.xml, its backup and the template ") +
                     kSaveDataTemplate + " all failed (" + e.what() + ")");
     }
@@ -136,6 +194,10 @@ bool WriteSaveData(const TablePtr& data) {
     if (SaveWriteHold::Keep(data)) return true;
     ++writes;
     return WriteTableToXml(":data.xml", data, "data");
+}
+
+bool SaveDataWritesRefused() {
+    return !untouchable.empty();
 }
 
 long long SaveDataWriteCount() {

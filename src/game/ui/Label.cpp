@@ -37,7 +37,13 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
     else
         xmlattr::Number(xml, "size", size);
     // A tiny tolerance keeps 50 * 2/3 at 34 rather than letting rounding push 25.0000001 to 26.
-    style_.pixelSize = static_cast<int>(std::ceil(size * Units::GetCoefficient() - 1e-9));
+    double pixels = std::ceil(size * Units::GetCoefficient() - 1e-9);
+    if (!(pixels >= 1 && pixels <= platform::TextStyle::kLargestPixelSize)) {
+        Log("Label: size " + FormatNumber(size) + " refused; the label keeps size 50");
+        pixels = std::ceil(50 * Units::GetCoefficient() - 1e-9);
+    }
+    style_.pixelSize =
+        static_cast<int>(std::clamp(pixels, 1.0, double(platform::TextStyle::kLargestPixelSize)));
 
     std::string font;
     if (p.font)

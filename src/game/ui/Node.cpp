@@ -16,8 +16,10 @@ std::uint64_t NextArrival() {
     return ++counter;
 }
 
+// Properties set by name come from descriptions and tweens; a value that is not finite would
+// poison every position below the node, so it is refused like a value of the wrong kind.
 bool NumberOf(const Value& v, double& out) {
-    if (!v.IsNumber()) return false;
+    if (!v.IsNumber() || !std::isfinite(v.AsNumber())) return false;
     out = v.AsNumber();
     return true;
 }
@@ -339,7 +341,8 @@ bool Node::WriteProperty(const std::string& name, const Value& v) {
         anchor_ = {t->GetNumber(1), t->GetNumber(2)};
         return true;
     }
-    if (name == "cameraMask" && NumberOf(v, n)) return cameraMask_ = static_cast<std::uint32_t>(n), true;
+    if (name == "cameraMask" && NumberOf(v, n))
+        return n >= 0 && n <= 4294967295.0 ? (cameraMask_ = static_cast<std::uint32_t>(n), true) : false;
     if (name == "color") {
         if (!v.IsTable()) return false;
         const auto& t = v.AsTable();

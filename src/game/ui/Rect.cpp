@@ -1,15 +1,30 @@
 #include "game/ui/Rect.h"
 
+#include <cmath>
+#include <string>
+
+#include "platform/Log.h"
+
 namespace Vesk {
 
 namespace {
+// Screen descriptions place and size things on screens a few thousand pixels wide; a number far
+// beyond that (or not finite) is a typo, and casting it to float or int later would be undefined.
+constexpr double kLargestDescriptionNumber = 1e7;
+
+bool InDescriptionRange(double n) {
+    return std::isfinite(n) && std::fabs(n) <= kLargestDescriptionNumber;
+}
+
 bool AsNumber(const Value& v, double& out) {
-    if (v.IsNumber()) {
-        out = v.AsNumber();
-        return true;
-    }
-    if (v.IsText()) return ParseNumber(v.AsText(), out);
-    return false;
+    double n = 0;
+    if (v.IsNumber())
+        n = v.AsNumber();
+    else if (!v.IsText() || !ParseNumber(v.AsText(), n))
+        return false;
+    if (!InDescriptionRange(n)) return false;
+    out = n;
+    return true;
 }
 
 double Field(const TablePtr& t, const char* name, int position, double fallback) {
@@ -44,6 +59,12 @@ bool Number(const pugi::xml_node& element, const char* name, double& out) {
     if (!attr) return false;
     double n = 0;
     if (!ParseNumber(attr.value(), n)) return false;
+    if (!InDescriptionRange(n)) {
+        Log(std::string("Screen description: ") + name + "=\"" + attr.value() +
+            "\" refused (not a number from -" + FormatNumber(kLargestDescriptionNumber) + " to " +
+            FormatNumber(kLargestDescriptionNumber) + ")");
+        return false;
+    }
     out = n;
     return true;
 }

@@ -22,7 +22,8 @@ Rect ToRect(const pugi::xml_node& element);
 
 // Attribute helpers shared by the widget classes.
 namespace xmlattr {
-// The attribute as a number; false when it is missing or does not read as one.
+// The attribute as a number; false when it is missing, does not read as one, or is not finite
+// or beyond ten million either way (logged).
 bool Number(const pugi::xml_node& element, const char* name, double& out);
 // The attribute's text; false when it is missing.
 bool Text(const pugi::xml_node& element, const char* name, std::string& out);

@@ -27,8 +27,8 @@ bool FlagOn(const Value& given, const pugi::xml_node& xml, const char* attr) {
 
 ScrollView::Direction DirectionOf(const Value& v, ScrollView::Direction fallback) {
     if (v.IsNumber()) {
-        int n = static_cast<int>(v.AsNumber());
-        if (n >= 0 && n <= 3) return static_cast<ScrollView::Direction>(n);
+        double d = v.AsNumber();
+        if (d > -1 && d < 4) return static_cast<ScrollView::Direction>(static_cast<int>(d));
         return fallback;
     }
     if (!v.IsText()) return fallback;
@@ -169,6 +169,9 @@ void ScrollView::VisitChildren(platform::Renderer& renderer, const Affine& m, do
         y0 = std::min(y0, c.y);
         y1 = std::max(y1, c.y);
     }
+    // Far off-screen corners (or a matrix gone wrong) would overflow the int casts below.
+    auto bound = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0.0; };
+    x0 = bound(x0), x1 = bound(x1), y0 = bound(y0), y1 = bound(y1);
     ScissorBox box{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
                    static_cast<int>(std::ceil(x1) - std::floor(x0)),
                    static_cast<int>(std::ceil(y1) - std::floor(y0))};

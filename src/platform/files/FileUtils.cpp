@@ -209,30 +209,34 @@ WriteHook SetWriteHook(WriteHook hook) {
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (path.empty()) return false;
     const std::string temp = path + ".tmp";
-    auto fail = [&](const char* what) {
-        Log("FileUtils: could not write " + path + " (" + what + ")");
+    // The line names the step and why it failed ("No space left on device", "Permission denied"),
+    // so that a player's report says what to fix. A step failed by the test hook reads as an I/O error.
+    auto fail = [&](const char* what, int error) {
+        Log("FileUtils: could not write " + path + " (" + what + ": " + std::strerror(error) + ")");
         std::error_code ec;
         fs::remove(temp, ec);
         return false;
     };
+    auto failed = [&](WriteStep step) { return HookFails(step, path) ? (errno = EIO, true) : false; };
 
-    if (HookFails(WriteStep::Open, path)) return fail("open");
+    if (failed(WriteStep::Open)) return fail("open", errno);
+    errno = 0;
     FilePtr f(std::fopen(temp.c_str(), "wb"));
-    if (!f) return fail("open");
+    if (!f) return fail("open", errno);
 
     std::string_view first = bytes.substr(0, bytes.size() / 2);
     std::string_view second = bytes.substr(first.size());
-    if (HookFails(WriteStep::WriteFirstHalf, path) || !WriteAll(f.get(), first)) return fail("write");
-    if (HookFails(WriteStep::WriteSecondHalf, path) || !WriteAll(f.get(), second)) return fail("write");
-    if (HookFails(WriteStep::Flush, path) || std::fflush(f.get()) != 0) return fail("flush");
-    if (HookFails(WriteStep::Sync, path) || ::fsync(::fileno(f.get())) != 0) return fail("sync");
-    if (HookFails(WriteStep::Close, path)) return fail("close");
-    if (std::fclose(f.release()) != 0) return fail("close");
-    if (HookFails(WriteStep::Rename, path) || std::rename(temp.c_str(), path.c_str()) != 0)
-        return fail("rename");
+    if (failed(WriteStep::WriteFirstHalf) || !WriteAll(f.get(), first)) return fail("write", errno);
+    if (failed(WriteStep::WriteSecondHalf) || !WriteAll(f.get(), second)) return fail("write", errno);
+    if (failed(WriteStep::Flush) || std::fflush(f.get()) != 0) return fail("flush", errno);
+    if (failed(WriteStep::Sync) || ::fsync(::fileno(f.get())) != 0) return fail("sync", errno);
+    if (failed(WriteStep::Close)) return fail("close", errno);
+    if (std::fclose(f.release()) != 0) return fail("close", errno);
+    if (failed(WriteStep::Rename) || std::rename(temp.c_str(), path.c_str()) != 0)
+        return fail("rename", errno);
     // The new content is in place from here on; a failed folder sync only weakens durability.
-    if (HookFails(WriteStep::SyncFolder, path) || !SyncFolderOf(path)) {
-        Log("FileUtils: could not sync the folder of " + path);
+    if (failed(WriteStep::SyncFolder) || !SyncFolderOf(path)) {
+        Log("FileUtils: could not sync the folder of " + path + " (" + std::strerror(errno) + ")");
         return false;
     }
     return true;

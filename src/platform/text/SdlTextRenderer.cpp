@@ -23,6 +23,12 @@ public:
     }
 
     bool RenderText(const std::string& utf8, const TextStyle& style, Image& out) override {
+        if (style.pixelSize < 1 || style.pixelSize > TextStyle::kLargestPixelSize || style.maxWidth < 0 ||
+            style.outlineSize < 0 || style.outlineSize > TextStyle::kLargestPixelSize) {
+            Log("TextRenderer: refused to draw text at size " + std::to_string(style.pixelSize) + ", width " +
+                std::to_string(style.maxWidth) + ", outline " + std::to_string(style.outlineSize));
+            return false;
+        }
         TTF_Font* font = Font(style.fontFile, style.pixelSize);
         if (!font) return false;
         if (utf8.empty()) {
@@ -81,7 +87,8 @@ private:
         SDL_LockSurface(rgba);
         for (int row = 0; row < rgba->h; ++row)
             std::memcpy(&out.rgba[static_cast<std::size_t>(row) * stride],
-                        static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch,
+                        static_cast<const std::uint8_t*>(rgba->pixels) +
+                            static_cast<std::ptrdiff_t>(row) * rgba->pitch,
                         stride);
         SDL_UnlockSurface(rgba);
         SDL_FreeSurface(rgba);

@@ -8,6 +8,8 @@
 namespace Vesk::platform {
 
 struct TextStyle {
+    // Larger fonts than this are refused: FreeType would be asked for glyphs bigger than any screen.
+    static constexpr int kLargestPixelSize = 2048;
     std::string fontFile;  // full path of an .otf/.ttf file
     int pixelSize = 32;    // font size in target pixels
     Color color;           // the text's colour
@@ -21,7 +23,8 @@ struct TextStyle {
 class TextRenderer {
 public:
     virtual ~TextRenderer() = default;
-    // The text as an RGBA picture; false with a logged line when the font cannot be opened.
+    // The text as an RGBA picture; false with a logged line when the font cannot be opened or the
+    // size, wrap width or outline is one it cannot draw.
     virtual bool RenderText(const std::string& utf8, const TextStyle& style, Image& out) = 0;
 };
 

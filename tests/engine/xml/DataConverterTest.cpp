@@ -148,7 +148,7 @@ TEST_F(DataConverterTest, ReadingRulesOfHandWrittenFiles) {
         {R"(<d><_>x</_></d>)", "_", "x"},
         {R"(<d><_ key="3">x</_></d>)", 3, "x"},
         {R"(<d><_ key="false">x</_></d>)", false, "x"},
-        {R"(<d><_ key="1e400">x</_></d>)", HUGE_VAL, "x"},
+        {R"(<d><_ key="1e400">x</_></d>)", HUGE_VAL, Value()},
         {R"(<d><a type="number">1</a><a type="number">2</a></d>)", "a", 2},
         {R"(<d><a type="string"> </a></d>)", "a", " "},
         {R"(<d><a enc="hex" type="string">zz</a></d>)", "a", Value()},
@@ -293,21 +293,80 @@ TEST_F(DataConverterTest, HostileFilesAreRefused) {
     }
 }
 
-TEST_F(DataConverterTest, HugeNumbersAndOddKeysReadWithoutLoss) {
+// A number beyond the doubles' range would read as infinity, come back as "inf" and be lost on the
+// next read; it is refused on the way in, and a key that is such a number does not fall on "_".
+TEST_F(DataConverterTest, NumbersOutOfRangeAreRefusedAndOddKeysReadWithoutLoss) {
     std::string digits(5000, '9');
     PutFile(folder_.Saves() / "h.xml",
             "<data><a type=\"number\">1e400</a><b type=\"number\">" + digits +
                 "</b><c type=\"number\">-1e-400</c><_ key=\"\">empty</_><_ key=\"" + digits +
                 "\">many</_><_ key=\"nan\">nan</_><_ key=\"1e999999999999\">inf</_><good "
                 "type=\"string\">kept</good></data>");
+    Vesk::testing::LogCapture log;
     TablePtr t = Vesk::ReadTableFromXml(":h.xml");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->Get("a"), Value(HUGE_VAL));
-    EXPECT_EQ(t->Get("b"), Value(HUGE_VAL));
-    EXPECT_EQ(t->Get("c"), Value(-0.0));
+    EXPECT_TRUE(t->Get("a").IsNil());
+    EXPECT_TRUE(t->Get("b").IsNil());
+    EXPECT_EQ(t->Get("c"), Value(-0.0)) << "an underflow is still a finite number";
     EXPECT_EQ(t->Get("good"), Value("kept"));
-    EXPECT_EQ(t->Get(HUGE_VAL), Value("inf"));
+    EXPECT_TRUE(t->Get(HUGE_VAL).IsNil());
     EXPECT_EQ(t->Get("_"), Value("nan")) << "later unusable keys replace earlier ones";
+    EXPECT_EQ(t->Count(), 3u);
+    EXPECT_TRUE(log.Contains("DataConverter: left out a: the number 1e400 is out of range"));
+    EXPECT_TRUE(
+        log.Contains("DataConverter: left out an entry whose key is not a finite number: 1e999999999999"));
+}
+
+// The largest finite double is read; the next decimal step up is not. Both ways for keys too.
+TEST_F(DataConverterTest, FiniteLimitIsPinned) {
+    struct Case {
+        const char* text;
+        bool kept;
+    } cases[] = {
+        {"1.7976931348623157e308", true},
+        {"-1.7976931348623157e308", true},
+        {"1.7976931348623159e308", false},
+        {"-1.8e308", false},
+        {"1e999", false},
+        {"4.9e-324", true},
+        {"inf", false},
+        {"nan", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TablePtr value = ReadText(std::string("<d><n type=\"number\">") + c.text + "</n></d>");
+        EXPECT_EQ(value->Get("n").IsNumber(), c.kept);
+        if (c.kept) {
+            EXPECT_TRUE(std::isfinite(value->Get("n").AsNumber()));
+        }
+        TablePtr key = ReadText(std::string("<d><_ key=\"") + c.text + "\" type=\"string\">x</_></d>");
+        bool numericKey = false;
+        for (const auto& [k, v] : key->Entries()) numericKey = numericKey || k.IsNumber();
+        EXPECT_EQ(numericKey, c.kept);
+        for (const auto& [k, v] : key->Entries())
+            if (k.IsNumber()) {
+                EXPECT_TRUE(std::isfinite(k.AsNumber()));
+            }
+    }
+}
+
+// The writer never writes a number that no reader could take back.
+TEST_F(DataConverterTest, NonFiniteNumbersAreNeverWritten) {
+    TablePtr t = Table::Make({{"jam", HUGE_VAL},
+                              {"ruby", -HUGE_VAL},
+                              {"emerald", std::nan("")},
+                              {"kept", 5},
+                              {"nested", Table::Make({{"deep", HUGE_VAL}, {"fine", 1}})}});
+    t->Set(HUGE_VAL, "infinite key");
+    Vesk::testing::LogCapture log;
+    ASSERT_TRUE(Vesk::WriteTableToXml(":w.xml", t, "data"));
+    std::string text = GetFile(folder_.Saves() / "w.xml");
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    TablePtr back = Vesk::ReadTableFromXml(":w.xml");
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(Table::DeepEqual(back, Table::Make({{"kept", 5}, {"nested", Table::Make({{"fine", 1}})}})));
+    EXPECT_TRUE(log.Contains("DataConverter: left out jam = inf: a number that is not finite"));
 }
 
 TEST_F(DataConverterTest, NestingLimitIsPinned) {

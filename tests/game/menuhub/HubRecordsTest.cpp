@@ -188,8 +188,7 @@ TEST_F(Records, TheBoardTypeIsKeptPerTrack) {
     EXPECT_EQ(script_.boards.lastKind, "social");
 }
 
-// Selecting a track fills the selection screen; a locked track or one whose map is not made
-// locks the race button.
+// Selecting a track fills the selection screen; a locked track locks the race button.
 TEST_F(Records, SelectingATrackFillsTheScreen) {
     struct Case {
         const char* area;
@@ -199,7 +198,7 @@ TEST_F(Records, SelectingATrackFillsTheScreen) {
     };
     const Case cases[] = {{"Beach", "Track1", true, false},
                           {"Beach", "Track1", false, true},
-                          {"Fennokhouse", "Track1", false, true},
+                          {"Fennokhouse", "Track1", false, false},  // open from the start
                           {"Beach", "Track2", true, true}};
     states::MenuState& hub = Push();
     Frames(1);

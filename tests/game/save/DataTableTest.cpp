@@ -232,8 +232,10 @@ TEST_F(SaveDataTest, FreshInstallReadsTheTemplate) {
     InstallShippedTemplate();
     Vesk::testing::LogCapture log;
     TablePtr d = Vesk::ReadSaveData();
+    // After the three attempts, why each file could not serve.
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Reading from backup.", "Trying to fix data.xml",
-                                                     "Reading from template."}));
+                                                     "Reading from template.", "Save data: data.xml missing",
+                                                     "Save data: data.xml.bak missing"}));
     EXPECT_EQ(d->GetTable("player")->Get("name"), Value("Player"));
     EXPECT_FALSE(fs::exists(Saves() / "data.xml.damaged"));
     ASSERT_TRUE(Vesk::WriteSaveData(d));
@@ -260,7 +262,8 @@ TEST_F(SaveDataTest, DamagedMainFileStartsFromTheBackup) {
         PutFile(Backup(), Xml(Progress(42)));
         Vesk::testing::LogCapture log;
         TablePtr d = Vesk::ReadSaveData();
-        EXPECT_EQ(log.Find("Reading from backup."), static_cast<int>(log.Lines().size()) - 1);
+        ASSERT_EQ(log.Find("Reading from backup."), static_cast<int>(log.Lines().size()) - 2);
+        EXPECT_TRUE(log.Lines().back().starts_with("Save data: data.xml damaged (")) << log.Lines().back();
         EXPECT_FALSE(log.Contains("Trying to fix data.xml"));
         EXPECT_EQ(d->GetTable("player")->Get("jam"), Value(42));
         EXPECT_EQ(GetFile(Saves() / "data.xml.damaged"), damaged);
@@ -324,7 +327,11 @@ TEST_F(SaveDataTest, BothLackingPlayerAreRepaired) {
     PutFile(Backup(), Xml(Table::Make({{"selectedWorld", "Old"}})));
     Vesk::testing::LogCapture log;
     TablePtr d = Vesk::ReadSaveData();
-    EXPECT_EQ(log.Lines().back(), "Trying to fix data.xml");
+    ASSERT_GE(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[log.Lines().size() - 3], "Trying to fix data.xml");
+    EXPECT_EQ(log.Lines()[log.Lines().size() - 2],
+              "Save data: data.xml damaged (Save data has no player table!)");
+    EXPECT_EQ(log.Lines().back(), "Save data: data.xml.bak damaged (Save data has no player table!)");
     EXPECT_FALSE(log.Contains("Reading from template."));
     EXPECT_EQ(d->Get("selectedWorld"), Value("Zappel"));
     EXPECT_EQ(d->Get("mute"), Value(true));
@@ -339,7 +346,11 @@ TEST_F(SaveDataTest, BothUnreadableFallToTheTemplate) {
     PutFile(Backup(), "<data><player>");
     Vesk::testing::LogCapture log;
     TablePtr d = Vesk::ReadSaveData();
-    EXPECT_EQ(log.Lines().back(), "Reading from template.");
+    ASSERT_GE(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[log.Lines().size() - 3], "Reading from template.");
+    EXPECT_TRUE(log.Lines()[log.Lines().size() - 2].starts_with(
+        "Save data: data.xml damaged (File could not be read!"))
+        << log.Lines()[log.Lines().size() - 2];
     EXPECT_EQ(d->GetTable("player")->GetTable("tutorials")->Get("firstGame"), Value(true));
     EXPECT_EQ(GetFile(Saves() / "data.xml.damaged"), "garbage");
     // The start-up write keeps the damaged main file out of the backup.
