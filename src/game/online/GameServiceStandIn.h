@@ -8,64 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "game/online/rooms/RaceDataService.h"
+#include "game/online/rooms/RealTimeParticipant.h"
 #include "game/runs/RunFile.h"
 
 namespace Vesk {
-
-// One participant of a real-time room as the race sees it. For the local player it keeps what the
-// player hands over (the current run frame, the pre-race data and what it reports at its finish);
-// for a remote player it holds the run frames received from that player, oldest first.
-class RealTimeParticipant {
-public:
-    explicit RealTimeParticipant(std::string id = "", std::string displayName = "");
-
-    const std::string& GetId() const { return id_; }
-    const std::string& GetDisplayName() const { return displayName_; }
-
-    // What the own participant sends.
-    void SetPreRaceData(const std::string& characterId);
-    const std::optional<std::string>& GetPreRaceData() const { return preRaceCharacter_; }
-    void SetInRaceData(double x, double y, double t, int a, double aF);
-    // Every frame handed over through SetInRaceData, oldest first (the stand-in keeps them all).
-    const std::vector<RunFrame>& GetSentInRaceData() const { return sent_; }
-
-    // What a remote participant has sent us; frame 1 is the oldest held.
-    int GetInRaceDataCount() const { return static_cast<int>(received_.size()); }
-    // The n-th oldest held frame (1-based); nothing outside 1 .. count.
-    std::optional<RunFrame> GetInRaceData(int n) const;
-    // Removes the n oldest held frames (all of them when fewer are held).
-    void PopInRaceData(int n);
-    // A frame arriving from the peer (the service's receive side; tests feed it directly).
-    void ReceiveInRaceData(const RunFrame& frame) { received_.push_back(frame); }
-
-    // What the own participant reports at its finish, which the peers read.
-    void SetTime(double ms) { time_ = ms; }
-    void SetIngredients(long long count) { ingredients_ = count; }
-    void SetFinished(bool finished) { finished_ = finished; }
-    double GetTime() const { return time_; }
-    long long GetIngredients() const { return ingredients_; }
-    bool IsFinished() const { return finished_; }
-    bool IsDisconnected() const { return disconnected_; }
-    void SetDisconnected(bool disconnected) { disconnected_ = disconnected; }
-
-private:
-    std::string id_;
-    std::string displayName_;
-    std::optional<std::string> preRaceCharacter_;
-    std::vector<RunFrame> sent_;
-    std::deque<RunFrame> received_;
-    double time_ = -1;
-    long long ingredients_ = 0;
-    bool finished_ = false;
-    bool disconnected_ = false;
-};
 
 // The game service until the real one is joined: a signed-out player who is never in a room, and
 // nothing leaves the machine. A quick game asked of it goes to "creating" and, at the next poll, to
 // "failed", so that whoever waits for a match falls back to bots instead of waiting for ever. It
 // keeps the race data the player hands over on the participant records, so races and tests can
 // look at what would have been streamed.
-class GameServiceStandIn {
+class GameServiceStandIn : public RaceDataService {
 public:
     enum class Phase { NotRace, CreatingRace, FailedCreatingRace, PreRace, InRace, PostRace, LeavingRace };
 
@@ -106,15 +60,15 @@ public:
     // Hands the player's frame to its participant record, positions multiplied by the aspect
     // coefficient as every peer expects them.
     void UpdateInRaceData(RealTimeParticipant& participant, double x, double y, double timeMs, int animation,
-                          double animationFactor);
+                          double animationFactor) override;
     // How many frames UpdateInRaceData has handed over.
     int GetUpdateCount() const { return updates_; }
 
     // The network time in ms of the last pre-race send of the player's data.
-    double GetSetDataTimer() const { return setDataTimer_; }
-    void SetSetDataTimer(double ms) { setDataTimer_ = ms; }
+    double GetSetDataTimer() const override { return setDataTimer_; }
+    void SetSetDataTimer(double ms) override { setDataTimer_ = ms; }
     // The cached network time in ms.
-    double GetTimeNowCacheMilliseconds() const { return networkTimeMs_ ? networkTimeMs_() : 0; }
+    double GetTimeNowCacheMilliseconds() const override { return networkTimeMs_ ? networkTimeMs_() : 0; }
 
 private:
     Phase phase_ = Phase::NotRace;
