@@ -76,7 +76,7 @@ View::View() : View(Def{}) {}
 
 View::View(const Def& def) {
     glView_ = def.window;
-    if (!glView_ && def.frameWidth <= 0) CreateWindow();
+    if (!glView_ && def.frameWidth <= 0) CreateWindow(def);
 
     // The frame size: the window's, else the size given, else the development window's.
     const auto& devRow = DevelopmentWindows()[kDevelopmentRow - 1];
@@ -98,13 +98,18 @@ View::View(const Def& def) {
     LogCoordinateTests();
 }
 
-void View::CreateWindow() {
+void View::CreateWindow(const Def& def) {
     platform::WindowDef wd;
     if (IsDevelopmentMachine()) {
         const auto& row = DevelopmentWindows()[kDevelopmentRow - 1];
         wd.title = row.title;
         wd.width = row.width;
         wd.height = row.height;
+    }
+    if (def.windowWidth > 0 && def.windowHeight > 0) {
+        wd.width = def.windowWidth;
+        wd.height = def.windowHeight;
+        wd.fullscreen = false;
     } else {
         wd.title = "Fennok";
         wd.fullscreen = true;

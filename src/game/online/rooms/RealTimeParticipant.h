@@ -30,6 +30,8 @@ public:
     const std::string& GetId() const { return id_; }
     const std::string& GetGpgId() const { return id_; }
     const std::string& GetDisplayName() const { return displayName_; }
+    // The own record exists from the match request on; the room names it once it is formed.
+    void SetId(std::string id) { id_ = std::move(id); }
     void SetDisplayName(std::string name) { displayName_ = std::move(name); }
     // Avatars are not carried by our room service: no path ever comes from a peer.
     std::string GetAvatarFilePath() const { return ""; }

@@ -81,6 +81,7 @@ void RoomClient::QuickMatch(std::uint32_t variant) {
     }
     if (inRoom_) Send(RoomPacketWriter(M::LEAVE).Bytes());
     ResetRoom();
+    own_ = std::make_shared<RealTimeParticipant>(ownId_, def_.name);
     variant_ = variant;
     inRoom_ = true;
     state_ = RoomState::CreatingRace;
@@ -99,6 +100,7 @@ void RoomClient::InviteFriends(std::uint32_t variant) {
     }
     if (inRoom_) Send(RoomPacketWriter(M::LEAVE).Bytes());
     ResetRoom();
+    own_ = std::make_shared<RealTimeParticipant>(ownId_, def_.name);
     variant_ = variant;
     inRoom_ = true;
     invitingResult_ = -1;
@@ -113,6 +115,7 @@ void RoomClient::InviteFriends(std::uint32_t variant) {
 void RoomClient::ShowInvitations() {
     if (inRoom_) Send(RoomPacketWriter(M::LEAVE).Bytes());
     ResetRoom();
+    own_ = std::make_shared<RealTimeParticipant>(ownId_, def_.name);
     inRoom_ = true;
     inbox_ = -1;
     state_ = RoomState::CreatingRace;
@@ -222,13 +225,19 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
             }
             if (!hostListed || !ownListed) return Refuse("room without its host or without us");
             if (!inRoom_ || state_ != RoomState::CreatingRace) return Refuse("a room nobody asked for");
+            // The own record was handed to the race when the match was asked for: it stays.
+            std::shared_ptr<RealTimeParticipant> own = own_ ? own_ : std::make_shared<RealTimeParticipant>();
             ResetRoom();
+            own_ = own;
+            own_->SetId(ownId_);
             for (const auto& [id, name] : people) {
-                auto p = std::make_shared<RealTimeParticipant>(id, name.empty() ? "Player" : name);
+                auto p = id == ownId_
+                             ? own_
+                             : std::make_shared<RealTimeParticipant>(id, name.empty() ? "Player" : name);
+                if (id == ownId_) p->SetDisplayName(name);
                 p->SetConnected(true);
                 participants_[id] = p;
             }
-            own_ = participants_[ownId_];
             own_->SetCharacter(ownCharacter_);
             hostId_ = host;
             formed_ = true;
