@@ -12,6 +12,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "engine/system/EngineAccess.h"
@@ -21,7 +22,6 @@
 #include "game/menus/UpdateInterface.h"
 #include "game/online/LeaderboardStandIn.h"
 #include "game/online/rooms/RealTimeRooms.h"
-#include "engine/localizer/Localizer.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
 #include "game/race/EnemyRunner.h"
@@ -567,7 +567,8 @@ void PlayState::ApplicationEnteredBackground() {
 
 void PlayState::ApplicationEnteredForeground() {
     // The others raced on meanwhile: an unfinished online race cannot go on.
-    if (def_.gameType != "single" && raceState_ != "postRace") StopPlayStateWithError("Unable to continue running.");
+    if (def_.gameType != "single" && raceState_ != "postRace")
+        StopPlayStateWithError("Unable to continue running.");
 }
 
 void PlayState::Resume() {
@@ -816,8 +817,8 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         e.y = p.y;
         e.yDiff = RaceEntrance::OpponentYOffset(static_cast<int>(opponents_.size()));
         if (run && run->frames)
-            e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames), "bot",
-                                                          run->score, run->time);
+            e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames),
+                                                          "bot", run->score, run->time);
         e.cameraMask = Vesk::Physics::kTrackCameraFlag;
         // The k-th entry of the players list wears the k-th colour (the player is the first).
         const RaceEntrance::RunnerColour& colour =
@@ -954,7 +955,8 @@ Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
     if (record && !self->roomLeaved_) {
         // A remote player: its room says when it is in, or that it has gone. One that became a
         // bot meanwhile is followed as a bot at once.
-        while (!self->roomLeaved_ && !record->IsFinished() && !record->IsDisconnected() && !enemy->IsChangedToLocal())
+        while (!self->roomLeaved_ && !record->IsFinished() && !record->IsDisconnected() &&
+               !enemy->IsChangedToLocal())
             co_await Yield();
         if (self->roomLeaved_ && !enemy->IsChangedToLocal()) {
             self->tasks_.Remove("EnemyTrackerFor" + opponent->GetCharacterId());
@@ -1222,11 +1224,12 @@ Task PlayState::SynchronizedStart(PlayState* self) {
         const int i = RaceEntrance::DrawRun(self->random_, pool.size());
         if (i >= 0 && pool[static_cast<std::size_t>(i)].frames) {
             const RunForBot& run = pool[static_cast<std::size_t>(i)];
-            enemy->SetSavedRun(std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run.frames), "bot",
-                                                                run.score, run.time));
+            enemy->SetSavedRun(std::make_shared<Vesk::SavedRun>(
+                std::make_shared<Vesk::RunFrames>(*run.frames), "bot", run.score, run.time));
         }
     }
-    if (self->def_.gameType == "friends" || self->def_.gameType == "invited") self->StopPlayStateWithError(text);
+    if (self->def_.gameType == "friends" || self->def_.gameType == "invited")
+        self->StopPlayStateWithError(text);
     self->LeaveTheRoom();
 }
 
