@@ -46,7 +46,7 @@ double RoomClient::GetNetworkTimeMs() const {
 
 void RoomClient::Send(const std::vector<std::uint8_t>& bytes, bool reliable) {
     if (!def_.link) return;
-    if (!def_.link->IsConnected()) {
+    if (!linkUp_ || !def_.link->IsConnected()) {
         // Frames are not worth keeping for later; everything else goes once the link is up.
         if (reliable) pending_.emplace_back(bytes, reliable);
         return;
@@ -224,7 +224,7 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
                 ownListed = ownListed || id == ownId_;
             }
             if (!hostListed || !ownListed) return Refuse("room without its host or without us");
-            if (!inRoom_ || state_ != RoomState::CreatingRace) return Refuse("a room nobody asked for");
+            if (!inRoom_ || formed_ || state_ != RoomState::CreatingRace) return Refuse("a room nobody asked for");
             // The own record was handed to the race when the match was asked for: it stays.
             std::shared_ptr<RealTimeParticipant> own = own_ ? own_ : std::make_shared<RealTimeParticipant>();
             ResetRoom();
@@ -351,6 +351,7 @@ void RoomClient::Update() {
     if (!def_.link) return;
     for (RoomLink::Event& e : def_.link->Poll()) {
         if (e.kind == RoomLink::Event::Kind::Connected) {
+            linkUp_ = true;
             Send(RoomPacketWriter(M::HELLO)
                      .Text(def_.name, M::MAX_NAME)
                      .Text(def_.playerId, M::MAX_ID)
@@ -360,6 +361,7 @@ void RoomClient::Update() {
             nextTimeRequest_ = 0;
         } else if (e.kind == RoomLink::Event::Kind::Disconnected) {
             Log("ROOMS: lost the room service");
+            linkUp_ = false;
             if (inRoom_ && state_ != RoomState::LeavingRace && state_ != RoomState::NotRace)
                 Fail("the room service went away");
             inRoom_ = false;
@@ -369,7 +371,7 @@ void RoomClient::Update() {
             Handle(e.bytes);
         }
     }
-    if (def_.link->IsConnected() && Monotonic() >= nextTimeRequest_) {
+    if (linkUp_ && def_.link->IsConnected() && Monotonic() >= nextTimeRequest_) {
         def_.link->Send(RoomPacketWriter(M::TIME_REQUEST).Double(Monotonic()).Bytes(), false);
         nextTimeRequest_ = Monotonic() + def_.timeRequestEveryMs;
     }

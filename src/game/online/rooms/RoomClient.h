@@ -80,6 +80,7 @@ private:
     std::optional<std::string> sentCharacter_;
     Participants participants_;
     std::shared_ptr<RealTimeParticipant> own_;
+    bool linkUp_ = false;  // the link said it is connected, and the broker has our hello
     bool formed_ = false;
     bool inRoom_ = false;  // asked the broker for a room and not left it
     bool broadcasting_ = false;
