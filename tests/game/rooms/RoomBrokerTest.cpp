@@ -202,7 +202,8 @@ TEST(RoomBroker, RefusesBadMessagesAndChangesNothing) {
         {"an unknown kind", {200, 1, 2}},
         {"a frame with an animation state of 9",
          RoomPacketWriter(M::FRAME).Double(0).Double(0).Double(0).Double(9).Double(1).Bytes()},
-        {"a frame with a broken state", RoomPacketWriter(M::FRAME).Double(0).Double(0).Double(0).Double(1.5).Double(1).Bytes()},
+        {"a frame with a broken state",
+         RoomPacketWriter(M::FRAME).Double(0).Double(0).Double(0).Double(1.5).Double(1).Bytes()},
         {"a frame cut short", RoomPacketWriter(M::FRAME).Double(0).Double(0).Bytes()},
         {"a ready for someone not in the room", RoomPacketWriter(M::READY).Text("p7", M::MAX_ID).Bytes()},
         {"an acknowledgement to ourselves", RoomPacketWriter(M::CHARACTER_ACK).Text("p1", M::MAX_ID).Bytes()},
@@ -234,7 +235,8 @@ TEST(RoomBroker, AVariantAboveTheLargestIsRefused) {
     LoopbackRooms rooms;
     rooms.Add("a");
     rooms.Frames(2);
-    rooms.net->Inject(rooms.games[0].link, RoomPacketWriter(M::QUICK_MATCH).U32(2147483648u).U8(1).U8(1).Bytes());
+    rooms.net->Inject(rooms.games[0].link,
+                      RoomPacketWriter(M::QUICK_MATCH).U32(2147483648u).U8(1).U8(1).Bytes());
     EXPECT_EQ(rooms.net->Broker().RoomCount(), 0);
     EXPECT_EQ(rooms.net->Broker().RefusedCount(), 1);
     // The game's own side refuses it before asking.
@@ -248,17 +250,45 @@ TEST(RoomClient, RefusesBadPeerMessages) {
         const char* what;
         std::vector<std::uint8_t> bytes;
     } rows[] = {
-        {"a frame from someone not in the room",
-         RoomPacketWriter(M::PEER_FRAME).Text("p9", M::MAX_ID).Double(0).Double(0).Double(0).Double(1).Double(1).Bytes()},
-        {"a frame claiming to be our own",
-         RoomPacketWriter(M::PEER_FRAME).Text("p2", M::MAX_ID).Double(0).Double(0).Double(0).Double(1).Double(1).Bytes()},
-        {"a frame with a state of -1",
-         RoomPacketWriter(M::PEER_FRAME).Text("p1", M::MAX_ID).Double(0).Double(0).Double(0).Double(-1).Double(1).Bytes()},
-        {"a character id that is a path",
-         RoomPacketWriter(M::PEER_CHARACTER).Text("p1", M::MAX_ID).Text("../../etc/x", M::MAX_CHARACTER).Bytes()},
-        {"a finish from a stranger", RoomPacketWriter(M::PEER_FINISH).Text("zz", M::MAX_ID).Double(1).Double(1).Bytes()},
-        {"a room nobody asked for",
-         RoomPacketWriter(M::ROOM_FORMED).U32(1).Text("p1", M::MAX_ID).U8(2).Text("p1", 16).Text("x", 32).Text("p2", 16).Text("y", 32).Bytes()},
+        {"a frame from someone not in the room", RoomPacketWriter(M::PEER_FRAME)
+                                                     .Text("p9", M::MAX_ID)
+                                                     .Double(0)
+                                                     .Double(0)
+                                                     .Double(0)
+                                                     .Double(1)
+                                                     .Double(1)
+                                                     .Bytes()},
+        {"a frame claiming to be our own", RoomPacketWriter(M::PEER_FRAME)
+                                               .Text("p2", M::MAX_ID)
+                                               .Double(0)
+                                               .Double(0)
+                                               .Double(0)
+                                               .Double(1)
+                                               .Double(1)
+                                               .Bytes()},
+        {"a frame with a state of -1", RoomPacketWriter(M::PEER_FRAME)
+                                           .Text("p1", M::MAX_ID)
+                                           .Double(0)
+                                           .Double(0)
+                                           .Double(0)
+                                           .Double(-1)
+                                           .Double(1)
+                                           .Bytes()},
+        {"a character id that is a path", RoomPacketWriter(M::PEER_CHARACTER)
+                                              .Text("p1", M::MAX_ID)
+                                              .Text("../../etc/x", M::MAX_CHARACTER)
+                                              .Bytes()},
+        {"a finish from a stranger",
+         RoomPacketWriter(M::PEER_FINISH).Text("zz", M::MAX_ID).Double(1).Double(1).Bytes()},
+        {"a room nobody asked for", RoomPacketWriter(M::ROOM_FORMED)
+                                        .U32(1)
+                                        .Text("p1", M::MAX_ID)
+                                        .U8(2)
+                                        .Text("p1", 16)
+                                        .Text("x", 32)
+                                        .Text("p2", 16)
+                                        .Text("y", 32)
+                                        .Bytes()},
         {"a leave of someone unknown", RoomPacketWriter(M::PEER_LEFT).Text("p5", M::MAX_ID).Bytes()},
         {"an unknown kind", {99}},
     };

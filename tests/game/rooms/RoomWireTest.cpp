@@ -102,17 +102,26 @@ TEST(RealTimeParticipant, RemoteFramesAreCheckedAndBroughtIntoBounds) {
         RunFrame out;
     } rows[] = {
         {"an ordinary frame", {1, 2, 300, 1, 1.2, RunFrame::All}, true, {1, 2, 300, 1, 1.2, RunFrame::All}},
-        {"every animation state up to TRIP", {0, 0, 0, 8, 1, RunFrame::All}, true, {0, 0, 0, 8, 1, RunFrame::All}},
+        {"every animation state up to TRIP",
+         {0, 0, 0, 8, 1, RunFrame::All},
+         true,
+         {0, 0, 0, 8, 1, RunFrame::All}},
         {"an animation state below IDLE", {0, 0, 0, -1, 1, RunFrame::All}, false, {}},
         {"an animation state above TRIP", {0, 0, 0, 9, 1, RunFrame::All}, false, {}},
         {"x not a number", {nan, 0, 0, 1, 1, RunFrame::All}, false, {}},
         {"factor not a number", {0, 0, 0, 1, nan, RunFrame::All}, false, {}},
         {"far away", {1e9, -1e9, 0, 1, 1, RunFrame::All}, true, {1e6, -1e6, 0, 1, 1, RunFrame::All}},
         {"a time below -1", {0, 0, -50, 1, 1, RunFrame::All}, true, {0, 0, -1, 1, 1, RunFrame::All}},
-        {"a time beyond every clock", {0, 0, 1e20, 1, 1, RunFrame::All}, true, {0, 0, 1e14, 1, 1, RunFrame::All}},
+        {"a time beyond every clock",
+         {0, 0, 1e20, 1, 1, RunFrame::All},
+         true,
+         {0, 0, 1e14, 1, 1, RunFrame::All}},
         {"a negative factor", {0, 0, 0, 1, -3, RunFrame::All}, true, {0, 0, 0, 1, 0, RunFrame::All}},
         {"a huge factor", {0, 0, 0, 1, 500, RunFrame::All}, true, {0, 0, 0, 1, 20, RunFrame::All}},
-        {"fields missing are taken as given", {5, 6, 7, 2, 1, RunFrame::X}, true, {5, 6, 7, 2, 1, RunFrame::All}},
+        {"fields missing are taken as given",
+         {5, 6, 7, 2, 1, RunFrame::X},
+         true,
+         {5, 6, 7, 2, 1, RunFrame::All}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

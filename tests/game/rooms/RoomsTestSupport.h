@@ -1,10 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "engine/core/Value.h"
 #include "game/online/rooms/LoopbackRoomNetwork.h"

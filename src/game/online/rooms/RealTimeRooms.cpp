@@ -63,6 +63,8 @@ void RealTimeRooms::ClearFriendRoom() {
 }
 
 void RealTimeRooms::FailRoom(const std::string& type) {
+    // The first reason found in a pass is the one reported.
+    if (failedThisPass_) return;
     Log("GameSharingService:SetGamePlayers room failed: " + type);
     service_->SetRoomState(RoomService::RoomState::FailedCreatingRace);
     roomErrorType_ = type;

@@ -224,7 +224,8 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
                 ownListed = ownListed || id == ownId_;
             }
             if (!hostListed || !ownListed) return Refuse("room without its host or without us");
-            if (!inRoom_ || formed_ || state_ != RoomState::CreatingRace) return Refuse("a room nobody asked for");
+            if (!inRoom_ || formed_ || state_ != RoomState::CreatingRace)
+                return Refuse("a room nobody asked for");
             // The own record was handed to the race when the match was asked for: it stays.
             std::shared_ptr<RealTimeParticipant> own = own_ ? own_ : std::make_shared<RealTimeParticipant>();
             ResetRoom();
