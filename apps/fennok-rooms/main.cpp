@@ -1,5 +1,6 @@
 // The desktop room service: a broker over ENet that forms quick and friend rooms for game
 // processes and carries their messages. Bound to loopback unless told otherwise.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,10 +72,12 @@ int main(int argc, char** argv) {
     if (!server.IsListening()) return 1;
     Vesk::Log("ROOMS: listening on " + bind + ":" + std::to_string(static_cast<int>(port)));
     std::fflush(stdout);
-    double waited = 0;
-    while (!stop && (seconds < 0 || waited < seconds * 1000)) {
+    const auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&started] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    while (!stop && (seconds < 0 || elapsed() < seconds)) {
         server.Poll(5);
-        waited += 5;
         std::fflush(stdout);
     }
     Vesk::Log("ROOMS: stopped; " + std::to_string(server.Broker().DroppedFrames()) + " frames dropped, " +

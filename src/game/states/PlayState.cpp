@@ -1212,7 +1212,8 @@ Task PlayState::SynchronizedStart(PlayState* self) {
         co_await Vesk::RealTimeRooms::SynchronizeStartTiming(self->def_.rooms.get(), count, own, others);
     if (result.ok) {
         self->def_.rooms->Service().SetRoomState(Vesk::RoomService::RoomState::InRace);
-        Log("RACE: start at " + Vesk::FormatNumber(result.startStamp));
+        Log("RACE: start at " + Vesk::FormatNumber(result.startStamp) + " in a frame of " +
+            Vesk::FormatNumber(std::round(Vesk::Delta())) + " ms");
         co_return;
     }
     const std::string text = RoomErrorText(result.error);

@@ -28,7 +28,8 @@ struct Runners {
     SyncRunner Other(const std::string& key, std::shared_ptr<RealTimeParticipant> p) {
         times[key] = -1;
         records[key] = p;
-        return {key, std::move(p), [this, key] { return times[key]; }, [this, key](double t) { times[key] = t; }};
+        return {key, std::move(p), [this, key] { return times[key]; },
+                [this, key](double t) { times[key] = t; }};
     }
 };
 
@@ -120,15 +121,15 @@ TEST(StartSync, Failures) {
         int stepsAtMost;
     } rows[] = {
         {"a client whose host left", false,
-         [](FakeRoomService& room, Runners&) { room.participants["h"]->SetDisconnected(true); }, "host_disconnected",
-         1},
+         [](FakeRoomService& room, Runners&) { room.participants["h"]->SetDisconnected(true); },
+         "host_disconnected", 1},
         {"a host without connected clients", true,
-         [](FakeRoomService& room, Runners&) { room.participants["c"]->SetDisconnected(true); }, "not_enough_players",
-         1},
-        {"a room that failed", true, [](FakeRoomService& room, Runners&) { room.state = S::FailedCreatingRace; },
+         [](FakeRoomService& room, Runners&) { room.participants["c"]->SetDisconnected(true); },
+         "not_enough_players", 1},
+        {"a room that failed", true,
+         [](FakeRoomService& room, Runners&) { room.state = S::FailedCreatingRace; }, "unknown", 1},
+        {"a room being left", false, [](FakeRoomService& room, Runners&) { room.state = S::LeavingRace; },
          "unknown", 1},
-        {"a room being left", false, [](FakeRoomService& room, Runners&) { room.state = S::LeavingRace; }, "unknown",
-         1},
         {"a client that never publishes keeps the host no longer than the time-out", true,
          [](FakeRoomService&, Runners&) {}, "unknown", 20000 / 25 + 2},
         {"a host that never publishes keeps the client no longer than the time-out", false,
@@ -156,7 +157,8 @@ TEST(StartSync, Failures) {
         room.networkMs = kNow;
         room.state = S::PreRace;
         Runners r;
-        std::vector<SyncRunner> others = {r.Other(row.host ? "client" : "host", room.Add(row.host ? "c" : "h"))};
+        std::vector<SyncRunner> others = {
+            r.Other(row.host ? "client" : "host", room.Add(row.host ? "c" : "h"))};
         StartSynchronizer sync(room, r.Player(), others);
         std::optional<StartSynchronizer::Result> result;
         int steps = 0;
@@ -231,8 +233,8 @@ TEST(StartSync, TwoDevicesAgreeOneStartOverTheBroker) {
     for (const char* name : {"host", "client"}) {
         net.Add(name);
         std::shared_ptr<RoomService> service(net.games.back().client);
-        layers.push_back(std::make_shared<RealTimeRooms>(service, [] { return 25.0; },
-                                                         [] { return std::string("pirra"); }));
+        layers.push_back(std::make_shared<RealTimeRooms>(
+            service, [] { return 25.0; }, [] { return std::string("pirra"); }));
         layers.back()->QuickGame(2, 5);
     }
     net.Frames(3);
@@ -247,7 +249,8 @@ TEST(StartSync, TwoDevicesAgreeOneStartOverTheBroker) {
         auto peer = s.GetRealTimeParticipants().at(i == 0 ? "p2" : "p1");
         SyncRunner player{"player", s.GetOwnRealTimeParticipant(), [&own, i] { return own[i]; },
                           [&own, i](double t) { own[i] = t; }};
-        SyncRunner remote{"remote", peer, [&other, i] { return other[i]; }, [&other, i](double t) { other[i] = t; }};
+        SyncRunner remote{"remote", peer, [&other, i] { return other[i]; },
+                          [&other, i](double t) { other[i] = t; }};
         tasks.push_back(RealTimeRooms::SynchronizeStartTiming(layers[i].get(), 1, player, {remote}));
     }
     double startedAt[2] = {0, 0};
