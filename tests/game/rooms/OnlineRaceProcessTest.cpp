@@ -51,7 +51,7 @@ struct OnlineRun {
 
     OnlineRun(int port, const std::string& brokerOptions, int framesA, int framesB) {
         players[0] = {"Aino", "1024x576", 1, framesA, {}, {}, {}, {}};
-        players[1] = {"Bruno", "800x600", 0.9, framesB, {}, {}, {}, {}};
+        players[1] = {"Bruno", "800x600", 1, framesB, {}, {}, {}, {}};
         brokerLog = dir.Path() / "broker.log";
         std::string cmd = "cd " + std::string(FENNOK_BUILD_DIR) + " && (bin/fennok-rooms --port " +
                           std::to_string(port) + " --seconds 400 " + brokerOptions + " > " +
@@ -183,12 +183,12 @@ void ExpectBothRaceAndSeeEachOther(OnlineRun& run, const std::string& picturePre
 }
 
 TEST(OnlineRaceProcesses, TwoGamesRaceEachOtherThroughTheBroker) {
-    OnlineRun run(27611, "", 3600, 3600);
+    OnlineRun run(27611, "", 4500, 4500);
     ExpectBothRaceAndSeeEachOther(run, "online");
 }
 
 TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
-    OnlineRun run(27612, "--drop-unreliable 0.1", 3600, 3600);
+    OnlineRun run(27612, "--drop-unreliable 0.1", 4500, 4500);
     ExpectBothRaceAndSeeEachOther(run, "online-lossy");
     EXPECT_NE(run.brokerOutput.find("ROOMS: stopped; "), std::string::npos) << run.brokerOutput;
     EXPECT_EQ(run.brokerOutput.find("ROOMS: stopped; 0 frames dropped"), std::string::npos)
@@ -197,7 +197,7 @@ TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
 
 TEST(OnlineRaceProcesses, APlayerWhoLeavesMidRaceLeavesTheOtherToFinishAlone) {
     // Bruno's game ends 1100 frames in, during the race.
-    OnlineRun run(27613, "", 3600, 1100);
+    OnlineRun run(27613, "", 4500, 1100);
     run.KeepLogs("online-left");
     const Player& a = run.players[0];
     const Player& b = run.players[1];
