@@ -105,14 +105,15 @@ void View::CreateWindow(const Def& def) {
         wd.title = row.title;
         wd.width = row.width;
         wd.height = row.height;
+    } else {
+        wd.title = "Fennok";
+        wd.fullscreen = true;
     }
+    // A size asked for is a window of that size, on every machine.
     if (def.windowWidth > 0 && def.windowHeight > 0) {
         wd.width = def.windowWidth;
         wd.height = def.windowHeight;
         wd.fullscreen = false;
-    } else {
-        wd.title = "Fennok";
-        wd.fullscreen = true;
     }
     glView_ = platform::Window::Create(wd);
     if (!glView_) Log("View: no window; assuming a 1024x768 display");

@@ -1212,8 +1212,8 @@ Task PlayState::SynchronizedStart(PlayState* self) {
         co_await Vesk::RealTimeRooms::SynchronizeStartTiming(self->def_.rooms.get(), count, own, others);
     if (result.ok) {
         self->def_.rooms->Service().SetRoomState(Vesk::RoomService::RoomState::InRace);
-        Log("RACE: start at " + Vesk::FormatNumber(result.startStamp) + " in a frame of " +
-            Vesk::FormatNumber(std::round(Vesk::Delta())) + " ms");
+        Log("RACE: start at " + Vesk::FormatNumber(result.startStamp) + ", reached at " +
+            Vesk::FormatNumber(result.reachedAt) + ", the frame before at " + Vesk::FormatNumber(result.frameBefore));
         co_return;
     }
     const std::string text = RoomErrorText(result.error);

@@ -42,7 +42,9 @@ struct Player {
 };
 
 // The broker and two game processes on loopback, each in its own save folder, racing a quick
-// race on Beach/Track1 flown by the autopilot. Pictures every 100 frames go under `dir`.
+// race on Beach/Track1 flown by the autopilot. Each game steps frames of 25 ms, so the autopilot
+// flies the same race however busy the machine is; the start is agreed in the room's network time,
+// which is wall-clock time. Pictures every 100 frames go under `dir`.
 struct OnlineRun {
     TempDir dir;
     Player players[2];
@@ -75,7 +77,7 @@ struct OnlineRun {
                 "FENNOK_NOT_DEV_MACHINE=1 FENNOK_ROOMS=127.0.0.1:" +
                 std::to_string(port) + " FENNOK_PLAYER_NAME=" + p.name + " FENNOK_PLAYER_ID=" + p.name +
                 "-id" + " XDG_DATA_HOME=" + p.home.string() +
-                " timeout 400 bin/fennok --online-quick Beach/Track1" + " --window " + p.window +
+                " timeout 400 bin/fennok --online-quick Beach/Track1 --delta 0.025" + " --window " + p.window +
                 " --frames " + std::to_string(p.frames) + " --autopilot " + std::to_string(p.skill) +
                 " --keys " + p.keys.string() + " > " + p.log.string() + " 2>&1 & echo $! > " +
                 (dir.Path() / (p.name + ".pid")).string() + ")";
@@ -130,11 +132,14 @@ bool StartTimes(const Player& p, double& stamp, double& local) {
     return !in.fail();
 }
 
-// "RACE: start at S in a frame of F ms": F.
-double FrameOfStart(const Player& p) {
+// "RACE: start at S, reached at R, the frame before at B": R and B.
+bool StartFrame(const Player& p, double& reached, double& before) {
     const std::string line = p.Line(p.Find("RACE: start at "));
-    const auto at = line.find(" in a frame of ");
-    return at == std::string::npos ? -1 : std::atof(line.c_str() + at + 15);
+    const auto r = line.find(", reached at "), b = line.find(", the frame before at ");
+    if (r == std::string::npos || b == std::string::npos) return false;
+    reached = std::atof(line.c_str() + r + 13);
+    before = std::atof(line.c_str() + b + 22);
+    return reached > 0 && before > 0;
 }
 
 // "RACE: finished NAME T ms, S ingredients": the rest after the name.
@@ -156,15 +161,17 @@ void ExpectBothRaceAndSeeEachOther(OnlineRun& run, const std::string& picturePre
     ASSERT_TRUE(StartTimes(a, stampA, localA));
     ASSERT_TRUE(StartTimes(b, stampB, localB));
     EXPECT_EQ(stampA, stampB) << "one start stamp";
-    // Each starts in the first frame that reaches the stamp: no later than one frame after it.
-    const double frameA = FrameOfStart(a), frameB = FrameOfStart(b);
-    ASSERT_GT(frameA, 0);
-    ASSERT_GT(frameB, 0);
-    EXPECT_GE(localA, stampA);
-    EXPECT_GE(localB, stampB);
-    EXPECT_LE(localA - stampA, frameA + 1);
-    EXPECT_LE(localB - stampB, frameB + 1);
-    EXPECT_LE(std::abs(localA - localB), std::max(frameA, frameB) + 1) << "within one frame of each other";
+    // Each starts in the first frame that reaches the stamp, and the two within one frame.
+    double reachedA = 0, beforeA = 0, reachedB = 0, beforeB = 0;
+    ASSERT_TRUE(StartFrame(a, reachedA, beforeA));
+    ASSERT_TRUE(StartFrame(b, reachedB, beforeB));
+    EXPECT_LT(beforeA, stampA);
+    EXPECT_GE(reachedA, stampA);
+    EXPECT_LT(beforeB, stampB);
+    EXPECT_GE(reachedB, stampB);
+    EXPECT_EQ(reachedA, localA);
+    EXPECT_LE(std::abs(reachedA - reachedB), std::max(reachedA - beforeA, reachedB - beforeB))
+        << "within one frame of each other";
     // Each finishes, and each shows the other's result as the other had it.
     const std::string ownA = Result(a, "Aino"), ownB = Result(b, "Bruno");
     ASSERT_FALSE(ownA.empty());
@@ -183,12 +190,12 @@ void ExpectBothRaceAndSeeEachOther(OnlineRun& run, const std::string& picturePre
 }
 
 TEST(OnlineRaceProcesses, TwoGamesRaceEachOtherThroughTheBroker) {
-    OnlineRun run(27611, "", 4500, 4500);
+    OnlineRun run(27611, "", 3200, 3200);
     ExpectBothRaceAndSeeEachOther(run, "online");
 }
 
 TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
-    OnlineRun run(27612, "--drop-unreliable 0.1", 4500, 4500);
+    OnlineRun run(27612, "--drop-unreliable 0.1", 3200, 3200);
     ExpectBothRaceAndSeeEachOther(run, "online-lossy");
     EXPECT_NE(run.brokerOutput.find("ROOMS: stopped; "), std::string::npos) << run.brokerOutput;
     EXPECT_EQ(run.brokerOutput.find("ROOMS: stopped; 0 frames dropped"), std::string::npos)
@@ -197,7 +204,7 @@ TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
 
 TEST(OnlineRaceProcesses, APlayerWhoLeavesMidRaceLeavesTheOtherToFinishAlone) {
     // Bruno's game ends 1100 frames in, during the race.
-    OnlineRun run(27613, "", 4500, 1100);
+    OnlineRun run(27613, "", 3200, 1100);
     run.KeepLogs("online-left");
     const Player& a = run.players[0];
     const Player& b = run.players[1];

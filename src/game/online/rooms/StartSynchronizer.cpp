@@ -22,7 +22,7 @@ StartSynchronizer::StartSynchronizer(RoomService& service, SyncRunner player, st
 std::optional<StartSynchronizer::Result> StartSynchronizer::Fail(const std::string& error,
                                                                  const std::string& why) {
     Log("GameSharingService:SynchronizeStartTiming failed (" + error + "): " + why);
-    return Result{false, error, 0};
+    return Result{false, error, 0, 0, 0};
 }
 
 int StartSynchronizer::ConnectedOthers() const {
@@ -119,8 +119,9 @@ std::optional<StartSynchronizer::Result> StartSynchronizer::PhaseTwo(double now)
     if (deadline_ <= now) {
         Log("GameSharingService:SynchronizeStartTiming  timeToSetInRace: " + FormatNumber(deadline_) +
             "  local time: " + FormatNumber(now));
-        return Result{true, "", deadline_};
+        return Result{true, "", deadline_, now, lastNow_};
     }
+    lastNow_ = now;
     return std::nullopt;
 }
 

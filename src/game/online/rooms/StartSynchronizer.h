@@ -40,6 +40,9 @@ public:
         bool ok = false;
         std::string error;  // "unknown", "host_disconnected" or "not_enough_players"
         double startStamp = 0;
+        // The network time of the frame that reached the stamp, and of the frame before it.
+        double reachedAt = 0;
+        double frameBefore = 0;
     };
 
     StartSynchronizer(RoomService& service, SyncRunner player, std::vector<SyncRunner> others);
@@ -70,6 +73,7 @@ private:
     double phaseMs_ = 0;
     double deadline_ = 0;
     double published_ = 0;
+    double lastNow_ = 0;
     bool haveStamp_ = false;
     std::map<std::string, double> delays_;
 };
