@@ -16,8 +16,10 @@ configure:
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
+# The game with the room service beside it, so that online races find each other on this machine.
 run: setup build
-	@$(BUILD_DIR)/bin/fennok
+	@$(BUILD_DIR)/bin/fennok-rooms > $(BUILD_DIR)/fennok-rooms.log 2>&1 & broker=$$!; \
+	$(BUILD_DIR)/bin/fennok; status=$$?; kill $$broker 2>/dev/null; exit $$status
 
 # Every test, then the whole suite again under the address and undefined-behaviour sanitizers.
 test: setup build

@@ -18,3 +18,5 @@ if(NOT LAME_FOUND)
     target_link_libraries(fennok_lame INTERFACE ${LAME_LIBRARY})
     add_library(PkgConfig::LAME ALIAS fennok_lame)
 endif()
+# Real-time rooms: reliable and unreliable channels over UDP.
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)

@@ -218,6 +218,8 @@ void Load() {
             viewDef.frameWidth = 1024;
             viewDef.frameHeight = 768;
         }
+        viewDef.windowWidth = Options().windowWidth;
+        viewDef.windowHeight = Options().windowHeight;
         g.view = std::make_unique<View>(viewDef);
         EngineAccess::SetVariableDeltaTime(viewDef.fps);
         if (Options().onViewReady) Options().onViewReady();
@@ -288,6 +290,7 @@ void Load() {
 
         states::LoadingStateDef loadingDef;
         loadingDef.race = Options().race;
+        loadingDef.onlineQuick = Options().onlineQuick;
         if (const double step = Options().fixedFrameSeconds; step > 0)
             loadingDef.clockSeconds = [step] {
                 return std::floor(static_cast<double>(Director::Get().FrameCount()) * step);

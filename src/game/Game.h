@@ -13,6 +13,8 @@ struct RunOptions {
     // counts frames, so scripted runs see the same frames whatever the machine's speed.
     double fixedFrameSeconds = 0;
     std::string race;  // development: "AREA/TRACK" starts that single race instead of the title
+    bool onlineQuick = false;  // the race is a quick online race through the room service
+    int windowWidth = 0, windowHeight = 0;  // the window's size (0: the default)
     // Called by `Load` as soon as the view (and with it the window) exists: the host makes its
     // renderer and fills the scene services there, before any state builds its screen.
     std::function<void()> onViewReady;

@@ -272,6 +272,9 @@ int RunHost(const HostOptions& options) {
     run.headless = options.headless;
     run.offline = options.offline || options.headless;
     run.race = options.race;
+    run.onlineQuick = options.onlineQuick;
+    run.windowWidth = options.windowWidth;
+    run.windowHeight = options.windowHeight;
     run.fixedFrameSeconds = options.fixedDelta;
     run.onViewReady = [&options] {
         Globals& g = G();

@@ -15,6 +15,8 @@ struct HostOptions {
     std::string race;        // "AREA/TRACK": a single race on that track straight from start-up
     double autopilot = -1;   // 0..1: races are flown by the autopilot with this skill
     bool logFrames = false;  // every log line starts with "[frame N] " (comparing scripted runs)
+    bool onlineQuick = false;  // `race` is a quick online race through the room service
+    int windowWidth = 0, windowHeight = 0;  // the window's size (0: the development default)
 };
 
 // Starts the game, runs frames until it ends or the frame limit is reached, and shuts it down.

@@ -76,7 +76,7 @@ View::View() : View(Def{}) {}
 
 View::View(const Def& def) {
     glView_ = def.window;
-    if (!glView_ && def.frameWidth <= 0) CreateWindow();
+    if (!glView_ && def.frameWidth <= 0) CreateWindow(def);
 
     // The frame size: the window's, else the size given, else the development window's.
     const auto& devRow = DevelopmentWindows()[kDevelopmentRow - 1];
@@ -98,7 +98,7 @@ View::View(const Def& def) {
     LogCoordinateTests();
 }
 
-void View::CreateWindow() {
+void View::CreateWindow(const Def& def) {
     platform::WindowDef wd;
     if (IsDevelopmentMachine()) {
         const auto& row = DevelopmentWindows()[kDevelopmentRow - 1];
@@ -108,6 +108,12 @@ void View::CreateWindow() {
     } else {
         wd.title = "Fennok";
         wd.fullscreen = true;
+    }
+    // A size asked for is a window of that size, on every machine.
+    if (def.windowWidth > 0 && def.windowHeight > 0) {
+        wd.width = def.windowWidth;
+        wd.height = def.windowHeight;
+        wd.fullscreen = false;
     }
     glView_ = platform::Window::Create(wd);
     if (!glView_) Log("View: no window; assuming a 1024x768 display");

@@ -33,6 +33,8 @@ public:
         std::shared_ptr<platform::Window> window;  // use this window; null: open one (or none headless)
         int frameWidth = 0;                        // with no window: the display size to assume
         int frameHeight = 0;
+        // The desktop window's size in pixels; 0: the development window's.
+        int windowWidth = 0, windowHeight = 0;
         std::string textureRoot;  // folder holding "data/game/textures"; empty: the data search roots
         double fps = 40;
         // Receives each texture-set folder in search order (the file utilities' search paths).
@@ -80,7 +82,7 @@ private:
     platform::Color clearColor_{128, 128, 128, 255};
     double frameInterval_ = 1.0 / 40;
 
-    void CreateWindow();
+    void CreateWindow(const Def& def);
     void SetResourcePaths(const std::vector<std::string>& order, const Def& def);
     void SelectDisplayResolution(const Def& def);
     void SelectDesignResolution(int width, int height);

@@ -12,6 +12,7 @@
 #include "engine/system/Util.h"
 #include "game/online/NativeGameService.h"
 #include "game/online/RecordsTable.h"
+#include "game/online/rooms/RaceDataService.h"
 
 namespace Vesk {
 
@@ -40,7 +41,7 @@ struct GameSharingServiceDef {
 // service's ids, signs the player in and out, keeps the player's name in step with the service,
 // unlocks achievements, and registers, refreshes, reads, submits to and shows the boards. The
 // service's own operations stay reachable through it.
-class GameSharingService : public std::enable_shared_from_this<GameSharingService> {
+class GameSharingService : public std::enable_shared_from_this<GameSharingService>, public RaceDataService {
 public:
     static constexpr const char* kInitializeTask = "CreateGpgsLeaderboardsUpdateCoroutine";
     static constexpr const char* kMostJam = "most_jam";
@@ -97,9 +98,9 @@ public:
                                         std::optional<std::string> metadata);
 
     // The network time in ms of the last pre-race send of the player's data.
-    double GetSetDataTimer() const { return setDataTimer_; }
-    void SetSetDataTimer(double ms) { setDataTimer_ = ms; }
-    double GetTimeNowCacheMilliseconds() const { return networkTimeMs_ ? networkTimeMs_() : 0; }
+    double GetSetDataTimer() const override { return setDataTimer_; }
+    void SetSetDataTimer(double ms) override { setDataTimer_ = ms; }
+    double GetTimeNowCacheMilliseconds() const override { return networkTimeMs_ ? networkTimeMs_() : 0; }
 
     // Room state flags: reading asks whether the real-time race is in that state; writing true
     // enters it, false does nothing.
@@ -132,7 +133,7 @@ public:
     // Hands the player's frame to its participant record, positions multiplied by the aspect
     // coefficient as every peer expects them.
     void UpdateInRaceData(RealTimeParticipant& participant, double x, double y, double timeMs, int animation,
-                          double animationFactor);
+                          double animationFactor) override;
     // How many frames UpdateInRaceData has handed over.
     int GetUpdateCount() const { return updates_; }
     // What the last quick game asked for.

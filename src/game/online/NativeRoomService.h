@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/online/RealTimeParticipant.h"
+#include "game/online/rooms/RealTimeParticipant.h"
 #include "game/online/RoomState.h"
 
 namespace Vesk {

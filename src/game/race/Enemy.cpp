@@ -6,7 +6,7 @@
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/tween/Transition.h"
-#include "game/online/RealTimeParticipant.h"
+#include "game/online/rooms/RealTimeParticipant.h"
 #include "game/ui/SceneServices.h"
 #include "platform/Log.h"
 

@@ -53,6 +53,13 @@ public:
         Settle();
     }
     void HideNameLabel() override { enemy_->HideNameLabel(&tasks_); }
+    // A remote player's result as its room reports it: finished with that time and score.
+    void SetRemoteResult(double timeMs, int score) {
+        enemy_->SetTime(timeMs);
+        enemy_->SetScore(score);
+        enemy_->SetFinished();
+        finish_ = std::make_pair(timeMs, score);
+    }
     const std::shared_ptr<Enemy>& GetEnemy() const { return enemy_; }
 
 private:

@@ -3,7 +3,7 @@
 #include "engine/core/Frame.h"
 #include "engine/meta/Units.h"
 #include "engine/tween/Transition.h"
-#include "game/online/RealTimeParticipant.h"
+#include "game/online/rooms/RealTimeParticipant.h"
 #include "platform/Log.h"
 
 namespace Vesk {

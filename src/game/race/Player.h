@@ -12,7 +12,7 @@
 
 namespace Vesk {
 
-class GameSharingService;
+class RaceDataService;
 namespace platform {
 class PhysicsWorldBody;
 }
@@ -35,7 +35,7 @@ struct PlayerParams : ParticipantParams {
     // The race clock in ms (counting from the start word of the countdown).
     std::function<double()> raceClock;
     // The game service of online races; null: nothing is handed over.
-    std::shared_ptr<GameSharingService> gssService;
+    std::shared_ptr<RaceDataService> gssService;
     // Where the finished run is saved, and the track key ("<area>_<track>") at the moment of
     // saving; without a store the run is kept in memory only.
     std::shared_ptr<RunStore> runStore;
@@ -168,7 +168,7 @@ private:
     double oldTime_ = -1;
     Rect indicatorRect_;
     std::function<double()> raceClock_;
-    std::shared_ptr<GameSharingService> gssService_;
+    std::shared_ptr<RaceDataService> gssService_;
     std::shared_ptr<RunStore> runStore_;
     std::function<std::string()> trackKey_;
     std::shared_ptr<platform::PhysicsWorldBody> body_;

@@ -17,6 +17,7 @@
 #include "game/menus/MenuRace.h"
 #include "game/menus/UpdateInterface.h"
 #include "game/online/GameSharingService.h"
+#include "game/online/rooms/OnlineQuickRace.h"
 #include "game/race/SingleRace.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/save/DataTable.h"
@@ -87,11 +88,16 @@ std::string FirstWorldUid() {
 // Development start: the race on the requested track through the postcard's start task, and the
 // next one each time the race is left.
 Task DevelopmentRaceTask(std::weak_ptr<LoadingScreen> postcard, TaskTable* tasks, std::string area,
-                         std::string track) {
+                         std::string track, bool online) {
     co_await WaitMs(2000);
     Globals& g = G();
     if (!g.manager || g.manager->IsGameStateLoaded("PlayState")) co_return;
     if (g.global) TrackCatalogue::SelectTrack(LoadingScreen::GameServices().catalogue, track, area);
+    if (online) {
+        co_await OnlineQuickRace::Run(area, track);
+        tasks->Remove("startSingleRace");
+        co_return;
+    }
     auto screen = postcard.lock();
     if (!screen) {
         try {
@@ -196,7 +202,7 @@ bool LoadingState::StartDevelopmentRace() {
         }
     if (!found) throw Error("Start-up: --race " + def_.race + " names no track of the world catalogue");
     postcard_ = LoadingScreen::ForGame(root_, 13, &tasks_);
-    tasks_.Start("startSingleRace", DevelopmentRaceTask(postcard_, &tasks_, area, track));
+    tasks_.Start("startSingleRace", DevelopmentRaceTask(postcard_, &tasks_, area, track, def_.onlineQuick));
     return true;
 }
 
@@ -366,7 +372,7 @@ void LoadingState::Resume() {
     if (tasks_.Has("startSingleRace") || tasks_.Has(MenuRace::kStartTask)) return;
     const auto slash = def_.race.find('/');
     tasks_.Start("startSingleRace", DevelopmentRaceTask(postcard_, &tasks_, def_.race.substr(0, slash),
-                                                        def_.race.substr(slash + 1)));
+                                                        def_.race.substr(slash + 1), def_.onlineQuick));
 }
 
 }  // namespace states

@@ -29,6 +29,8 @@ struct LoadingStateDef {
     std::function<bool()> isIos;
     // Development: "AREA/TRACK" starts a single race on that track instead of the title.
     std::string race;
+    // Development: the race is a quick online race through the room service.
+    bool onlineQuick = false;
 };
 
 // The first game state: loads the catalogues, repairs the save data, signs in when the player was

@@ -12,6 +12,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/Value.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/localizer/Localizer.h"
 #include "engine/meta/Units.h"
 #include "engine/state/Manager.h"
 #include "engine/system/EngineAccess.h"
@@ -21,6 +22,7 @@
 #include "game/menus/UpdateInterface.h"
 #include "game/online/GameSharingService.h"
 #include "game/online/ScoreMetadata.h"
+#include "game/online/rooms/RealTimeRooms.h"
 #include "game/physics/Physics.h"
 #include "game/race/Enemy.h"
 #include "game/race/EnemyRunner.h"
@@ -200,6 +202,14 @@ PlayState::PlayState(Def def) : def_(std::move(def)), finish_(4), contacts_(*thi
         if (gameplay && def_.track->GetCharactersNode()) pp.localZ = def_.track->GetCharactersLocalZ();
         if (gameplay) pp.bodyScale = Vesk::PhysicsRunner::BodyScale(def_.track->GetCharactersScale());
         pp.raceClock = [this] { return raceTimeMs_; };
+        // Online, the runner streams its run through the room; a quick race only while its
+        // match is being made (a failed one races locally).
+        if (IsOnline()) {
+            Vesk::RoomService& room = def_.rooms->Service();
+            if (def_.gameType != "quick" || room.Is(Vesk::RoomService::RoomState::CreatingRace))
+                pp.gssParticipant = room.GetOwnRealTimeParticipant();
+            pp.gssService = def_.rooms;
+        }
         auto player = Vesk::Player::Create(pp);
         player->SetSaveRunToFile(false);
         player_ = std::make_shared<Vesk::PhysicsRunner>(player, tasks_, p.name, p.characterId,
@@ -531,6 +541,10 @@ void PlayState::Start() {
 
 void PlayState::Stop() {
     if (Vesk::TrackScripts::RaceRandom() == &random_) Vesk::TrackScripts::SetRaceRandom(nullptr);
+    if (!restarted_) {
+        roomLeaved_ = true;
+        LeaveTheRoom();
+    }
     tasks_.Clear();
     gateTasks_.Clear();
     if (Vesk::Audio* audio = Sound()) {
@@ -545,10 +559,24 @@ void PlayState::Stop() {
 }
 
 void PlayState::Pause() {
+    roomLeaved_ = true;
+    if (!restarted_) LeaveTheRoom();
     if (Vesk::Audio* audio = Sound()) audio->PauseMusic();
     if (const auto& modifier = Vesk::G().timeModifier) modifier->Reset();
     Log("RACE: paused");
 }
+void PlayState::ApplicationEnteredBackground() {
+    if (restarted_) return;
+    roomLeaved_ = true;
+    LeaveTheRoom();
+}
+
+void PlayState::ApplicationEnteredForeground() {
+    // The others raced on meanwhile: an unfinished online race cannot go on.
+    if (def_.gameType != "single" && raceState_ != "postRace")
+        StopPlayStateWithError("Unable to continue running.");
+}
+
 void PlayState::Resume() {
     Vesk::TrackScripts::SetRaceRandom(&random_);
     if (Vesk::Audio* audio = Sound()) audio->ResumeMusic();
@@ -692,6 +720,16 @@ Task PlayState::WaitOrSkip(PlayState* self, double ms) {
 }
 
 Task PlayState::CreateParticipants(PlayState* self) {
+    if (self->IsOnline()) {
+        if (self->def_.gameType == "quick") co_await QuickHandshake(self);
+        // The room is sound: the race goes into its pre-race phase and streams its data.
+        Vesk::RoomService& room = self->def_.rooms->Service();
+        if (room.IsUsable()) {
+            room.SetRoomState(Vesk::RoomService::RoomState::PreRace);
+            room.StartBroadcastingUnreliableRaceData();
+            Log("RACE: room ready, race data on");
+        }
+    }
     // The first race teaches the controls first; the entrance goes on underneath.
     const Vesk::TablePtr& data = Vesk::G().data;
     Vesk::TablePtr player = data ? data->GetTable("player") : nullptr;
@@ -732,7 +770,10 @@ Task PlayState::CreateParticipants(PlayState* self) {
         co_await WaitOrSkip(self, RaceEntrance::NextArrivalWait(self->random_));
         const Entry& entry = entries[k];
         std::optional<RunForBot> run;
-        if (!entry.remote) {
+        // A remote player the room no longer lists runs a recorded run instead.
+        const bool mirrored = entry.remote && self->IsOnline() &&
+                              self->def_.rooms->Service().GetRealTimeParticipants().count(entry.gssId) > 0;
+        if (!mirrored) {
             const int i = RaceEntrance::DrawRun(self->random_, self->savedRuns_.size());
             if (i < 0) break;
             run = self->savedRuns_[static_cast<std::size_t>(i)];
@@ -768,16 +809,23 @@ void PlayState::AddOtherParticipant(const Entry& entry, const RunForBot* run, do
         p.replayScore = run->score;
     }
     RaceRunnerPtr opponent;
-    if (!def_.makeRunner && run && run->frames) {
+    std::shared_ptr<Vesk::RealTimeParticipant> record;
+    if (entry.remote && IsOnline()) {
+        const auto& participants = def_.rooms->Service().GetRealTimeParticipants();
+        if (auto it = participants.find(entry.gssId); it != participants.end()) record = it->second;
+    }
+    if (!def_.makeRunner && ((run && run->frames) || record)) {
         // The replay consumes its frames: every race gets its own copy.
         Vesk::EnemyParams e;
+        e.gssParticipant = record;
         e.id = entry.name;
         e.characterId = entry.characterId;
         e.x = p.x;
         e.y = p.y;
         e.yDiff = RaceEntrance::OpponentYOffset(static_cast<int>(opponents_.size()));
-        e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames), "bot",
-                                                      run->score, run->time);
+        if (run && run->frames)
+            e.savedRun = std::make_shared<Vesk::SavedRun>(std::make_shared<Vesk::RunFrames>(*run->frames),
+                                                          "bot", run->score, run->time);
         e.cameraMask = Vesk::Physics::kTrackCameraFlag;
         // The k-th entry of the players list wears the k-th colour (the player is the first).
         const RaceEntrance::RunnerColour& colour =
@@ -878,6 +926,7 @@ Task PlayState::StartRun(PlayState* self) {
     }
     self->finish_.RemoveEmptyScoreInterfaces();
     if (self->interface_) self->interface_->RemoveEmptyScoreInterfaces();
+    if (self->IsOnline()) co_await SynchronizedStart(self);
     self->tasks_.Start("StartCountdown", StartCountdown(self));
 }
 
@@ -911,6 +960,37 @@ Task PlayState::StartCountdown(PlayState* self) {
 }
 
 Task PlayState::EnemyTracker(PlayState* self, RaceRunnerPtr opponent) {
+    auto* mirror = dynamic_cast<Vesk::EnemyRunner*>(opponent.get());
+    std::shared_ptr<Vesk::Enemy> enemy = mirror ? mirror->GetEnemy() : nullptr;
+    std::shared_ptr<Vesk::RealTimeParticipant> record = enemy ? enemy->GetGssParticipant() : nullptr;
+    if (record && !self->roomLeaved_) {
+        // A remote player: its room says when it is in, or that it has gone. One that became a
+        // bot meanwhile is followed as a bot at once.
+        while (!self->roomLeaved_ && !record->IsFinished() && !record->IsDisconnected() &&
+               !enemy->IsChangedToLocal())
+            co_await Yield();
+        if (self->roomLeaved_ && !enemy->IsChangedToLocal()) {
+            self->tasks_.Remove("EnemyTrackerFor" + opponent->GetCharacterId());
+            co_return;
+        }
+        if (!enemy->IsChangedToLocal() && record->IsDisconnected() && !record->IsFinished()) {
+            enemy->SetFinished();
+            Log("RACE: dropped " + opponent->GetName());
+            std::optional<bool> all = self->finish_.DropScoreInterface(opponent.get());
+            if (self->interface_) self->interface_->DropScoreInterface(self->ViewOf(opponent, ""));
+            if (all && *all)
+                self->FinalLineUp();
+            else if (self->raceState_ == "postRace")
+                self->LineUp(*opponent);
+            self->tasks_.Remove("EnemyTrackerFor" + opponent->GetCharacterId());
+            co_return;
+        }
+        if (!enemy->IsChangedToLocal()) {
+            enemy->SetFinished();
+            co_await Yield();
+            mirror->SetRemoteResult(record->GetTime(), static_cast<int>(record->GetIngredients()));
+        }
+    }
     while (!opponent->HasFinished()) co_await Yield();
     Log("RACE: finished " + opponent->GetName() + " " + Ms(opponent->GetFinishTime()) + " ms, " +
         std::to_string(opponent->GetFinishScore()) + " ingredients");
@@ -980,6 +1060,8 @@ void PlayState::PauseAction(const std::string& button) {
 }
 
 void PlayState::RestartPlayState() {
+    // A quick race looks for a new match; a friends' room stays together.
+    if (def_.gameType == "quick") LeaveTheRoom();
     restarted_ = true;
     Leave("restart");
 }
@@ -995,7 +1077,175 @@ bool PlayState::GetSkip() const {
 
 void PlayState::StopPlayStateWithError(const std::string& message) {
     Log("RACE: error exit: " + message);
-    errorMessage_ = "";
+    errorMessage_ = message;
+    if (tasks_.Has("StopPlayStateWithError")) return;
+    if (interface_) interface_->ShowErrorInterface(tasks_, message);
+    tasks_.Start("StopPlayStateWithError", ErrorExit(this));
+}
+
+Task PlayState::ErrorExit(PlayState* self) {
+    double waited = 0;
+    while (waited < 2000) {
+        co_await Yield();
+        waited += Vesk::Delta();
+    }
+    self->errorMessage_ = "";
+    self->tasks_.Remove("StopPlayStateWithError");
+}
+
+std::string PlayState::RoomErrorText(const std::string& type) {
+    static const std::map<std::string, std::string> keys = {
+        {"unknown", "95b64c"}, {"host_disconnected", "5e60a5"}, {"not_enough_players", "a146d6"}};
+    auto it = keys.find(type);
+    if (it == keys.end()) return type;
+    const auto& localizer = Vesk::G().localizer;
+    return localizer ? localizer->GetString(it->second) : it->second;
+}
+
+bool PlayState::IsOnline() const {
+    return def_.rooms != nullptr && def_.gameType != "single";
+}
+
+Vesk::Player* PlayState::OnlinePlayer() const {
+    auto* r = dynamic_cast<Vesk::PhysicsRunner*>(player_.get());
+    return r ? r->GetPlayer().get() : nullptr;
+}
+
+void PlayState::LeaveTheRoom() {
+    if (def_.rooms) def_.rooms->Service().LeaveRoom();
+    if (Vesk::Player* player = OnlinePlayer()) player->SetUpdateInRaceData(false);
+}
+
+Task PlayState::QuickHandshake(PlayState* self) {
+    Vesk::RealTimeRooms& rooms = *self->def_.rooms;
+    Vesk::RoomService& room = rooms.Service();
+    std::map<std::string, bool> used;
+    for (const Entry& e : self->def_.players) used[e.characterId] = true;
+    bool givenUp = false;
+    if (!room.IsUsable()) {
+        Log("CreateParticipants ---1.1 FAILED");
+        self->LeaveTheRoom();
+        givenUp = true;
+    } else {
+        double waited = 0;
+        while (!room.IsConnectedSetReady()) {
+            if (waited > 20000) {
+                Log("CreateParticipants ---2.2 NO PLAYERS FOUND");
+                self->LeaveTheRoom();
+                givenUp = true;
+                break;
+            }
+            // A room that fails while it fills will never be ready.
+            if (!room.IsUsable()) {
+                Log("CreateParticipants ---1.1 FAILED");
+                self->LeaveTheRoom();
+                givenUp = true;
+                break;
+            }
+            co_await Yield();
+            waited += Vesk::Delta();
+        }
+    }
+    rooms.ClearFriendRoom();
+    if (!givenUp) {
+        std::vector<Vesk::PlayerEntry> list;
+        const Entry& local = self->def_.players.front();
+        Vesk::PlayerEntry first;
+        first.name = local.name;
+        first.character = local.character;
+        first.connected = true;
+        first.gssId = "";
+        list.push_back(first);
+        Vesk::RealTimeRooms::Characters characters;
+        if (self->def_.characters) characters = *self->def_.characters;
+        bool done = false;
+        Vesk::RealTimeRooms::Callbacks callbacks;
+        callbacks.onFail = [self, &done](const std::string& type) {
+            Log("CreateParticipants handshake failed: " + type);
+            self->LeaveTheRoom();
+            done = true;
+        };
+        callbacks.onSuccessIsHost = [&room, &done] {
+            room.BroadcastReliableReadyData();
+            done = true;
+        };
+        callbacks.onSuccessNotHost = [&done] { done = true; };
+        while (!done) {
+            if (rooms.SetGamePlayers(list, characters, used, callbacks, "quick")) break;
+            if (done) break;
+            co_await Yield();
+        }
+        std::vector<Entry> players = {local};
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            const Vesk::PlayerEntry& p = list[i];
+            if (!p.character || p.declined || p.disconnected) continue;
+            Entry e{p.name, p.character->GetId(), true, p.character};
+            e.gssId = p.gssId.value_or("");
+            players.push_back(e);
+            Log("RACE: remote player " + p.name + " (" + e.gssId + ") runs " + e.characterId);
+        }
+        self->def_.players = players;
+    }
+    if (self->def_.players.size() <= 1) {
+        // Nobody to race against: a race against recorded runs.
+        if (Vesk::Player* player = self->OnlinePlayer()) {
+            player->ChangeToLocal();
+            player->SetUpdateInRaceData(false);
+        }
+        Log("RACE: no remote players, racing against recordings");
+    }
+}
+
+Task PlayState::SynchronizedStart(PlayState* self) {
+    Vesk::Player* player = self->OnlinePlayer();
+    std::vector<Vesk::SyncRunner> others;
+    int count = 0;
+    std::vector<std::shared_ptr<Vesk::Enemy>> remote;
+    for (std::size_t i = 0; i < self->opponents_.size(); ++i) {
+        auto* mirror = dynamic_cast<Vesk::EnemyRunner*>(self->opponents_[i].get());
+        if (!mirror) continue;
+        std::shared_ptr<Vesk::Enemy> enemy = mirror->GetEnemy();
+        Vesk::SyncRunner r;
+        r.key = "opponent" + std::to_string(i + 1);
+        r.participant = enemy->GetGssParticipant();
+        r.getTime = [enemy] { return enemy->GetTime(); };
+        r.setTime = [enemy](double t) { enemy->SetTime(t); };
+        if (r.participant) {
+            ++count;
+            remote.push_back(enemy);
+        }
+        others.push_back(r);
+    }
+    if (count == 0 || !player) co_return;
+    Vesk::SyncRunner own;
+    own.key = "player";
+    own.participant = player->GetGssParticipant();
+    own.getTime = [player] { return player->GetTime(); };
+    own.setTime = [player](double t) { player->SetTime(t); };
+    const Vesk::StartSynchronizer::Result result =
+        co_await Vesk::RealTimeRooms::SynchronizeStartTiming(self->def_.rooms.get(), count, own, others);
+    if (result.ok) {
+        self->def_.rooms->Service().SetRoomState(Vesk::RoomService::RoomState::InRace);
+        Log("RACE: start at " + Vesk::FormatNumber(result.startStamp) + ", reached at " +
+            Vesk::FormatNumber(result.reachedAt) + ", the frame before at " + Vesk::FormatNumber(result.frameBefore));
+        co_return;
+    }
+    const std::string text = RoomErrorText(result.error);
+    // The remote players become recorded runs.
+    for (const auto& enemy : remote) {
+        if (!enemy->GetGssParticipant()) continue;
+        enemy->ChangeToLocal();
+        const std::vector<RunForBot>& pool = self->savedRuns_.empty() ? self->def_.runs : self->savedRuns_;
+        const int i = RaceEntrance::DrawRun(self->random_, pool.size());
+        if (i >= 0 && pool[static_cast<std::size_t>(i)].frames) {
+            const RunForBot& run = pool[static_cast<std::size_t>(i)];
+            enemy->SetSavedRun(std::make_shared<Vesk::SavedRun>(
+                std::make_shared<Vesk::RunFrames>(*run.frames), "bot", run.score, run.time));
+        }
+    }
+    if (self->def_.gameType == "friends" || self->def_.gameType == "invited")
+        self->StopPlayStateWithError(text);
+    self->LeaveTheRoom();
 }
 
 void PlayState::Leave(const std::string& why) {
@@ -1013,6 +1263,7 @@ void PlayState::Leave(const std::string& why) {
 
 void PlayState::Update() {
     if (leaving_) return;
+    if (def_.rooms) def_.rooms->Update();
     // 1. Before the start the player and the ball are held on the start line's height.
     if (raceState_ == "preRace") {
         player_->SetY(startY_ - 0.2);
@@ -1121,6 +1372,7 @@ void PlayState::Finish() {
         }
     // 2.
     raceState_ = "postRace";
+    if (IsOnline()) def_.rooms->Service().SetRoomState(Vesk::RoomService::RoomState::PostRace);
     if (def_.track) def_.track->ShowPodium();
     // 3. The track counts as played (the track data must name it in the identifier table).
     Vesk::Globals& g = Vesk::G();

@@ -35,6 +35,8 @@ class Manager;
 class Node;
 class Track;
 class CharacterData;
+class RealTimeRooms;
+class Player;
 namespace platform {
 class PhysicsWorld;
 class PhysicsWorldBody;
@@ -65,6 +67,7 @@ public:
         std::shared_ptr<const Vesk::CharacterData> character = nullptr;
         bool declined = false;      // a remote player who declined the invitation: dropped
         bool disconnected = false;  // a remote player who left the room: dropped
+        std::string gssId{};        // a remote player's participant id in the room
     };
     struct RunForBot {
         std::shared_ptr<const Vesk::RunFrames> frames;
@@ -121,6 +124,8 @@ public:
         bool noNextTrack = false;      // no other unlocked track follows this one
         Vesk::RunSaveSettings runSaveSettings;
         std::string areaNameKey, trackNameKey;  // translation keys of the area's and track's names
+        // The real-time rooms of an online race ("quick", "friends", "invited"); null: offline.
+        std::shared_ptr<Vesk::RealTimeRooms> rooms;
     };
 
     explicit PlayState(Def def);
@@ -131,6 +136,8 @@ public:
     void Stop() override;
     void Pause() override;
     void Resume() override;
+    void ApplicationEnteredBackground() override;
+    void ApplicationEnteredForeground() override;
 
     // A touch that began and was not taken by a button: the player jumps.
     void Touch();
@@ -160,8 +167,14 @@ public:
     // The race interface's skip area sets the same flag.
     void SetSkip(bool skip);
     bool GetSkip() const;
-    // The error exit: the state leaves at the end of this frame's update.
+    // The error exit: the race interface shows the text, and 2000 ms later the state leaves.
     void StopPlayStateWithError(const std::string& message);
+    // The error text while the error exit runs; "" once it has run its course.
+    const std::optional<std::string>& GetPlayStateErrorMessage() const { return errorMessage_; }
+    // The race has left its room (remote opponents are no longer waited for).
+    bool IsRoomLeaved() const { return roomLeaved_; }
+    // The text shown for a room error type.
+    static std::string RoomErrorText(const std::string& type);
 
     // The touch node under the root: touches that no button above it took make the player jump.
     const std::shared_ptr<Vesk::Node>& GetInputLayer() const { return inputLayer_; }
@@ -220,6 +233,15 @@ private:
     static Vesk::Task StartRun(PlayState* self);
     static Vesk::Task StartCountdown(PlayState* self);
     static Vesk::Task EnemyTracker(PlayState* self, RaceRunnerPtr opponent);
+    // Online races: the quick match's handshake, the synchronised start, the error exit.
+    static Vesk::Task QuickHandshake(PlayState* self);
+    static Vesk::Task SynchronizedStart(PlayState* self);
+    static Vesk::Task ErrorExit(PlayState* self);
+    bool IsOnline() const;
+    // Leaves the room and stops the local runner's race data for good.
+    void LeaveTheRoom();
+    // The local runner with a body, when the race has one.
+    Vesk::Player* OnlinePlayer() const;
     static Vesk::Task WaitOrSkip(PlayState* self, double ms);
     static Vesk::Task BallHit(std::weak_ptr<Vesk::platform::PhysicsWorldBody> ball);
     static Vesk::Task ThrownIngredient(std::weak_ptr<Vesk::Node> node, std::string task,
@@ -305,6 +327,7 @@ private:
     bool restarted_ = false;
     bool fellOut_ = false;
     std::optional<std::string> errorMessage_;
+    bool roomLeaved_ = false;
 };
 
 }  // namespace states

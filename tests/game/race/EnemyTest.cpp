@@ -5,7 +5,7 @@
 #include "engine/core/Frame.h"
 #include "engine/core/TaskTable.h"
 #include "engine/meta/Units.h"
-#include "game/online/RealTimeParticipant.h"
+#include "game/online/rooms/RealTimeParticipant.h"
 #include "game/race/Enemy.h"
 #include "game/ui/SceneServices.h"
 #include "support/TestSupport.h"

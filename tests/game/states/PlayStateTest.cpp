@@ -123,10 +123,18 @@ TEST(PlayStateTest, EveryWayOutDeletesTheStateAtTheEndOfTheFrame) {
         Race race({StraightRun(30000, 3)});
         ASSERT_TRUE(race.Until([&] { return race.state->GetPhase() == "race"; }));
         r.leave(*race.state);
-        // Still alive after the handler; an error exit leaves from the next update.
+        // Still alive after the handler; an error exit shows its text for 2000 ms, then leaves
+        // from the next update.
         if (r.name == "error exit") {
             EXPECT_FALSE(race.state->IsLeaving());
-            race.manager.Update();
+            EXPECT_EQ(race.state->GetPlayStateErrorMessage(), std::optional<std::string>("room gone"));
+            double shown = 0;
+            while (!race.state->IsLeaving() && shown < 5000) {
+                race.manager.Update();
+                shown += Vesk::Delta();
+            }
+            EXPECT_GE(shown, 2000);
+            EXPECT_LT(shown, 2200);
         }
         EXPECT_TRUE(race.state->IsLeaving());
         EXPECT_FALSE(race.watch.expired());
