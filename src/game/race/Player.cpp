@@ -339,7 +339,8 @@ void Player::Update(const std::string& raceState, TaskTable& tasks) {
         } else if (vx > 0) {
             const double a = Units::GetAspectCoefficient();
             const double c = Units::GetCoefficient();
-            factor = std::max(0.7, vx / 20 / (800 * a * c));
+            // A launch can throw the runner faster than any boost; its legs stop at the boost's pace.
+            factor = std::clamp(vx / 20 / (800 * a * c), 0.7, 1.355);
         }
         if (body_) {
             body_->SetAngularVelocity(runningSpeed_);

@@ -17,18 +17,19 @@ ProgramRun RunAs(const TempDir& home, const std::string& name, const std::string
                  const std::string& tag) {
     KeyScript keys(home.Path() / (tag + ".keys"));
     keys.Tap(4100, 0.3, 0.35);  // the total-score board goes
-    keys.Tap(4350, 0.05, 0.5);  // the share prompt of a first run closes
-    keys.Tap(4420, 0.92, 0.5);  // the trophy brings the records board in
-    keys.Shot(4480, "window-records-" + tag + "-signed-out.png");
-    keys.Tap(4520, 0.85, 0.5);  // a tap on the board signs in
-    keys.Shot(4800, "window-records-" + tag + "-signed-in.png");
+    keys.Tap(4400, 0.78, 0.78);  // the share prompt of a first record closes (its exit button,
+    keys.Tap(4480, 0.78, 0.78);  // pressed again in case it was still sliding in)
+    keys.Tap(4580, 0.92, 0.5);   // the trophy brings the records board in
+    keys.Shot(4640, "window-records-" + tag + "-signed-out.png");
+    keys.Tap(4680, 0.85, 0.5);  // a tap on the board signs in
+    keys.Shot(4960, "window-records-" + tag + "-signed-in.png");
     const std::string command =
         "cd " + std::string(FENNOK_BUILD_DIR) +
         " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
         "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 FENNOK_SIGN_IN_FRAMES=10 "
         "FENNOK_PLAYER_NAME='" +
         name + "' FENNOK_PLAYER_ID=" + id + " XDG_DATA_HOME=" + home.Path().string() +
-        " bin/fennok --race Beach/Track1 --delta 0.025 --frames 4850 --autopilot 0.9 --keys " + keys.Close() +
+        " bin/fennok --race Beach/Track1 --delta 0.025 --frames 5000 --autopilot 0.9 --keys " + keys.Close() +
         " 2>&1";
     return RunCommand(command);
 }
