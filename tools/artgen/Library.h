@@ -139,5 +139,7 @@ void BuildTitlePictures(Library& library);
 void BuildHatArt(Library& library);
 // The menu hub's pictures.
 void BuildHubPictures(Library& library);
+// The hat and kitchen panels' pictures (after the sheets, whose kitchen items it extends).
+void BuildHatKitchenScreens(Library& library);
 
 }  // namespace Vesk::art
