@@ -105,7 +105,7 @@ void Spinner(Painter& p, double w) {
     for (int i = 0; i < 8; ++i) {
         const double a = i * M_PI / 4;
         p.Circle(c + std::cos(a) * w * 0.34, c + std::sin(a) * w * 0.34, w * 0.09);
-        p.Shade(WithAlpha(kCream, 0.3 + 0.7 * i / 7), 3);
+        p.Shade(WithAlpha(Hex(0xf09a2e), 0.3 + 0.7 * i / 7), 3);
     }
 }
 

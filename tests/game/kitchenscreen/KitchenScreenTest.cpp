@@ -2,6 +2,7 @@
 
 #include "../hatscreen/HubScreenFixture.h"
 #include "game/menus/screens/KitchenInterface.h"
+#include "game/online/GameSharingService.h"
 #include "game/progression/KitchenCooking.h"
 #include "game/progression/KitchenUpgrade.h"
 #include "game/ui/SkeletonAnimation.h"
@@ -231,6 +232,103 @@ TEST_F(KitchenScreen, TheJarHintCountsCookedJamOnly) {
     MakeHub();
     EXPECT_EQ(LabelText("mamma-current"), "90/100");
     EXPECT_EQ(Kitchen().GetLabelByName("mamma-current")->GetRotation(), 6);
+}
+
+}  // namespace
+}  // namespace Vesk::testing
+
+namespace Vesk::testing {
+namespace {
+
+// A game service whose most-jam board is scripted; it counts the refreshes asked of it.
+class ScriptedBoards : public GameSharingService {
+public:
+    MostJamTable GetLeaderboardForMostJam(int count, const std::string& view) const override {
+        ++fetches;
+        lastView = view;
+        MostJamTable t = fetches <= emptyFetches ? MostJamTable{} : board;
+        if (static_cast<int>(t.rows.size()) > count) t.rows.resize(static_cast<std::size_t>(count));
+        return t;
+    }
+    void UpdateLeaderboardByTrackGuid(const std::string&, bool, bool reload) override {
+        ++refreshes;
+        if (reload) ++reloads;
+    }
+    std::optional<bool> IsLeaderboardUpdatingByTrackGuid(const std::string&) const override { return false; }
+    MostJamTable board;
+    int emptyFetches = 0;
+    mutable int fetches = 0;
+    mutable std::string lastView;
+    int refreshes = 0, reloads = 0;
+};
+
+class KitchenBook : public KitchenScreen {
+protected:
+    void MakeHubWith(ScriptedBoards& boards) {
+        HubServices s;
+        s.networkSeconds = [this] { return net_; };
+        s.writeSaveData = [](const TablePtr&) { return true; };
+        s.signedIn = [] { return true; };
+        s.authorizing = [] { return false; };
+        s.leaderboards = &boards;
+        hub_ = std::make_unique<states::MenuState>(s);
+    }
+};
+
+TEST_F(KitchenBook, TheRowsShowThePlayersPlaceInItsColour) {
+    ScriptedBoards boards;
+    boards.board.label = "Top";
+    for (int i = 0; i < 12; ++i)
+        boards.board.rows.push_back(
+            {i == 4 ? std::string("Bad\nname\x01") : "P" + std::to_string(i), 500.0 - i});
+    boards.board.currentGpgs.rank = 3;
+    boards.board.currentGpgs.score = 498;
+    MakeHubWith(boards);
+    ASSERT_TRUE(Press(*Kitchen().GetButtonByName("toggle")));
+    Frames(30);
+    EXPECT_EQ(boards.lastView, "public");
+    EXPECT_EQ(LabelText("head"), "Top");
+    EXPECT_EQ(LabelText("record-holder1"), "1. P0");
+    EXPECT_EQ(LabelText("jam-record1"), "500");
+    EXPECT_EQ(LabelText("record-holder5"), "5. Bad name") << "names are plain text";
+    EXPECT_EQ(LabelText("record-holder10"), "10. P9");
+    EXPECT_EQ(LabelText("you"), "3. " + Text("xk87ea"));
+    EXPECT_EQ(LabelText("your-jam"), "498");
+    EXPECT_FALSE(Visible("no-data"));
+    const auto own = KitchenInterface::kOwnColor;
+    auto colour = [&](const char* id) { return Kitchen().GetLabelByName(id)->GetStyle().color; };
+    EXPECT_EQ(colour("record-holder3").b, own.b);
+    EXPECT_EQ(colour("jam-record3").r, own.r);
+    EXPECT_EQ(colour("record-holder2").b, 255);
+    EXPECT_EQ(colour("record-holder4").r, 255);
+    EXPECT_EQ(boards.fetches, 1) << "a full board is not asked again";
+}
+
+// A board that lags behind the player's jars is refreshed twice at most, then shown as it is.
+TEST_F(KitchenBook, ALaggingBoardIsAskedAgainTwiceAtMost) {
+    struct Case {
+        int emptyFetches;
+        int fetches;
+        bool rows;
+    };
+    const Case cases[] = {{1, 2, true}, {2, 3, true}, {5, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emptyFetches);
+        Player()->Set("totalJam", 12);
+        ScriptedBoards boards;
+        boards.board.rows = {{"A", 20}, {"B", 12}};
+        boards.board.currentGpgs = {12, 2};
+        boards.emptyFetches = c.emptyFetches;
+        MakeHubWith(boards);
+        ASSERT_TRUE(Press(*Kitchen().GetButtonByName("toggle")));
+        Frames(40);
+        EXPECT_EQ(boards.fetches, c.fetches);
+        EXPECT_EQ(boards.refreshes, c.fetches);  // the one at the start and one per fetch again
+        EXPECT_EQ(boards.reloads, c.fetches > 1 ? 1 : 0) << "only the first refresh reloads";
+        EXPECT_EQ(Visible("no-data"), !c.rows);
+        EXPECT_EQ(LabelText("record-holder2"), c.rows ? "2. B" : " ");
+        hub_.reset();
+    }
 }
 
 }  // namespace
