@@ -6,6 +6,7 @@
 #include "game/progression/KitchenCooking.h"
 #include "game/progression/KitchenUpgrade.h"
 #include "game/ui/SkeletonAnimation.h"
+#include "support/RecordingAchievementManager.h"
 
 namespace Vesk::testing {
 namespace {
@@ -328,6 +329,43 @@ TEST_F(KitchenBook, ALaggingBoardIsAskedAgainTwiceAtMost) {
         EXPECT_EQ(Visible("no-data"), !c.rows);
         EXPECT_EQ(LabelText("record-holder2"), c.rows ? "2. B" : " ");
         hub_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace Vesk::testing
+
+namespace Vesk::testing {
+namespace {
+
+// The achievement manager comes after the hub's screens; jars cooked once it is there count.
+TEST_F(KitchenScreen, JarsCountForTheAchievementsOnceTheManagerIsThere) {
+    struct Case {
+        bool ready;
+        int steps;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 3}}) {
+        SCOPED_TRACE(c.ready ? "manager built" : "placeholder");
+        SaveBatch(1000, 2800, 5, 3);
+        net_ = 9000;
+        HubServices s;
+        s.networkSeconds = [this] { return net_; };
+        s.writeSaveData = [](const TablePtr&) { return true; };
+        bool ready = false;
+        s.achievementsReady = [&ready] { return ready; };
+        hub_ = std::make_unique<states::MenuState>(s);
+        // Built after the hub, as the start-up state does.
+        auto manager = std::make_unique<RecordingAchievementManager>();
+        RecordingAchievementManager* recorder = manager.get();
+        G().achievements = std::move(manager);
+        G().achievementManagerIsPlaceholder = !c.ready;
+        ready = c.ready;
+        Kitchen().SetCurrentTime();
+        Frames(1);
+        EXPECT_EQ(Pot()->GetNumber("startTime"), 0);
+        EXPECT_EQ(recorder->CountOf("jarOf", "jam"), c.steps);
+        hub_.reset();
+        G().achievements.reset();
     }
 }
 

@@ -313,6 +313,9 @@ void KitchenInterface::Construct(const MenuScreenParams& params) {
     GetLabelByName("pot")->SetString("0/" + std::to_string(current.size));
     GetLabelByName("offline")->SetVisible(false);
     GetSpriteByName("banner-bg")->SetVisible(false);
+    // The bar is cut from its full cell; it starts empty and grows with the batch.
+    GetSpriteByName("loading-bar")
+        ->SetRect(Rect{KitchenCooking::kBarX, KitchenCooking::kBarY, 0, KitchenCooking::kBarHeight});
     for (const char* id :
          {"pot", "loading", "offline", "mamma-req", "mamma-current", "mamma-data", "old", "new"})
         GetLabelByName(id)->EnableOutline(kShadow, 3);
