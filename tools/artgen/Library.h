@@ -141,5 +141,7 @@ void BuildHatArt(Library& library);
 void BuildHubPictures(Library& library);
 // Track looks: the areas' own ground tiles and scenery (TrackLooks.cpp).
 void BuildTrackLooks(Library& library);
+// The hat and kitchen panels' pictures (after the sheets, whose kitchen items it extends).
+void BuildHatKitchenScreens(Library& library);
 
 }  // namespace Vesk::art

@@ -326,6 +326,11 @@ void KitchenCooking::SubmitScore() {
                                               p->GetText("name"));
 }
 
+AchievementManager* KitchenCooking::Achievements() const {
+    if (def_.achievements) return def_.achievements;
+    return def_.findAchievements ? def_.findAchievements() : nullptr;
+}
+
 void KitchenCooking::DeliverJar() {
     TablePtr p = Player();
     TablePtr k = Kitchen();
@@ -335,7 +340,7 @@ void KitchenCooking::DeliverJar() {
     KitchenView* v = def_.view;
     if (v) v->SetMammaLabel();
     SubmitScore();
-    if (def_.achievements) def_.achievements->IncrementAchievementByStep("jarOf", "jam");
+    if (AchievementManager* a = Achievements()) a->IncrementAchievementByStep("jarOf", "jam");
     if (def_.leaderboards && def_.guids && def_.guids->GetTable("most_jam"))
         def_.leaderboards->UpdateLeaderboardByTrackGuid(def_.guids->GetTable("most_jam")->GetText("guid"));
     TablePtr tutorials = p->GetTable("tutorials");
@@ -362,9 +367,8 @@ void KitchenCooking::EndCooking() {
     KitchenView* v = def_.view;
     if (v) v->SetMammaLabel();
     SubmitScore();
-    if (def_.achievements)
-        for (int i = 0; i < static_cast<int>(jars); ++i)
-            def_.achievements->IncrementAchievementByStep("jarOf", "jam");
+    if (AchievementManager* a = Achievements())
+        for (int i = 0; i < static_cast<int>(jars); ++i) a->IncrementAchievementByStep("jarOf", "jam");
     if (def_.leaderboards && def_.guids && def_.guids->GetTable("most_jam"))
         def_.leaderboards->UpdateLeaderboardByTrackGuid(def_.guids->GetTable("most_jam")->GetText("guid"));
     TablePtr tutorials = p->GetTable("tutorials");

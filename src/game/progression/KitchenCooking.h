@@ -22,12 +22,15 @@ class GameSharingService;
 class KitchenCooking {
 public:
     struct Def {
-        TablePtr data;                                             // the save data (required)
-        TablePtr guids;                                            // GUIDS (for the most-jam board)
-        TaskTable* tasks = nullptr;                                // the hub's task table (required)
-        KitchenView* view = nullptr;                               // null: nothing shown
-        GameSharingService* leaderboards = nullptr;                // null: no scores sent
-        AchievementManager* achievements = nullptr;         // null: not built yet, no jar steps
+        TablePtr data;                               // the save data (required)
+        TablePtr guids;                              // GUIDS (for the most-jam board)
+        TaskTable* tasks = nullptr;                  // the hub's task table (required)
+        KitchenView* view = nullptr;                 // null: nothing shown
+        GameSharingService* leaderboards = nullptr;  // null: no scores sent
+        AchievementManager* achievements = nullptr;  // null: not built yet, no jar steps
+        // Asked at every jar when `achievements` is null: the hub's screens are built before the
+        // achievement manager, so a pointer taken then would stay null for the whole run.
+        std::function<AchievementManager*()> findAchievements;
         std::function<double()> networkTime;                       // seconds; 0: not known (required)
         std::function<double()> monotonicMs;                       // empty: the platform's monotonic clock
         std::function<std::string(const std::string&)> translate;  // empty: keys themselves
@@ -83,6 +86,7 @@ private:
     void DeliverJar();
     void EndCooking();
     void SubmitScore();
+    AchievementManager* Achievements() const;
     bool DropDamagedBatch();
     void ShowIdle();
     std::string PotText(double ingredients) const;

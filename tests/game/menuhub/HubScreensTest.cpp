@@ -100,8 +100,12 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
             c.build(p);
             ADD_FAILURE() << "built without a hub";
         } catch (const Error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      std::string("Missing parameter: `menuState` required by ") + c.className + ".");
+            // Each screen's own wording, as its players' logs know it.
+            const std::map<std::string, std::string> own = {{"KitchenInterface", "kitchen interface"},
+                                                            {"HatInterface", "hat interface"}};
+            const auto named = own.find(c.className);
+            EXPECT_EQ(std::string(e.what()), std::string("Missing parameter: `menuState` required by ") +
+                                                 (named != own.end() ? named->second : c.className) + ".");
         }
     }
 }

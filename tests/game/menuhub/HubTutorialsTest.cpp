@@ -182,6 +182,7 @@ protected:
     states::MenuState& Open() {
         Player()->Set("ingredients", 101);
         Tutorials()->Set("firstGame", false);
+        script_.networkSeconds = 1800000000;  // the kitchen cooks only once the time is known
         states::MenuState& hub = Push();
         hub.GetForeground()->ToggleBetweenMenus(hub.GetForeground()->GetButtonByName("kitchen"));
         Frames(20);
@@ -222,6 +223,8 @@ TEST_F(Kitchen, TheStepsRunInOrderAndTapsShortenThePauses) {
     EXPECT_DOUBLE_EQ(overlay->GetButtonByName("banner")->GetScale(), 0);
     EXPECT_TRUE(ImageOf(hub.GetKitchenInterface(), "cook")->GetChildByName("kitchen-tutorial")->IsVisible());
     Press(*hub.GetKitchenInterface()->GetButtonByName("cook"));
+    // The lesson ends once the pot has filled (two seconds of frames).
+    Frames(100);
     EXPECT_FALSE(hub.GetKitchenTutorial());
     EXPECT_FALSE(Tutorials()->GetBool("kitchen"));
     EXPECT_TRUE(ImageOf(hub.GetForeground(), "exit")->GetChildByName("back-tutorial"))
