@@ -139,5 +139,7 @@ void BuildTitlePictures(Library& library);
 void BuildHatArt(Library& library);
 // The menu hub's pictures.
 void BuildHubPictures(Library& library);
+// The character panel and its unlock pop-up (after the sheets, whose icon sheet it extends).
+void BuildCharacterPanelArt(Library& library);
 
 }  // namespace Vesk::art

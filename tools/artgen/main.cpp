@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildHatArt(library);
         // The menu hub.
         Vesk::art::BuildHubPictures(library);
+        // The character panel and its unlock pop-up.
+        Vesk::art::BuildCharacterPanelArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
