@@ -108,14 +108,14 @@ void BuildCharacterPanelArt(Library& lib) {
         p.Fill(Hex(0xb8773f));
     });
     // The banner that tells the price or how the character is won.
-    lib.AddTexture("character-panel/banner.png", 1000, 380, [](Painter& p) {
-        p.Polygon({{0, 70}, {90, 70}, {90, 330}, {0, 330}, {50, 200}});
+    lib.AddTexture("character-panel/banner.png", 800, 330, [](Painter& p) {
+        p.Polygon({{0, 60}, {80, 60}, {80, 290}, {0, 290}, {44, 175}});
         p.Shade(Hex(0xd2553f), 5);
-        p.Polygon({{1000, 70}, {910, 70}, {910, 330}, {1000, 330}, {950, 200}});
+        p.Polygon({{800, 60}, {720, 60}, {720, 290}, {800, 290}, {756, 175}});
         p.Shade(Hex(0xd2553f), 5);
-        p.RoundRect(50, 24, 900, 332, 28);
+        p.RoundRect(44, 20, 712, 290, 26);
         p.Shade(Hex(0xfffaf0), 6);
-        p.RoundRect(72, 46, 856, 288, 20);
+        p.RoundRect(64, 40, 672, 250, 18);
         p.Stroke(WithAlpha(Hex(0xd9b27a), 0.8), 4);
     });
     // The banner buttons' cells join the kitchen's icon sheet.

@@ -34,8 +34,9 @@ struct SavedWrite {
 };
 
 // The menu hub built over the shipped data with the shipped save template, every texture a
-// 256 x 256 stand-in (so sizes and places can be reckoned), sound recorded, and a save writer that
-// keeps what each write held. Frames are 25 ms of the hub's task table.
+// 256 x 256 stand-in (the stamps 512 x 512, so that the row is longer than the screen) so sizes
+// and places can be reckoned, sound recorded, and a save writer that keeps what each write held.
+// Frames are 25 ms of the hub's task table.
 class CharPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +55,8 @@ protected:
         Services().translate = [](const std::string& key) { return G().localizer->GetString(key); };
         Services().language = [] { return G().data->GetText("selectedLanguage", "en"); };
         Services().resolveTexture = [](const std::string& name) -> platform::TexturePtr {
-            return std::make_shared<FakeTexture>(name, 256, 256);
+            const int side = name.rfind("stamps/", 0) == 0 ? 512 : 256;
+            return std::make_shared<FakeTexture>(name, side, side);
         };
         g.audioEngine = std::make_unique<platform::AudioEngine>();
         g.audio = std::make_unique<Audio>(*g.audioEngine, g.data, [] {});

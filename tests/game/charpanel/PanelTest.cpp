@@ -13,7 +13,8 @@ namespace {
 
 using CharacterPanel = CharPanelTest;
 
-std::shared_ptr<Sprite> Child(const std::shared_ptr<Button>& button, const std::string& image, const char* id) {
+std::shared_ptr<Sprite> Child(const std::shared_ptr<Button>& button, const std::string& image,
+                              const char* id) {
     NodePtr picture = button ? button->GetChildByName(image) : nullptr;
     return picture ? std::dynamic_pointer_cast<Sprite>(picture->GetChildByName(id)) : nullptr;
 }
@@ -85,14 +86,14 @@ TEST_F(CharacterPanel, TheRowIsLaidOutOneButtonWidthApart) {
     const auto& buttons = Panel().GetButtons();
     ASSERT_EQ(buttons.size(), 12u) << "every button of the screen is a character button";
     EXPECT_EQ(buttons.front()->GetId(), "fennoktroll");
-    const double w = Units::ToNormalized(256 * 0.7);
+    const double w = Units::ToNormalized(512 * 0.5);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         EXPECT_NEAR(buttons[i]->GetX(), static_cast<double>(i) * w, 1e-9) << buttons[i]->GetId();
         EXPECT_NEAR(buttons[i]->GetY(), Units::GetTop() / 2, 1e-9);
     }
     EXPECT_NEAR(Panel().GetContentSize().x, Units::ToPixels(1), 1e-6);
     EXPECT_NEAR(Panel().GetContentSize().y, Units::ToPixels(Units::GetTop()), 1e-6);
-    EXPECT_NEAR(Panel().GetRow()->GetInnerContainerSize().x, 12 * 256 * 0.7, 1e-6);
+    EXPECT_NEAR(Panel().GetRow()->GetInnerContainerSize().x, 12 * 512 * 0.5, 1e-6);
     EXPECT_EQ(Panel().GetRow()->GetDirection(), ScrollView::Direction::Horizontal);
     EXPECT_NEAR(Panel().GetRow()->GetPercentHorizontal(), 30, 1e-9) << "the row starts scrolled to 30 %";
     EXPECT_FALSE(PopUp().IsVisible());
@@ -208,7 +209,7 @@ TEST_F(CharacterPanel, ASelectionWhileThePanelClosesIsSavedWithoutASecondSlide) 
 // which stays at 0.
 TEST_F(CharacterPanel, MoveToSelectedScrollsToTheCharacterWithinTheRow) {
     const double a = Units::GetAspectCoefficient();
-    const double w = Units::ToNormalized(256 * 0.7) * a;
+    const double w = Units::ToNormalized(512 * 0.5) * a;
     const double n = 12;
     const double span = w * (n - w * n / 2) / a;
     for (const char* id : {"fennoktroll", "tobrick", "nuppu"}) {
@@ -253,8 +254,10 @@ TEST_F(CharacterPanel, ConstructionRefusesWhatDoesNotFit) {
         }
     };
     EXPECT_EQ(build("three-buttons.xml", true, true), "built");
-    EXPECT_EQ(build("ghost-button.xml", true, true), "Character button ghost names no character of the catalogue");
-    EXPECT_EQ(build("three-buttons.xml", true, false), "CharacterSelectionInterface should have parameter `characterData`");
+    EXPECT_EQ(build("ghost-button.xml", true, true),
+              "Character button ghost names no character of the catalogue");
+    EXPECT_EQ(build("three-buttons.xml", true, false),
+              "CharacterSelectionInterface should have parameter `characterData`");
     EXPECT_EQ(build("three-buttons.xml", false, true),
               "Missing parameter: `menuState` required by character selection interface.");
 }

@@ -35,8 +35,9 @@ TEST_F(PopUpTest, OpensWithTheCharactersImageNameAndPrices) {
     EXPECT_EQ(PopUp().GetLabelByName("jam")->GetParent(), PopUp().GetButtonByName("jam")->GetSprite());
     ASSERT_TRUE(PopUp().GetImage());
     EXPECT_TRUE(PopUp().GetImage()->GetChildByName("buttonImage"));
-    EXPECT_EQ(std::static_pointer_cast<Sprite>(PopUp().GetImage()->GetChildByName("buttonImage"))->GetTextureName(),
-              "stamps/pirra.png");
+    EXPECT_EQ(
+        std::static_pointer_cast<Sprite>(PopUp().GetImage()->GetChildByName("buttonImage"))->GetTextureName(),
+        "stamps/pirra.png");
     EXPECT_EQ(Played(CharacterSelectionInterface::kButtonSound), 1);
     // More jam: the jam button wakes with the hub's next count.
     Player()->Set("jam", 3);
@@ -96,7 +97,8 @@ TEST_F(PopUpTest, BuyBannersShowThePriceAndWhatRemains) {
         auto action = PopUp().GetBannerButton("button1");
         ASSERT_TRUE(action);
         ASSERT_TRUE(PopUp().GetBannerButton("button2"));
-        auto title = std::dynamic_pointer_cast<Label>(action->GetChildByName("image")->GetChildByName("title"));
+        auto title =
+            std::dynamic_pointer_cast<Label>(action->GetChildByName("image")->GetChildByName("title"));
         ASSERT_TRUE(title);
         EXPECT_EQ(title->GetString(), c.title);
         EXPECT_EQ(std::static_pointer_cast<Sprite>(action->GetChildByName("image2"))->GetRect(), c.icon);
@@ -286,7 +288,8 @@ TEST_F(PopUpTest, HatFoundAndAchievementBanners) {
         ASSERT_TRUE(action);
         EXPECT_EQ(std::static_pointer_cast<Sprite>(action->GetChildByName("image"))->GetRect(), c.icon);
         EXPECT_FALSE(action->GetChildByName("image2")->IsVisible());
-        auto title = std::dynamic_pointer_cast<Label>(action->GetChildByName("image")->GetChildByName("title"));
+        auto title =
+            std::dynamic_pointer_cast<Label>(action->GetChildByName("image")->GetChildByName("title"));
         EXPECT_EQ(title->GetString(), c.title);
         EXPECT_DOUBLE_EQ(title->GetAnchor().x, c.anchorX);
         if (std::string(c.id) == "kipuna") {

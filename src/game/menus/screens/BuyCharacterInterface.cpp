@@ -39,10 +39,16 @@ std::shared_ptr<BuyCharacterInterface> BuyCharacterInterface::Create(const Inter
     guard->SetTouchHandler([](Button&, TouchPhase, const TouchEvent&) {});
 
     auto banner = screen->GetSpriteByName("banner");
-    const double lineWidth = 0.8 * banner->GetContentSize().x * banner->GetScaleX();
-    for (const char* id : {"banner", "banner2"})
-        screen->GetLabelByName(id)->SetMaxWidth(static_cast<int>(lineWidth));
-    banner->SetVisible(false);
+    const double bannerWidth = banner->GetContentSize().x * banner->GetScaleX();
+    screen->lineWidth_ = 0.8 * bannerWidth;
+    // The banner's lines start a tenth of the way into it, whatever the screen's shape.
+    const double left = banner->GetX() - banner->GetAnchor().x * Units::ToNormalized(bannerWidth);
+    for (const char* id : {"banner", "banner2"}) {
+        auto label = screen->GetLabelByName(id);
+        label->SetAnchor({0, label->GetAnchor().y});
+        label->SetX(left + 0.1 * Units::ToNormalized(bannerWidth));
+    }
+    screen->ShowBanner(false);
 
     // The price labels ride on their buttons' pictures: the description gives their place as
     // fractions of the button.
@@ -88,6 +94,23 @@ std::shared_ptr<Button> BuyCharacterInterface::GetImage() const {
     return std::dynamic_pointer_cast<Button>(GetChildByName("image"));
 }
 
+void BuyCharacterInterface::ShowBanner(bool shown) {
+    GetSpriteByName("banner")->SetVisible(shown);
+    // The lines and their icons are the screen's own widgets: they go with the banner.
+    for (const char* id : {"banner", "banner2"}) GetLabelByName(id)->SetVisible(shown);
+    if (!shown)
+        for (const char* id : {"banner-image1", "banner-image2"}) GetSpriteByName(id)->SetVisible(false);
+}
+
+void BuyCharacterInterface::SetBannerLine(const std::string& id, const std::string& text) {
+    auto label = GetLabelByName(id);
+    // Wrapped text fills the whole line width, so a short line is left unwrapped: the icon after
+    // it must follow its end.
+    label->SetMaxWidth(0);
+    label->SetString(text);
+    if (label->GetContentSize().x > lineWidth_) label->SetMaxWidth(static_cast<int>(lineWidth_));
+}
+
 void BuyCharacterInterface::ShowIcon(const std::shared_ptr<Sprite>& sprite, const Rect& cell) {
     if (!sprite) return;
     sprite->SetTexture(kIconTexture);
@@ -100,7 +123,9 @@ void BuyCharacterInterface::PlaceAfter(const std::shared_ptr<Sprite>& sprite,
     if (!sprite || !label) return;
     const double width = Units::ToNormalized(label->GetContentSize().x * label->GetScaleX());
     sprite->SetX(label->GetX() + (1 - label->GetAnchor().x) * width);
-    sprite->SetY(label->GetY());
+    // At the height of the text's middle, however the label hangs.
+    const double height = Units::ToNormalized(label->GetContentSize().y * label->GetScaleY());
+    sprite->SetY(label->GetY() + (0.5 - label->GetAnchor().y) * height);
     sprite->SetVisible(true);
 }
 

@@ -56,10 +56,19 @@ public:
     void RemoveBannerButtons();
     std::shared_ptr<Button> GetBannerButton(const std::string& id) const;
 
+    // The banner with its two lines (hidden: their icons too).
+    void ShowBanner(bool shown);
+    // The banner's label "banner" or "banner2", wrapped at the banner's line width when longer.
+    void SetBannerLine(const std::string& id, const std::string& text);
+    double GetLineWidth() const { return lineWidth_; }
+
     // Shows `sprite` right after the end of `label`, at its height.
     static void PlaceAfter(const std::shared_ptr<Sprite>& sprite, const std::shared_ptr<Label>& label);
     // Shows the icon cell in the sprite.
     static void ShowIcon(const std::shared_ptr<Sprite>& sprite, const Rect& cell);
+
+private:
+    double lineWidth_ = 0;  // design pixels
 };
 
 }  // namespace Vesk

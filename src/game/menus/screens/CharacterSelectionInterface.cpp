@@ -131,6 +131,8 @@ void CharacterSelectionInterface::BuildRow() {
         pp.anchor = Vec2{0.5, 0.5};
         auto plate = Sprite::Create(pp);
         plate->SetPixelPosition(0.5 * size.x, -0.1 * size.y);
+        // The plate and its name keep their own size whatever the stamp's scale.
+        if (button->GetScaleX() > 0) plate->SetScale(0.85 / button->GetScaleX());
         button->AddChild(plate, 3);
         LabelParams lp;
         lp.id = "characterName";
@@ -138,6 +140,7 @@ void CharacterSelectionInterface::BuildRow() {
         lp.size = 35;
         auto name = Label::Create(lp);
         name->SetAnchor({0.5, 0.45});
+        name->SetTextColor({60, 35, 15, 255});
         const Vec2 plateSize = plate->GetContentSize();
         name->SetPixelPosition(plateSize.x / 2, plateSize.y / 2);
         plate->AddChild(name, 1);
@@ -376,7 +379,6 @@ void CharacterSelectionInterface::OpenBuyCharacter(const std::string& characterI
     const std::string method = character->GetUnlockMethod().value_or("");
     auto jam = buyCharacter_->GetButtonByName("jam");
     auto ingredients = buyCharacter_->GetButtonByName("ingredients");
-    auto banner = buyCharacter_->GetSpriteByName("banner");
     if (method == "jam") {
         const std::optional<long long> price = CharacterPurchase::JamPrice(*character);
         if (!price) Log("CharacterSelection: the jam character " + characterId + " has no whole price");
@@ -387,11 +389,11 @@ void CharacterSelectionInterface::OpenBuyCharacter(const std::string& characterI
                               : "-");
         jam->SetVisible(true);
         ingredients->SetVisible(true);
-        banner->SetVisible(false);
+        buyCharacter_->ShowBanner(false);
     } else {
         jam->SetVisible(false);
         ingredients->SetVisible(false);
-        banner->SetVisible(true);
+        buyCharacter_->ShowBanner(true);
         currentUnlockMethod_ = method;
         if (method == "achievement" || method == "found" || method == "hat" || method == "ruby")
             MakeBannerButtons(method);
@@ -404,7 +406,7 @@ void CharacterSelectionInterface::OpenBuyCharacter(const std::string& characterI
 void CharacterSelectionInterface::PressBuy(Currency currency) {
     if (Busy() || currentBuyCharacter_.empty()) return;
     ScreenName("CharacterSelectionBuyPopUp");
-    buyCharacter_->GetSpriteByName("banner")->SetVisible(true);
+    buyCharacter_->ShowBanner(true);
     buyCharacter_->GetButtonByName("jam")->SetVisible(false);
     buyCharacter_->GetButtonByName("ingredients")->SetVisible(false);
     currentUnlockMethod_ = currency == Currency::Jam ? "jam" : "ingredients";
@@ -468,7 +470,7 @@ void CharacterSelectionInterface::RemoveBannerButtons() {
 void CharacterSelectionInterface::CloseBanner() {
     ScreenName("CharacterSelection");
     RemoveBannerButtons();
-    buyCharacter_->GetSpriteByName("banner")->SetVisible(false);
+    buyCharacter_->ShowBanner(false);
     buyCharacter_->SetVisible(false);
 }
 
@@ -477,7 +479,7 @@ void CharacterSelectionInterface::Back() {
     buyCharacter_->GetButtonByName("jam")->SetVisible(true);
     buyCharacter_->GetButtonByName("ingredients")->SetVisible(true);
     RemoveBannerButtons();
-    buyCharacter_->GetSpriteByName("banner")->SetVisible(false);
+    buyCharacter_->ShowBanner(false);
 }
 
 void CharacterSelectionInterface::BannerAction(const std::string& method) {
@@ -493,7 +495,7 @@ void CharacterSelectionInterface::BannerAction(const std::string& method) {
     } else if (method == "found") {
         ScreenName(MapScreenName());
         buyCharacter_->SetVisible(false);
-        buyCharacter_->GetSpriteByName("banner")->SetVisible(false);
+        buyCharacter_->ShowBanner(false);
         SlideClosed(currentBuyCharacter_ + "-close-from-map");
         if (auto map = GetMenuState().GetWorldMap()) map->MoveToMapPosition(95, 5, 2);
         if (auto foreground = GetMenuState().GetForeground())
@@ -529,8 +531,8 @@ void CharacterSelectionInterface::SetBannerLabels() {
         if (!purchase) return;
         const Currency currency = method == "jam" ? Currency::Jam : Currency::Ingredients;
         const CharacterPurchase::BannerTexts texts = purchase->Banner(currency, unlockText_, remainingText_);
-        banner->SetString(texts.banner);
-        banner2->SetString(texts.banner2);
+        buyCharacter_->SetBannerLine("banner", texts.banner);
+        buyCharacter_->SetBannerLine("banner2", texts.banner2);
         const Rect icon =
             method == "jam" ? BuyCharacterInterface::kJamIcon : BuyCharacterInterface::kIngredientIcon;
         BuyCharacterInterface::ShowIcon(image1, icon);
@@ -542,20 +544,21 @@ void CharacterSelectionInterface::SetBannerLabels() {
     image1->SetVisible(false);
     image2->SetVisible(false);
     if (method == "achievement" || method == "found") {
-        banner->SetString(ProgressHint(*character));
-        banner2->SetString("");
+        buyCharacter_->SetBannerLine("banner", ProgressHint(*character));
+        buyCharacter_->SetBannerLine("banner2", "");
     } else if (method == "hat") {
-        banner->SetString(Text("34506e"));
-        banner2->SetString("");
+        buyCharacter_->SetBannerLine("banner", Text("34506e"));
+        buyCharacter_->SetBannerLine("banner2", "");
     } else if (method == "ruby") {
-        banner->SetString(Text("bdvrpc"));
-        banner2->SetString(CharacterPurchase::RubyCount(G().data));
+        buyCharacter_->SetBannerLine("banner", Text("bdvrpc"));
+        buyCharacter_->SetBannerLine("banner2", CharacterPurchase::RubyCount(G().data));
         BuyCharacterInterface::ShowIcon(image2, BuyCharacterInterface::kRubyIcon);
         BuyCharacterInterface::PlaceAfter(image2, banner2);
     } else {
         // A way of winning the panel does not know: the catalogue's own words, if any.
-        banner->SetString(character->GetPrice() ? Text(*character->GetPrice()) : std::string());
-        banner2->SetString("");
+        buyCharacter_->SetBannerLine("banner",
+                                     character->GetPrice() ? Text(*character->GetPrice()) : std::string());
+        buyCharacter_->SetBannerLine("banner2", "");
     }
 }
 
@@ -673,7 +676,7 @@ void CharacterSelectionInterface::UnlockCharacter(const std::string& characterId
 
 void CharacterSelectionInterface::ShowUnlocked(const std::string& characterId) {
     RemoveBannerButtons();
-    buyCharacter_->GetSpriteByName("banner")->SetVisible(false);
+    buyCharacter_->ShowBanner(false);
     buyCharacter_->SetVisible(false);
     GetMenuState().AddJamRibbons();
     std::weak_ptr<CharacterSelectionInterface> weak =
