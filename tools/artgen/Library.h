@@ -143,5 +143,7 @@ void BuildHubPictures(Library& library);
 void BuildTrackLooks(Library& library);
 // The hat and kitchen panels' pictures (after the sheets, whose kitchen items it extends).
 void BuildHatKitchenScreens(Library& library);
+// The character panel and its unlock pop-up (after the sheets, whose icon sheet it extends).
+void BuildCharacterPanelArt(Library& library);
 
 }  // namespace Vesk::art

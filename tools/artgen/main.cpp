@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildTrackLooks(library);
         // The hat and kitchen screens.
         Vesk::art::BuildHatKitchenScreens(library);
+        // The character panel and its unlock pop-up.
+        Vesk::art::BuildCharacterPanelArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

@@ -287,7 +287,7 @@ void MenuState::UpdateLabels() {
     EnableCharacter(*reward, "EnableTobrick");
 }
 
-void MenuState::MarkRibbon(const NodePtr& node, double fx, double fy) {
+void MenuState::MarkRibbon(const NodePtr& node, double fx, double fy, const std::string& name) {
     if (!node || node->GetChildByName("ribbon")) return;
     const Vec2 size = node->GetContentSize();
     SpriteParams hp;
@@ -309,17 +309,18 @@ void MenuState::MarkRibbon(const NodePtr& node, double fx, double fy) {
     ribbon->SetPixelPosition(fx * size.x, fy * size.y);
     ribbon->SetRotation(-20);
     node->AddChild(ribbon, 11);
-    Log(node->GetId());
-    RotateObject(updateCoroutines_, ribbon, node->GetId() + "-rotate-jam-ribbon", -35, -35, -20, 200);
-    ScaleObject(updateCoroutines_, halo, node->GetId() + "-scale-jam-ribbon-halo", 0.8, 1, 2000);
+    const std::string tasks = name.empty() ? node->GetId() : name;
+    RotateObject(updateCoroutines_, ribbon, tasks + "-rotate-jam-ribbon", -35, -35, -20, 200);
+    ScaleObject(updateCoroutines_, halo, tasks + "-scale-jam-ribbon-halo", 0.8, 1, 2000);
 }
 
-void MenuState::UnmarkRibbon(const NodePtr& node) {
+void MenuState::UnmarkRibbon(const NodePtr& node, const std::string& name) {
     if (!node) return;
     auto ribbon = node->GetChildByName("ribbon");
     if (!ribbon) return;
-    updateCoroutines_.Remove(node->GetId() + "-rotate-jam-ribbon");
-    updateCoroutines_.Remove(node->GetId() + "-scale-jam-ribbon-halo");
+    const std::string tasks = name.empty() ? node->GetId() : name;
+    updateCoroutines_.Remove(tasks + "-rotate-jam-ribbon");
+    updateCoroutines_.Remove(tasks + "-scale-jam-ribbon-halo");
     ribbon->RemoveFromParent();
     if (auto halo = node->GetChildByName("ribbon-halo")) halo->RemoveFromParent();
 }
@@ -332,24 +333,22 @@ void MenuState::AddJamRibbons() {
     for (const auto& [id, record] : characterData_) {
         if (record->GetUnlockMethod().value_or("") != "jam") continue;
         NodePtr image;
-        for (const auto& child : characterScrollView_->GetChildren())
-            if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child))
-                image = child->GetChildByName(id);
+        if (auto stamp = characterScrollView_->GetCharacterButton(id)) image = stamp->GetSprite();
         double price = 0;
         const bool numeric = record->GetPrice() && ParseNumber(*record->GetPrice(), price);
         if (!numeric) {
             // A jam character without a price cannot be bought: no ribbon, and say why.
             Log("MenuState: the jam character " + id + " has no numeric price (" +
                 record->GetPrice().value_or("") + "); no ribbon");
-            UnmarkRibbon(image);
+            UnmarkRibbon(image, id);
             continue;
         }
         const bool owned = pc && pc->Get("guid_" + record->GetGuid()).Truthy();
         if (jam >= price && !owned) {
-            MarkRibbon(image, 0.75, 0.25);
+            MarkRibbon(image, 0.75, 0.25, id);
             any = true;
         } else {
-            UnmarkRibbon(image);
+            UnmarkRibbon(image, id);
         }
     }
     auto image = foreGround_->GetButtonByName("charSelOpen")->GetSprite();
@@ -503,9 +502,8 @@ std::shared_ptr<Button> MenuState::GetPopUpButton(const std::string& key) const 
 }
 
 bool MenuState::IsCharacterEnabled(const std::string& characterId) const {
-    for (const auto& child : characterScrollView_->GetChildren())
-        if (auto button = std::dynamic_pointer_cast<Button>(child); button && button->GetId() == characterId)
-            return button->IsActivated();
+    // Owned is enabled, even while the panel still takes its lock away.
+    if (characterScrollView_->GetCharacterButton(characterId)) return characterScrollView_->IsOwned(characterId);
     Log("MenuState: the character panel has no character " + characterId);
     // A character the panel cannot show is never announced.
     return true;
@@ -1116,10 +1114,8 @@ void MenuState::RemoveTutorialFirstGame() {
 void MenuState::PlayTutorialCharacterBought() {
     auto a = ImageOf(foreGround_->GetButtonByName("charSelOpen"));
     MakeFinger("character-bought-tutorial", a->GetX(), a->GetY(), a);
-    for (const auto& child : characterScrollView_->GetChildren())
-        if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
-            if (auto b = child->GetChildByName("pirra"))
-                MakeFinger("character-bought-tutorial", b->GetX(), b->GetY(), b);
+    if (auto stamp = characterScrollView_->GetCharacterButton("pirra"))
+        if (NodePtr b = stamp->GetSprite()) MakeFinger("character-bought-tutorial", b->GetX(), b->GetY(), b);
     if (auto buy = characterScrollView_->GetBuyCharacterInterface()) {
         auto c = ImageOf(buy->GetButtonByName("jam"));
         MakeFinger("character-bought-tutorial", c->GetX(), c->GetY(), c);
@@ -1133,9 +1129,7 @@ Task MenuState::CharacterBoughtTask(MenuState* self) {
         auto panel = self->characterScrollView_;
         NodePtr a = ImageOf(self->foreGround_->GetButtonByName("charSelOpen"));
         NodePtr b;
-        for (const auto& child : panel->GetChildren())
-            if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
-                b = child->GetChildByName("pirra");
+        if (auto stamp = panel->GetCharacterButton("pirra")) b = stamp->GetSprite();
         auto buy = panel->GetBuyCharacterInterface();
         NodePtr c = buy ? ImageOf(buy->GetButtonByName("jam")) : nullptr;
         if (!ForegroundInterface::IsPanelOpen(*panel)) {
@@ -1160,9 +1154,7 @@ void MenuState::RemoveTutorialCharacterBought() {
     const std::string name = "character-bought-tutorial";
     updateCoroutines_.Remove(name);
     RemoveChild(ImageOf(foreGround_->GetButtonByName("charSelOpen")), name);
-    for (const auto& child : characterScrollView_->GetChildren())
-        if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
-            RemoveChild(child->GetChildByName("pirra"), name);
+    if (auto stamp = characterScrollView_->GetCharacterButton("pirra")) RemoveChild(stamp->GetSprite(), name);
     if (auto buy = characterScrollView_->GetBuyCharacterInterface())
         RemoveChild(ImageOf(buy->GetButtonByName("jam")), name);
     if (TablePtr t = Tutorials()) t->Set("characterBought", false);

@@ -147,8 +147,9 @@ public:
     int GetKitchenTutorialStep() const { return kitchenStep_; }
 
     // The jam ribbons' marks (public for the screens that build character buttons later).
-    void MarkRibbon(const Vesk::NodePtr& node, double fx, double fy);
-    void UnmarkRibbon(const Vesk::NodePtr& node);
+    // `name` names the ribbon's tasks ("<name>-rotate-jam-ribbon"); empty: the node's id.
+    void MarkRibbon(const Vesk::NodePtr& node, double fx, double fy, const std::string& name = "");
+    void UnmarkRibbon(const Vesk::NodePtr& node, const std::string& name = "");
 
     // The texts fetched at construction.
     const std::string& GetLogInText() const { return logInText_; }

@@ -101,11 +101,15 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
             ADD_FAILURE() << "built without a hub";
         } catch (const Error& e) {
             // Each screen's own wording, as its players' logs know it.
-            const std::map<std::string, std::string> own = {{"KitchenInterface", "kitchen interface"},
-                                                            {"HatInterface", "hat interface"}};
+            const std::map<std::string, std::string> own = {
+                {"KitchenInterface", "Missing parameter: `menuState` required by kitchen interface."},
+                {"HatInterface", "Missing parameter: `menuState` required by hat interface."},
+                // The panel asks for its character data first.
+                {"CharacterSelectionInterface", "CharacterSelectionInterface should have parameter `characterData`"}};
             const auto named = own.find(c.className);
-            EXPECT_EQ(std::string(e.what()), std::string("Missing parameter: `menuState` required by ") +
-                                                 (named != own.end() ? named->second : c.className) + ".");
+            EXPECT_EQ(std::string(e.what()), named != own.end() ? named->second
+                                                                : std::string("Missing parameter: `menuState` required by ") +
+                                                                      c.className + ".");
         }
     }
 }
@@ -175,10 +179,8 @@ TEST_F(HubTest, TheForegroundSlidesOnePanelAtATime) {
 }
 
 NodePtr StampImage(states::MenuState& hub, const std::string& id) {
-    for (const auto& child : hub.GetCharacterScrollView()->GetChildren())
-        if (child->GetId() == id && std::dynamic_pointer_cast<Button>(child))
-            return child->GetChildByName(id);
-    return nullptr;
+    auto stamp = hub.GetCharacterScrollView()->GetCharacterButton(id);
+    return stamp ? stamp->GetSprite() : nullptr;
 }
 
 // Jam ribbons: a jam character is marked while the jam reaches its price and it is not owned; the

@@ -1,6 +1,7 @@
 #include "HubFixture.h"
 #include "engine/meta/Units.h"
 #include "game/menus/screens/AreaScrollView.h"
+#include "game/menus/screens/BuyCharacterInterface.h"
 #include "game/menus/screens/CharacterSelectionInterface.h"
 #include "game/menus/screens/ForegroundInterface.h"
 #include "game/menus/screens/KitchenInterface.h"
@@ -113,10 +114,8 @@ TEST_F(HubTest, TheCharacterBoughtFingersFollowThePanel) {
     states::MenuState& hub = Push();
     const std::string name = "character-bought-tutorial";
     auto a = ImageOf(hub.GetForeground(), "charSelOpen")->GetChildByName(name);
-    NodePtr pirra;
-    for (const auto& child : hub.GetCharacterScrollView()->GetChildren())
-        if (child->GetId() == "pirra" && std::dynamic_pointer_cast<Button>(child))
-            pirra = child->GetChildByName("pirra");
+    auto stamp = hub.GetCharacterScrollView()->GetCharacterButton("pirra");
+    NodePtr pirra = stamp ? stamp->GetSprite() : nullptr;
     ASSERT_TRUE(a && pirra);
     auto b = pirra->GetChildByName(name);
     auto c = ImageOf(hub.GetCharacterScrollView()->GetBuyCharacterInterface(), "jam")->GetChildByName(name);
@@ -128,14 +127,14 @@ TEST_F(HubTest, TheCharacterBoughtFingersFollowThePanel) {
     Frames(1);
     EXPECT_FALSE(a->IsVisible());
     EXPECT_TRUE(b->IsVisible());
-    hub.GetCharacterScrollView()->ShowBuyCharacter("pirra");
+    hub.GetCharacterScrollView()->OpenBuyCharacter("pirra");
     Frames(1);
     EXPECT_FALSE(b->IsVisible()) << "the buy panel is over it";
     EXPECT_TRUE(c->IsVisible());
-    hub.GetCharacterScrollView()->ShowBuyCharacter("sulo");
+    hub.GetCharacterScrollView()->OpenBuyCharacter("sulo");
     Frames(1);
     EXPECT_FALSE(c->IsVisible()) << "another character on the buy panel";
-    hub.GetCharacterScrollView()->ShowBuyCharacter("");
+    hub.GetCharacterScrollView()->OpenBuyCharacter("pirra");
     hub.GetCharacterScrollView()->SetY(Units::GetTop());
     Player()->Set("jam", 0);
     Frames(1);
@@ -144,10 +143,16 @@ TEST_F(HubTest, TheCharacterBoughtFingersFollowThePanel) {
     EXPECT_TRUE(c->IsVisible()) << "the buy panel's finger does not follow the jam";
     // Buying pirra ends it.
     Player()->Set("jam", 3);
-    hub.GetCharacterScrollView()->ShowBuyCharacter("pirra");
+    hub.GetCharacterScrollView()->OpenBuyCharacter("pirra");
     hub.GetCharacterScrollView()->GetBuyCharacterInterface()->SetVisible(true);
     hub.GetCharacterScrollView()->SetY(0);
-    Press(*hub.GetCharacterScrollView()->GetBuyCharacterInterface()->GetButtonByName("jam"));
+    auto buy = hub.GetCharacterScrollView()->GetBuyCharacterInterface();
+    Press(*buy->GetButtonByName("jam"));
+    // The jam banner asks first; its confirmation pays, and the count-down runs.
+    auto banner = std::dynamic_pointer_cast<BuyCharacterInterface>(buy);
+    ASSERT_TRUE(banner && banner->GetBannerButton("button1"));
+    Press(*banner->GetBannerButton("button1"));
+    Frames(200);
     EXPECT_FALSE(hub.GetTasks().Has(name));
     EXPECT_FALSE(Tutorials()->GetBool("characterBought"));
     EXPECT_DOUBLE_EQ(Player()->GetNumber("jam"), 0);
