@@ -115,7 +115,9 @@ bool JsonDocument::Parse(std::string_view text, std::string* error, int maxDepth
     }
     if (ok) {
         SkipSpace();
-        if (pos_ != text_.size()) ok = Fail("more text after the value");
+        // A zero byte after the value ends the text, as it ends a C string; files padded with
+        // zeros have always been read that way.
+        if (pos_ != text_.size() && text_[pos_] != '\0') ok = Fail("more text after the value");
     }
     if (!ok) {
         if (error) *error = error_;

@@ -111,12 +111,13 @@ public:
             return Fail("skeleton larger than " + std::to_string(SkeletonData::kMaxFileBytes) + " bytes");
         // The reader stops at the same depth; only a text it refused needs the bracket count to
         // tell too deep from broken, which a too deep text is called whatever else it holds.
+        // (What follows a zero byte is not read but its brackets count all the same.)
         std::string message;
-        if (!document_.Parse(text, &message, SkeletonData::kMaxDepth)) {
-            if (NestingDepth(text) > SkeletonData::kMaxDepth)
-                return Fail("nesting deeper than " + std::to_string(SkeletonData::kMaxDepth));
-            return Fail("not valid JSON: " + message);
-        }
+        const bool parsed = document_.Parse(text, &message, SkeletonData::kMaxDepth);
+        if ((!parsed || text.find('\0') != std::string_view::npos) &&
+            NestingDepth(text) > SkeletonData::kMaxDepth)
+            return Fail("nesting deeper than " + std::to_string(SkeletonData::kMaxDepth));
+        if (!parsed) return Fail("not valid JSON: " + message);
         const JsonValue root = document_.Root();
         if (!root.IsObject()) return Fail("the top level is not an object");
         data_.scale_ = scale_;
