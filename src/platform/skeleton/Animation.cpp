@@ -16,7 +16,8 @@ std::size_t KeyAt(const std::vector<float>& times, float time) {
 }
 
 // The same, tried first at the key of `hint` and the one after it; `hint` is left at the answer.
-std::size_t KeyAt(const std::vector<float>& times, float time, std::uint32_t& hint) {
+[[gnu::always_inline]] inline std::size_t KeyAt(const std::vector<float>& times, float time,
+                                                std::uint32_t& hint) {
     const std::size_t n = times.size();
     std::size_t k = hint;
     for (int tries = 0; tries < 2 && k < n; ++tries, ++k) {
@@ -70,21 +71,39 @@ float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float
     return static_cast<float>(Cubic(v0, cp[1], cp[3], v1, s));
 }
 
-// The same read off the segment's table: the parameter from the cubic (Hermite) piece through
-// the two steps around `time`, whose error is far below a float's.
-float TableValue(const CurveTimeline::CurveTable& table, float t0, float v0, float time) {
+// The parameter at `u` steps into a table: the cubic (Hermite) piece through the two steps
+// around it, with the step it lies in.
+[[gnu::always_inline]] inline double TableParameter(const CurveTimeline::CurveTable& table, double u,
+                                                    int& step) {
     constexpr int n = CurveTimeline::kCurveSamples;
-    const double u = std::clamp((static_cast<double>(time) - t0) * table.step, 0.0, static_cast<double>(n));
+    u = std::clamp(u, 0.0, static_cast<double>(n));
     const int i = std::min(static_cast<int>(u), n - 1);
+    step = i;
     const double f = u - i;
     const double s0 = table.s[static_cast<std::size_t>(i)], s1 = table.s[static_cast<std::size_t>(i + 1)];
     const double d0 = table.rate[static_cast<std::size_t>(i)];
     const double d1 = table.rate[static_cast<std::size_t>(i + 1)];
     const double c2 = 3 * (s1 - s0) - 2 * d0 - d1;
     const double c3 = 2 * (s0 - s1) + d0 + d1;
-    const double s = s0 + f * (d0 + f * (c2 + f * c3));
+    return s0 + f * (d0 + f * (c2 + f * c3));
+}
+
+// The same value read off the segment's table, whose error is far below a float's.
+[[gnu::always_inline]] inline float TableValue(const CurveTimeline::CurveTable& table, float t0, float v0,
+                                               float t1, const float* cp, float time) {
+    int step = 0;
+    double s = TableParameter(table, (static_cast<double>(time) - t0) * table.step, step);
+    if (table.solveSteps >> step & 1u) {
+        const auto i = static_cast<std::size_t>(step);
+        const double lo = table.s[i], hi = table.s[i + 1];
+        s = SolveParameter(t0, cp[0], cp[2], t1, time, std::clamp(s, lo, hi), lo, hi);
+    }
     return static_cast<float>(v0 + s * (table.y1 + s * (table.y2 + s * table.y3)));
 }
+
+// How far (in the curve's parameter) a table may stray before its step is solved instead:
+// the value then strays by less than a float's precision of its keys and controls.
+constexpr double kTableTolerance = 1e-7;
 
 }  // namespace
 
@@ -114,7 +133,7 @@ void CurveTimeline::Evaluate(float time, float* out, std::uint32_t& keyHint) con
         const std::size_t at = key * n + c;
         const CurveTable* table =
             tabled ? &curveTables[static_cast<std::size_t>(curveTableOf[key]) + c] : nullptr;
-        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], time)
+        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, &bezier[at * 4], time)
                                         : BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time);
     }
 }
@@ -158,6 +177,18 @@ void CurveTimeline::SampleCurves() {
                 table.s[static_cast<std::size_t>(j)] = static_cast<float>(s);
                 table.rate[static_cast<std::size_t>(j)] =
                     static_cast<float>(span / kCurveSamples / CubicSlope(x0, cp[0], cp[2], x3, s));
+            }
+            // How far each piece strays, from the Newton step that would correct it at a few
+            // points: the steep steps near a nearly flat start or end of the time curve.
+            for (int i = 0; i < kCurveSamples; ++i) {
+                for (double f : {0.25, 0.5, 0.75}) {
+                    int step = 0;
+                    const double u = i + f;
+                    const double p = TableParameter(table, u, step);
+                    const double miss = Cubic(x0, cp[0], cp[2], x3, p) - (x0 + span * u / kCurveSamples);
+                    const double error = std::fabs(miss / CubicSlope(x0, cp[0], cp[2], x3, p));
+                    if (!(error <= kTableTolerance)) table.solveSteps |= 1u << i;
+                }
             }
         }
     }

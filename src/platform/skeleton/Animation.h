@@ -55,12 +55,16 @@ struct CurveTimeline {
     // kCurveSamples + 1 even steps of the key's span together with its rate there, so that a frame
     // reads it off a cubic piece instead of solving; and the value as a polynomial of the
     // parameter. Curves whose time nearly stops somewhere (a control time on its key) are solved
-    // in full every frame. Empty until SampleCurves ran (then every frame solves in full).
-    static constexpr int kCurveSamples = 16;
+    // in full every frame, and so are the steps of a table that it would not follow closely.
+    // Empty until SampleCurves ran (then every frame solves in full).
+    static constexpr int kCurveSamples = 32;  // at most 32: one bit each in solveSteps
     struct CurveTable {
-        double step = 0;                              // steps per second of the key's span
-        double y1 = 0, y2 = 0, y3 = 0;                // value: v0 + s (y1 + s (y2 + s y3))
-        bool solve = true;                            // too flat somewhere for the table
+        double step = 0;                // steps per second of the key's span
+        double y1 = 0, y2 = 0, y3 = 0;  // value: v0 + s (y1 + s (y2 + s y3))
+        bool solve = true;              // too flat somewhere for the table
+        // Steps where the cubic piece strays from the curve by more than a float's worth: there
+        // the solve runs, from the piece's answer and within the step.
+        std::uint32_t solveSteps = 0;
         std::array<float, kCurveSamples + 1> s{};     // the parameter at each step
         std::array<float, kCurveSamples + 1> rate{};  // its change per step there
     };
