@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/skeleton/SkeletonData.h"
 
@@ -12,6 +13,23 @@ namespace {
 std::size_t KeyAt(const std::vector<float>& times, float time) {
     auto it = std::upper_bound(times.begin(), times.end(), time);
     return static_cast<std::size_t>(it - times.begin()) - 1;
+}
+
+// The same, tried first at the key of `hint` and the one after it; `hint` is left at the answer.
+[[gnu::always_inline]] inline std::size_t KeyAt(const std::vector<float>& times, float time,
+                                                std::uint32_t& hint) {
+    const std::size_t n = times.size();
+    std::size_t k = hint;
+    for (int tries = 0; tries < 2 && k < n; ++tries, ++k) {
+        if (times[k] > time) break;
+        if (k + 1 == n || time < times[k + 1]) {
+            hint = static_cast<std::uint32_t>(k);
+            return k;
+        }
+    }
+    k = KeyAt(times, time);
+    hint = static_cast<std::uint32_t>(k);
+    return k;
 }
 
 double Cubic(double p0, double p1, double p2, double p3, double s) {
@@ -45,33 +63,57 @@ double SolveParameter(double x0, double x1, double x2, double x3, double time, d
     return s;
 }
 
-// The value of a Bezier segment from (t0, v0) to (t1, v1) at `time`. With `samples` (the
-// parameter at kCurveSamples - 1 even steps of time) the solve starts between the two samples
-// around `time`, which is a step or two from the answer instead of several.
-float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float time, const float* samples) {
-    const double x0 = t0, x1 = cp[0], x2 = cp[2], x3 = t1;
-    const double target = time;
-    double s = (target - x0) / (x3 - x0);
-    if (samples && samples[0] >= 0 && x3 > x0) {
-        // A time curve that never flattens: one Newton step from the samples lands within far
-        // less than the solve's own tolerance of the answer.
-        constexpr int n = CurveTimeline::kCurveSamples;
-        const double u = std::clamp(s, 0.0, 1.0) * n;
-        const int i = std::min(static_cast<int>(u), n - 1);
-        const double a = i == 0 ? 0.0 : samples[i - 1];
-        const double b = i == n - 1 ? 1.0 : samples[i];
-        s = a + (b - a) * (u - i);
-        s -= (Cubic(x0, x1, x2, x3, s) - target) / CubicSlope(x0, x1, x2, x3, s);
-        return static_cast<float>(Cubic(v0, cp[1], cp[3], v1, std::clamp(s, a, b)));
-    }
-    s = SolveParameter(x0, x1, x2, x3, target, s, 0, 1);
+// The value of a Bezier segment from (t0, v0) to (t1, v1) at `time`, solved in full.
+float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float time) {
+    const double x0 = t0, x3 = t1;
+    double s = (time - x0) / (x3 - x0);
+    s = SolveParameter(x0, cp[0], cp[2], x3, time, s, 0, 1);
     return static_cast<float>(Cubic(v0, cp[1], cp[3], v1, s));
 }
+
+// The parameter at `u` steps into a table: the cubic (Hermite) piece through the two steps
+// around it, with the step it lies in.
+[[gnu::always_inline]] inline double TableParameter(const CurveTimeline::CurveTable& table, double u,
+                                                    int& step) {
+    constexpr int n = CurveTimeline::kCurveSamples;
+    u = std::clamp(u, 0.0, static_cast<double>(n));
+    const int i = std::min(static_cast<int>(u), n - 1);
+    step = i;
+    const double f = u - i;
+    const double s0 = table.s[static_cast<std::size_t>(i)], s1 = table.s[static_cast<std::size_t>(i + 1)];
+    const double d0 = table.rate[static_cast<std::size_t>(i)];
+    const double d1 = table.rate[static_cast<std::size_t>(i + 1)];
+    const double c2 = 3 * (s1 - s0) - 2 * d0 - d1;
+    const double c3 = 2 * (s0 - s1) + d0 + d1;
+    return s0 + f * (d0 + f * (c2 + f * c3));
+}
+
+// The same value read off the segment's table, whose error is far below a float's.
+[[gnu::always_inline]] inline float TableValue(const CurveTimeline::CurveTable& table, float t0, float v0,
+                                               float t1, const float* cp, float time) {
+    int step = 0;
+    double s = TableParameter(table, (static_cast<double>(time) - t0) * table.step, step);
+    if (table.solveSteps >> step & 1u) {
+        const auto i = static_cast<std::size_t>(step);
+        const double lo = table.s[i], hi = table.s[i + 1];
+        s = SolveParameter(t0, cp[0], cp[2], t1, time, std::clamp(s, lo, hi), lo, hi);
+    }
+    return static_cast<float>(v0 + s * (table.y1 + s * (table.y2 + s * table.y3)));
+}
+
+// How far (in the curve's parameter) a table may stray before its step is solved instead:
+// the value then strays by less than a float's precision of its keys and controls.
+constexpr double kTableTolerance = 1e-7;
 
 }  // namespace
 
 void CurveTimeline::Evaluate(float time, float* out) const {
-    const std::size_t key = KeyAt(times, time);
+    std::uint32_t hint = 0;
+    Evaluate(time, out, hint);
+}
+
+void CurveTimeline::Evaluate(float time, float* out, std::uint32_t& keyHint) const {
+    const std::size_t key = KeyAt(times, time, keyHint);
     const std::size_t n = static_cast<std::size_t>(channels);
     const float* here = &values[key * n];
     if (key + 1 >= times.size() || curves[key] == CurveKind::Stepped) {
@@ -86,50 +128,94 @@ void CurveTimeline::Evaluate(float time, float* out) const {
         for (std::size_t c = 0; c < n; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
         return;
     }
-    const bool sampled = curveSamples.size() == bezier.size() / 4 * (kCurveSamples - 1);
+    const bool tabled = curveTableOf.size() == times.size() && curveTableOf[key] >= 0;
     for (std::size_t c = 0; c < n; ++c) {
         const std::size_t at = key * n + c;
-        out[c] = BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time,
-                             sampled ? &curveSamples[at * (kCurveSamples - 1)] : nullptr);
+        const CurveTable* table =
+            tabled ? &curveTables[static_cast<std::size_t>(curveTableOf[key]) + c] : nullptr;
+        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, &bezier[at * 4], time)
+                                        : BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time);
     }
 }
 
 void CurveTimeline::SampleCurves() {
     const std::size_t n = static_cast<std::size_t>(channels);
-    const std::size_t count = bezier.size() / 4;
-    curveSamples.assign(count * (kCurveSamples - 1), 0.0f);
+    curveTableOf.assign(times.size(), -1);
+    curveTables.clear();
     for (std::size_t key = 0; key + 1 < times.size() && key < curves.size(); ++key) {
-        if (curves[key] != CurveKind::Bezier) continue;
+        if (curves[key] != CurveKind::Bezier || (key + 1) * n * 4 > bezier.size()) continue;
+        curveTableOf[key] = static_cast<std::int32_t>(curveTables.size());
         const double x0 = times[key], x3 = times[key + 1];
-        for (std::size_t c = 0; c < n && (key * n + c) < count; ++c) {
+        const double span = x3 - x0;
+        for (std::size_t c = 0; c < n; ++c) {
             const float* cp = &bezier[(key * n + c) * 4];
-            float* out = &curveSamples[(key * n + c) * (kCurveSamples - 1)];
-            // Each sample starts its solve from the one before: they lie close together.
-            double s = 0;
-            for (int j = 1; j < kCurveSamples; ++j) {
-                const double time = x0 + (x3 - x0) * j / kCurveSamples;
-                s = x3 > x0 ? SolveParameter(x0, cp[0], cp[2], x3, time,
-                                             std::max(s, static_cast<double>(j) / kCurveSamples), s, 1.0)
-                            : 0.0;
-                out[j - 1] = static_cast<float>(s);
-            }
-            // Where the time curve nearly stops (a control time on its key), the parameter moves
-            // too fast for one step to settle: such curves keep the full solve, marked here.
-            for (int j = 0; j <= 4 * kCurveSamples; ++j) {
+            CurveTable& table = curveTables.emplace_back();
+            table.y1 = 3 * (static_cast<double>(cp[1]) - values[key * n + c]);
+            table.y2 = 3 * (static_cast<double>(cp[3]) - 2.0 * cp[1] + values[key * n + c]);
+            table.y3 = static_cast<double>(values[(key + 1) * n + c]) - values[key * n + c] +
+                       3 * (static_cast<double>(cp[1]) - cp[3]);
+            // Where the time curve nearly stops, the parameter moves too fast for a table to
+            // follow: such curves keep the full solve.
+            table.solve = !(span > 0);
+            for (int j = 0; j <= 4 * kCurveSamples && !table.solve; ++j) {
                 const double slope =
                     CubicSlope(x0, cp[0], cp[2], x3, static_cast<double>(j) / (4 * kCurveSamples));
-                if (!(slope > 0.05 * (x3 - x0))) out[0] = -1;
+                if (!(slope > 0.05 * span)) table.solve = true;
+            }
+            if (table.solve) continue;
+            table.step = kCurveSamples / span;
+            // Each step starts its solve from the one before: they lie close together.
+            double s = 0;
+            for (int j = 0; j <= kCurveSamples; ++j) {
+                const double time = x0 + span * j / kCurveSamples;
+                if (j == kCurveSamples) {
+                    s = 1;
+                } else if (j > 0) {
+                    s = SolveParameter(x0, cp[0], cp[2], x3, time,
+                                       std::max(s, static_cast<double>(j) / kCurveSamples), s, 1.0);
+                }
+                table.s[static_cast<std::size_t>(j)] = static_cast<float>(s);
+                table.rate[static_cast<std::size_t>(j)] =
+                    static_cast<float>(span / kCurveSamples / CubicSlope(x0, cp[0], cp[2], x3, s));
+            }
+            // How far each piece strays, from the Newton step that would correct it at a few
+            // points: the steep steps near a nearly flat start or end of the time curve.
+            for (int i = 0; i < kCurveSamples; ++i) {
+                for (double f : {0.25, 0.5, 0.75}) {
+                    int step = 0;
+                    const double u = i + f;
+                    const double p = TableParameter(table, u, step);
+                    const double miss = Cubic(x0, cp[0], cp[2], x3, p) - (x0 + span * u / kCurveSamples);
+                    const double error = std::fabs(miss / CubicSlope(x0, cp[0], cp[2], x3, p));
+                    if (!(error <= kTableTolerance)) table.solveSteps |= 1u << i;
+                }
             }
         }
     }
 }
 
 void Animation::Apply(SkeletonPose& pose, const SkeletonData& data, float time) const {
+    ApplyWith(pose, data, time, nullptr);
+}
+
+void Animation::Apply(SkeletonPose& pose, const SkeletonData& data, float time,
+                      std::vector<std::uint32_t>& keyHints) const {
+    const std::size_t timelines = curves_.size() + attachments_.size() + 1;
+    if (keyHints.size() != timelines) keyHints.assign(timelines, 0);
+    ApplyWith(pose, data, time, keyHints.data());
+}
+
+void Animation::ApplyWith(SkeletonPose& pose, const SkeletonData& data, float time,
+                          std::uint32_t* keyHints) const {
     const std::vector<BoneData>& bones = data.Bones();
+    std::uint32_t unused = 0;
+    std::size_t hintIndex = 0;
+    const auto hint = [&]() -> std::uint32_t& { return keyHints ? keyHints[hintIndex++] : (unused = 0); };
     for (const CurveTimeline& timeline : curves_) {
+        std::uint32_t& keyHint = hint();
         if (time < timeline.times.front()) continue;  // before its first key the pose stays as it was
         float v[4];
-        timeline.Evaluate(time, v);
+        timeline.Evaluate(time, v, keyHint);
         const std::size_t target = static_cast<std::size_t>(timeline.target);
         // Bone values are offsets from (or, for scale, factors of) the setup pose.
         switch (timeline.property) {
@@ -184,13 +270,14 @@ void Animation::Apply(SkeletonPose& pose, const SkeletonData& data, float time) 
     }
     if (pose.attachmentKeyed.size() != pose.slots.size()) pose.attachmentKeyed.assign(pose.slots.size(), 0);
     for (const AttachmentTimeline& timeline : attachments_) {
+        std::uint32_t& keyHint = hint();
         if (time < timeline.times.front()) continue;
         const std::size_t slot = static_cast<std::size_t>(timeline.slot);
-        pose.slots[slot].attachment = timeline.names[KeyAt(timeline.times, time)];
+        pose.slots[slot].attachment = timeline.names[KeyAt(timeline.times, time, keyHint)];
         pose.attachmentKeyed[slot] = 1;
     }
     if (!drawOrder_.times.empty() && time >= drawOrder_.times.front()) {
-        const std::vector<int>& order = drawOrder_.orders[KeyAt(drawOrder_.times, time)];
+        const std::vector<int>& order = drawOrder_.orders[KeyAt(drawOrder_.times, time, hint())];
         if (order.empty()) {
             for (std::size_t i = 0; i < pose.drawOrder.size(); ++i) pose.drawOrder[i] = static_cast<int>(i);
         } else {

@@ -318,7 +318,7 @@ void AnimationState::Update(float seconds) {
 const SkeletonPose& AnimationState::Compose(TrackEntry& entry, const SkeletonPose& base, std::size_t depth) {
     SkeletonPose& out = scratch_[depth];
     out.CopyValuesFrom(base);
-    entry.GetAnimation().Apply(out, *data_, entry.AnimationTime());
+    entry.GetAnimation().Apply(out, *data_, entry.AnimationTime(), entry.keyHints_);
     if (entry.mixingFrom_ && depth + 1 < scratch_.size()) {
         const SkeletonPose& from = Compose(*entry.mixingFrom_, base, depth + 1);
         const float t = entry.mixDuration_ > 0 ? std::min(1.0f, entry.mixTime_ / entry.mixDuration_) : 1.0f;
@@ -332,6 +332,13 @@ void AnimationState::Apply(Skeleton& skeleton) {
     SkeletonPose& pose = skeleton.Pose();
     for (const auto& entry : tracks_) {
         if (!entry || entry->delay_ > 0) continue;
+        if (!entry->mixingFrom_ && entry->alpha_ >= 1) {
+            // Nothing to fade: the animation's keys go straight over what lies below, which is
+            // what a full-strength mix of a copy would give, without the copies.
+            entry->GetAnimation().Apply(pose, *data_, entry->AnimationTime(), entry->keyHints_);
+            entry->applied_ = true;
+            continue;
+        }
         std::size_t depth = 1;
         for (TrackEntry* e = entry->mixingFrom_.get(); e; e = e->mixingFrom_.get()) ++depth;
         if (scratch_.size() < depth) scratch_.resize(depth);

@@ -31,6 +31,8 @@ float BoneWorld::ScaleY() const {
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     world_.resize(data_->Bones().size());
+    turns_.resize(data_->Bones().size());
+    shown_.resize(data_->Slots().size());
     skin_ = data_->DefaultSkin();
     SetToSetupPose();
     UpdateWorldTransform();
@@ -44,6 +46,7 @@ bool Skeleton::SetSkin(std::string_view name) {
     const int skin = data_->FindSkin(name);
     if (skin < 0) return false;
     skin_ = skin;
+    for (ShownAttachment& shown : shown_) shown.name = kUnresolved;
     return true;
 }
 
@@ -52,8 +55,14 @@ void Skeleton::UpdateWorldTransform() {
     for (std::size_t i = 0; i < bones.size(); ++i) {
         const BoneLocal& local = pose_.bones[i];
         // Single precision turns are ample for what is drawn and much cheaper than double ones.
+        BoneTurn& turn = turns_[i];
         const float rx = (local.rotation + local.shearX) * kRadiansF;
-        const float cosX = std::cos(rx), sinX = std::sin(rx);
+        if (!(rx == turn.x)) {
+            turn.x = rx;
+            turn.cosX = std::cos(rx);
+            turn.sinX = std::sin(rx);
+        }
+        const float cosX = turn.cosX, sinX = turn.sinX;
         float cosY, sinY;
         if (local.shearY == local.shearX) {
             // The y axis is the x axis turned a quarter: no second pair of sines (most bones).
@@ -61,8 +70,13 @@ void Skeleton::UpdateWorldTransform() {
             sinY = cosX;
         } else {
             const float ry = (local.rotation + 90 + local.shearY) * kRadiansF;
-            cosY = std::cos(ry);
-            sinY = std::sin(ry);
+            if (!(ry == turn.y)) {
+                turn.y = ry;
+                turn.cosY = std::cos(ry);
+                turn.sinY = std::sin(ry);
+            }
+            cosY = turn.cosY;
+            sinY = turn.sinY;
         }
         const float la = cosX * local.scaleX;
         const float lb = cosY * local.scaleY;
@@ -99,6 +113,14 @@ void Skeleton::UpdateWorldTransform() {
 const Attachment* Skeleton::SlotAttachment(int slot) const {
     const int name = pose_.slots[static_cast<std::size_t>(slot)].attachment;
     if (name < 0) return nullptr;
+    ShownAttachment& shown = shown_[static_cast<std::size_t>(slot)];
+    if (shown.name == name) return shown.attachment;
+    shown.name = name;
+    shown.attachment = FindAttachment(slot, name);
+    return shown.attachment;
+}
+
+const Attachment* Skeleton::FindAttachment(int slot, int name) const {
     const std::vector<Skin>& skins = data_->Skins();
     int index = skin_ >= 0 ? skins[static_cast<std::size_t>(skin_)].Find(slot, name) : -1;
     if (index < 0 && data_->DefaultSkin() >= 0 && data_->DefaultSkin() != skin_)
@@ -128,14 +150,10 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
         Color colour{Channel(tr * slot.r * attachment->color[0] * k),
                      Channel(tg * slot.g * attachment->color[1] * k),
                      Channel(tb * slot.b * attachment->color[2] * k), Channel(a)};
-        SkeletonQuad quad;
-        quad.texture = page.texture;
-        quad.slot = slotIndex;
-        if (slotData.blend == SlotBlend::Additive) {
-            quad.blend = BlendMode::Additive;
-        } else {
-            quad.blend = page.pma ? BlendMode::Premultiplied : BlendMode::Alpha;
-        }
+        const BlendMode blend = slotData.blend == SlotBlend::Additive ? BlendMode::Additive
+                                : page.pma                            ? BlendMode::Premultiplied
+                                                                      : BlendMode::Alpha;
+        SkeletonQuad& quad = out.emplace_back(page.texture, blend, slotIndex);
         for (std::size_t i = 0; i < 4; ++i) {
             const float lx = attachment->corners[i * 2];
             const float ly = attachment->corners[i * 2 + 1];
@@ -148,7 +166,6 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
             v.v = attachment->uvs[i * 2 + 1];
             v.color = colour;
         }
-        out.push_back(std::move(quad));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ struct BoneWorld {
 
 // One region of a slot, ready for the renderer.
 struct SkeletonQuad {
+    SkeletonQuad() = default;
+    // Made in place in the caller's list, without first clearing what is filled in anyway.
+    SkeletonQuad(const TexturePtr& page, BlendMode mode, int slotIndex)
+        : texture(page), blend(mode), slot(slotIndex) {}
+
     TexturePtr texture;  // null when the page picture was not loaded
     Quad quad;
     BlendMode blend = BlendMode::Alpha;
@@ -83,6 +89,8 @@ public:
     bool Bounds(float& minX, float& minY, float& maxX, float& maxY) const;
 
 private:
+    const Attachment* FindAttachment(int slot, int name) const;
+
     std::shared_ptr<const SkeletonData> data_;
     SkeletonPose pose_;
     std::vector<BoneWorld> world_;
@@ -90,6 +98,21 @@ private:
     float x_ = 0, y_ = 0, scaleX_ = 1, scaleY_ = 1;
     float color_[4] = {1, 1, 1, 1};
     mutable std::vector<SkeletonQuad> scratch_;
+    // What each slot showed when last asked: the attachment name and what it resolved to, so
+    // that a frame looks in the skins only where an attachment changed.
+    struct ShownAttachment {
+        int name = kUnresolved;
+        const Attachment* attachment = nullptr;
+    };
+    static constexpr int kUnresolved = -2;
+    mutable std::vector<ShownAttachment> shown_;
+    // The turn of each bone's axes when last worked out, and their sines: bones that an animation
+    // leaves alone keep their angle from frame to frame.
+    struct BoneTurn {
+        float x = NAN, cosX = 1, sinX = 0;
+        float y = NAN, cosY = 0, sinY = 1;
+    };
+    std::vector<BoneTurn> turns_;
 };
 
 }  // namespace Vesk::platform

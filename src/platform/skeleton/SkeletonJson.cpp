@@ -3,26 +3,42 @@
 // drawn wrong.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
+#include <numbers>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/skeleton/JsonDocument.h"
+#include "platform/skeleton/JsonValue.h"
 #include "platform/skeleton/SkeletonData.h"
 
 namespace Vesk::platform {
 
-using Json = nlohmann::json;
-
 namespace {
 
-std::string Quote(std::string_view s) {
-    std::string out = "\"";
+void AppendQuoted(std::string& out, std::string_view s) {
+    out += '"';
     for (char c : s.substr(0, 80)) out += (static_cast<unsigned char>(c) < 32) ? '?' : c;
     if (s.size() > 80) out += "...";
-    return out + "\"";
+    out += '"';
+}
+
+std::string Quote(std::string_view s) {
+    std::string out;
+    AppendQuoted(out, s);
+    return out;
+}
+
+// A name shown in quotes in a message.
+struct Quoted {
+    std::string_view text;
+};
+void AppendPart(std::string& out, std::string_view part) {
+    out += part;
+}
+void AppendPart(std::string& out, Quoted part) {
+    AppendQuoted(out, part.text);
 }
 
 // Deepest nesting of arrays and objects, counted without parsing so that hostile depth is
@@ -93,15 +109,17 @@ public:
     bool Read(std::string_view text) {
         if (text.size() > SkeletonData::kMaxFileBytes)
             return Fail("skeleton larger than " + std::to_string(SkeletonData::kMaxFileBytes) + " bytes");
-        if (NestingDepth(text) > SkeletonData::kMaxDepth)
+        // The reader stops at the same depth; only a text it refused needs the bracket count to
+        // tell too deep from broken, which a too deep text is called whatever else it holds.
+        // (What follows a zero byte is not read but its brackets count all the same.)
+        std::string message;
+        const bool parsed = document_.Parse(text, &message, SkeletonData::kMaxDepth);
+        if ((!parsed || text.find('\0') != std::string_view::npos) &&
+            NestingDepth(text) > SkeletonData::kMaxDepth)
             return Fail("nesting deeper than " + std::to_string(SkeletonData::kMaxDepth));
-        Json root;
-        try {
-            root = Json::parse(text.begin(), text.end());
-        } catch (const Json::exception& e) {
-            return Fail(std::string("not valid JSON: ") + e.what());
-        }
-        if (!root.is_object()) return Fail("the top level is not an object");
+        if (!parsed) return Fail("not valid JSON: " + message);
+        const JsonValue root = document_.Root();
+        if (!root.IsObject()) return Fail("the top level is not an object");
         data_.scale_ = scale_;
         context_ = "skeleton";
         if (!ReadHeader(root)) return false;
@@ -126,44 +144,52 @@ private:
     }
     bool FailHere(const std::string& message) { return Fail(context_ + ": " + message); }
 
-    static bool NonEmpty(const Json& object, const char* key) {
-        auto it = object.find(key);
-        return it != object.end() && !it->is_null() && !it->empty();
+    // The context is rebuilt for every bone, slot and timeline: in place, keeping its buffer.
+    template <typename... Parts>
+    void AppendParts(const Parts&... parts) {
+        (AppendPart(context_, parts), ...);
+    }
+    template <typename... Parts>
+    void SetContext(const Parts&... parts) {
+        context_.clear();
+        AppendParts(parts...);
     }
 
-    const Json* Member(const Json& object, const char* key) {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
+    static bool NonEmpty(JsonValue object, const char* key) {
+        const JsonValue value = object.Find(key);
+        return value && !value.IsNull() && !value.Empty();
     }
+
+    static JsonValue Member(JsonValue object, std::string_view key) { return object.Find(key); }
 
     // An optional top-level section: a list (`array`) or a map of at most `max` entries. `out` is
     // null when the file has none; false when it breaks those rules.
-    bool Section(const Json& root, const char* key, bool array, int max, const Json*& out) {
+    bool Section(JsonValue root, const char* key, bool array, int max, JsonValue& out) {
         out = Member(root, key);
         if (!out) return true;
         const std::string quoted = std::string("\"") + key + "\"";
-        if (array && !out->is_array()) return Fail(quoted + " is not an array");
-        if (!array && !out->is_object()) return Fail(quoted + " is not an object");
-        if (out->size() > static_cast<std::size_t>(max))
+        if (array && !out.IsArray()) return Fail(quoted + " is not an array");
+        if (!array && !out.IsObject()) return Fail(quoted + " is not an object");
+        if (out.Size() > static_cast<std::size_t>(max))
             return Fail("more than " + std::to_string(max) + " " + key);
         return true;
     }
 
-    bool Number(const Json& object, const char* key, float fallback, float& out) {
-        const Json* value = Member(object, key);
+    bool Number(JsonValue object, const char* key, float fallback, float& out) {
+        JsonValue value = Member(object, key);
         if (!value) {
             out = fallback;
             return true;
         }
-        if (!value->is_number()) return FailHere(Quote(key) + " is not a number");
-        const double number = value->get<double>();
+        if (!value.IsNumber()) return FailHere(Quote(key) + " is not a number");
+        const double number = value.Number();
         if (!std::isfinite(number) || std::fabs(number) > SkeletonData::kMaxMagnitude)
             return FailHere(Quote(key) + " is out of range");
         out = static_cast<float>(number);
         return true;
     }
 
-    bool Integer(const Json& object, const char* key, int fallback, int limit, int& out) {
+    bool Integer(JsonValue object, const char* key, int fallback, int limit, int& out) {
         float number = 0;
         if (!Number(object, key, static_cast<float>(fallback), number)) return false;
         if (number != std::floor(number) || std::fabs(number) > static_cast<float>(limit))
@@ -172,33 +198,34 @@ private:
         return true;
     }
 
-    bool Text(const Json& object, const char* key, const std::string& fallback, std::string& out) {
-        const Json* value = Member(object, key);
-        if (!value || value->is_null()) {
+    bool Text(JsonValue object, const char* key, const std::string& fallback, std::string& out) {
+        JsonValue value = Member(object, key);
+        if (!value || value.IsNull()) {
             out = fallback;
             return true;
         }
-        if (!value->is_string()) return FailHere(Quote(key) + " is not a text");
-        out = value->get<std::string>();
-        if (out.size() > 1000) return FailHere(Quote(key) + " is too long");
+        if (!value.IsString()) return FailHere(Quote(key) + " is not a text");
+        const std::string_view text = value.Text();
+        if (text.size() > 1000) return FailHere(Quote(key) + " is too long");
+        out.assign(text);
         return true;
     }
 
-    bool Flag(const Json& object, const char* key, bool& out) {
-        const Json* value = Member(object, key);
+    bool Flag(JsonValue object, const char* key, bool& out) {
+        JsonValue value = Member(object, key);
         out = false;
         if (!value) return true;
-        if (!value->is_boolean()) return FailHere(Quote(key) + " is not true or false");
-        out = value->get<bool>();
+        if (!value.IsBoolean()) return FailHere(Quote(key) + " is not true or false");
+        out = value.Boolean();
         return true;
     }
 
     // A colour "RRGGBBAA" (or "RRGGBB" when `digits` is 6) into rgba[0..digits/2).
-    bool Colour(const Json& object, const char* key, int digits, float* rgba) {
-        const Json* value = Member(object, key);
+    bool Colour(JsonValue object, const char* key, int digits, float* rgba) {
+        JsonValue value = Member(object, key);
         if (!value) return true;
-        if (!value->is_string()) return FailHere(Quote(key) + " is not a colour text");
-        const std::string& text = value->get_ref<const std::string&>();
+        if (!value.IsString()) return FailHere(Quote(key) + " is not a colour text");
+        const std::string_view text = value.Text();
         if (static_cast<int>(text.size()) != digits)
             return FailHere(Quote(key) + " is not a colour of " + std::to_string(digits) + " hex digits");
         for (int i = 0; i < digits / 2; ++i) {
@@ -210,18 +237,18 @@ private:
         return true;
     }
 
-    bool ReadHeader(const Json& root) {
-        const Json* header = Member(root, "skeleton");
+    bool ReadHeader(JsonValue root) {
+        JsonValue header = Member(root, "skeleton");
         if (!header) return true;
-        if (!header->is_object()) return Fail("\"skeleton\" is not an object");
-        if (!Text(*header, "spine", "", data_.version_) || !Text(*header, "hash", "", data_.hash_))
+        if (!header.IsObject()) return Fail("\"skeleton\" is not an object");
+        if (!Text(header, "spine", "", data_.version_) || !Text(header, "hash", "", data_.hash_))
             return false;
         // 3.x files read differently in ways that would pass unnoticed (curves, colours), so the
         // version decides when it is given.
         if (!data_.version_.empty() && data_.version_.rfind("4.", 0) != 0)
             return Fail("skeleton version " + Quote(data_.version_) + " is not supported (4.x only)");
-        if (!Number(*header, "x", 0, data_.x_) || !Number(*header, "y", 0, data_.y_) ||
-            !Number(*header, "width", 0, data_.width_) || !Number(*header, "height", 0, data_.height_))
+        if (!Number(header, "x", 0, data_.x_) || !Number(header, "y", 0, data_.y_) ||
+            !Number(header, "width", 0, data_.width_) || !Number(header, "height", 0, data_.height_))
             return false;
         // The setup pose's box, in the same units as everything else read.
         data_.x_ *= scale_;
@@ -231,14 +258,14 @@ private:
         return true;
     }
 
-    bool ReadBones(const Json& root) {
-        const Json* bones = Member(root, "bones");
-        if (!bones || !bones->is_array() || bones->empty()) return Fail("\"bones\" is missing or empty");
-        if (bones->size() > static_cast<std::size_t>(SkeletonData::kMaxBones))
+    bool ReadBones(JsonValue root) {
+        JsonValue bones = Member(root, "bones");
+        if (!bones || !bones.IsArray() || bones.Empty()) return Fail("\"bones\" is missing or empty");
+        if (bones.Size() > static_cast<std::size_t>(SkeletonData::kMaxBones))
             return Fail("more than " + std::to_string(SkeletonData::kMaxBones) + " bones");
         std::unordered_map<std::string, int> order;
-        for (const Json& bone : *bones) {
-            if (!bone.is_object()) return Fail("a bone is not an object");
+        for (JsonValue bone : bones) {
+            if (!bone.IsObject()) return Fail("a bone is not an object");
             std::string name;
             context_ = "bone";
             if (!Text(bone, "name", "", name)) return false;
@@ -246,10 +273,10 @@ private:
             if (!order.emplace(name, static_cast<int>(order.size())).second)
                 return Fail("bone " + Quote(name) + " is named twice");
         }
-        for (const Json& bone : *bones) {
+        for (JsonValue bone : bones) {
             BoneData data;
-            data.name = bone["name"].get<std::string>();
-            context_ = "bone " + Quote(data.name);
+            data.name = std::string(bone.Find("name").Text());
+            SetContext("bone ", Quoted{data.name});
             const int self = static_cast<int>(data_.bones_.size());
             std::string parent;
             if (!Text(bone, "parent", "", parent)) return false;
@@ -288,17 +315,17 @@ private:
         return true;
     }
 
-    bool ReadSlots(const Json& root) {
-        const Json* slots = nullptr;
+    bool ReadSlots(JsonValue root) {
+        JsonValue slots;
         if (!Section(root, "slots", true, SkeletonData::kMaxSlots, slots)) return false;
         if (!slots) return true;
-        for (const Json& slot : *slots) {
-            if (!slot.is_object()) return Fail("a slot is not an object");
+        for (JsonValue slot : slots) {
+            if (!slot.IsObject()) return Fail("a slot is not an object");
             SlotData data;
             context_ = "slot";
             if (!Text(slot, "name", "", data.name)) return false;
             if (data.name.empty()) return Fail("a slot has no name");
-            context_ = "slot " + Quote(data.name);
+            SetContext("slot ", Quoted{data.name});
             if (data_.FindSlot(data.name) >= 0) return FailHere("is named twice");
             std::string bone, attachment, blend;
             if (!Text(slot, "bone", "", bone)) return false;
@@ -339,39 +366,43 @@ private:
         return id;
     }
 
-    bool ReadSkins(const Json& root) {
-        if (const Json* old = Member(root, "skins"); old && old->is_object())
+    bool ReadSkins(JsonValue root) {
+        if (JsonValue old = Member(root, "skins"); old && old.IsObject())
             return Fail("skins in the 3.x object form are not supported");
-        const Json* skins = nullptr;
+        JsonValue skins;
         if (!Section(root, "skins", true, SkeletonData::kMaxSkins, skins)) return false;
         if (!skins) return true;
-        for (const Json& skin : *skins) {
-            if (!skin.is_object()) return Fail("a skin is not an object");
+        for (JsonValue skin : skins) {
+            if (!skin.IsObject()) return Fail("a skin is not an object");
             Skin data;
             context_ = "skin";
             if (!Text(skin, "name", "", data.name)) return false;
             if (data.name.empty()) return Fail("a skin has no name");
-            context_ = "skin " + Quote(data.name);
+            SetContext("skin ", Quoted{data.name});
             if (data_.FindSkin(data.name) >= 0) return FailHere("is named twice");
             for (const char* kind : {"bones", "ik", "transform", "path", "physics"}) {
                 if (NonEmpty(skin, kind)) return FailHere(std::string("skin ") + kind + " are not supported");
             }
             data.entries.resize(data_.slots_.size());
-            const Json* attachments = Member(skin, "attachments");
+            JsonValue attachments = Member(skin, "attachments");
             if (attachments) {
-                if (!attachments->is_object()) return FailHere("\"attachments\" is not an object");
-                for (auto slotIt = attachments->begin(); slotIt != attachments->end(); ++slotIt) {
-                    const int slot = data_.FindSlot(slotIt.key());
-                    const std::string skinContext = context_;
-                    if (slot < 0) return FailHere("names unknown slot " + Quote(slotIt.key()));
-                    if (!slotIt->is_object())
-                        return FailHere("attachments of slot " + Quote(slotIt.key()) + " are not an object");
-                    for (auto it = slotIt->begin(); it != slotIt->end(); ++it) {
-                        context_ =
-                            skinContext + " slot " + Quote(slotIt.key()) + " attachment " + Quote(it.key());
-                        if (!ReadAttachment(it.key(), *it, data, slot)) return false;
+                if (!attachments.IsObject()) return FailHere("\"attachments\" is not an object");
+                for (std::size_t s = 0; s < attachments.Size(); ++s) {
+                    const std::string_view slotName = attachments.Key(s);
+                    const JsonValue slotAttachments = attachments.At(s);
+                    const int slot = data_.FindSlot(slotName);
+                    const std::size_t skinContext = context_.size();
+                    if (slot < 0) return FailHere("names unknown slot " + Quote(slotName));
+                    if (!slotAttachments.IsObject())
+                        return FailHere("attachments of slot " + Quote(slotName) + " are not an object");
+                    for (std::size_t i = 0; i < slotAttachments.Size(); ++i) {
+                        const std::string_view name = slotAttachments.Key(i);
+                        context_.resize(skinContext);
+                        AppendParts(" slot ", Quoted{slotName}, " attachment ", Quoted{name});
+                        if (!ReadAttachment(std::string(name), slotAttachments.At(i), data, slot))
+                            return false;
                     }
-                    context_ = skinContext;
+                    context_.resize(skinContext);
                 }
             }
             if (data.name == "default") data_.defaultSkin_ = static_cast<int>(data_.skins_.size());
@@ -380,8 +411,8 @@ private:
         return true;
     }
 
-    bool ReadAttachment(const std::string& name, const Json& json, Skin& skin, int slot) {
-        if (!json.is_object()) return FailHere("is not an object");
+    bool ReadAttachment(const std::string& name, JsonValue json, Skin& skin, int slot) {
+        if (!json.IsObject()) return FailHere("is not an object");
         if (data_.attachments_.size() >= static_cast<std::size_t>(SkeletonData::kMaxAttachments))
             return Fail("more than " + std::to_string(SkeletonData::kMaxAttachments) + " attachments");
         std::string type;
@@ -394,15 +425,15 @@ private:
             attachment.type = AttachmentType::BoundingBox;
             int count = 0;
             if (!Integer(json, "vertexCount", 0, 100000, count)) return false;
-            const Json* vertices = Member(json, "vertices");
-            if (!vertices || !vertices->is_array()) return FailHere("\"vertices\" is missing");
-            if (count < 0 || vertices->size() != static_cast<std::size_t>(count) * 2)
+            JsonValue vertices = Member(json, "vertices");
+            if (!vertices || !vertices.IsArray()) return FailHere("\"vertices\" is missing");
+            if (count < 0 || vertices.Size() != static_cast<std::size_t>(count) * 2)
                 return FailHere("weighted bounding boxes are not supported");
-            for (const Json& v : *vertices) {
-                if (!v.is_number() || !std::isfinite(v.get<double>()) ||
-                    std::fabs(v.get<double>()) > SkeletonData::kMaxMagnitude)
+            for (JsonValue v : vertices) {
+                if (!v.IsNumber() || !std::isfinite(v.Number()) ||
+                    std::fabs(v.Number()) > SkeletonData::kMaxMagnitude)
                     return FailHere("a vertex is not a number in range");
-                attachment.vertices.push_back(static_cast<float>(v.get<double>()) * scale_);
+                attachment.vertices.push_back(static_cast<float>(v.Number()) * scale_);
             }
         } else if (type == "mesh" || type == "linkedmesh" || type == "path" || type == "point" ||
                    type == "clipping") {
@@ -417,7 +448,7 @@ private:
         return true;
     }
 
-    bool ReadRegion(const Json& json, Attachment& a) {
+    bool ReadRegion(JsonValue json, Attachment& a) {
         if (Member(json, "sequence")) return FailHere("sequences are not supported");
         // The key is the name slots and timelines use; "name" and "path" may point elsewhere.
         std::string shown;
@@ -459,42 +490,43 @@ private:
         return true;
     }
 
-    bool ReadEvents(const Json& root) {
-        const Json* events = nullptr;
+    bool ReadEvents(JsonValue root) {
+        JsonValue events;
         if (!Section(root, "events", false, SkeletonData::kMaxEvents, events)) return false;
         if (!events) return true;
-        for (auto it = events->begin(); it != events->end(); ++it) {
-            context_ = "event " + Quote(it.key());
-            if (!it->is_object()) return FailHere("is not an object");
+        for (std::size_t i = 0; i < events.Size(); ++i) {
+            const JsonValue event = events.At(i);
+            SetContext("event ", Quoted{events.Key(i)});
+            if (!event.IsObject()) return FailHere("is not an object");
             EventData data;
-            data.name = it.key();
-            if (!Integer(*it, "int", 0, 1 << 30, data.intValue) ||
-                !Number(*it, "float", 0, data.floatValue) || !Text(*it, "string", "", data.stringValue) ||
-                !Text(*it, "audio", "", data.audio) || !Number(*it, "volume", 1, data.volume) ||
-                !Number(*it, "balance", 0, data.balance))
+            data.name = events.Key(i);
+            if (!Integer(event, "int", 0, 1 << 30, data.intValue) ||
+                !Number(event, "float", 0, data.floatValue) || !Text(event, "string", "", data.stringValue) ||
+                !Text(event, "audio", "", data.audio) || !Number(event, "volume", 1, data.volume) ||
+                !Number(event, "balance", 0, data.balance))
                 return false;
             data_.events_.push_back(std::move(data));
         }
         return true;
     }
 
-    bool ReadAnimations(const Json& root) {
-        const Json* animations = nullptr;
+    bool ReadAnimations(JsonValue root) {
+        JsonValue animations;
         if (!Section(root, "animations", false, SkeletonData::kMaxAnimations, animations)) return false;
         if (!animations) return true;
-        for (auto it = animations->begin(); it != animations->end(); ++it) {
+        for (std::size_t i = 0; i < animations.Size(); ++i) {
             Animation animation;
-            animation.name_ = it.key();
-            if (!ReadAnimation(*it, animation)) return false;
+            animation.name_ = animations.Key(i);
+            if (!ReadAnimation(animations.At(i), animation)) return false;
             data_.animations_.push_back(std::move(animation));
         }
         return true;
     }
 
-    bool ReadAnimation(const Json& json, Animation& animation) {
+    bool ReadAnimation(JsonValue json, Animation& animation) {
         const std::string animationContext = "animation " + Quote(animation.name_);
         context_ = animationContext;
-        if (!json.is_object()) return FailHere("is not an object");
+        if (!json.IsObject()) return FailHere("is not an object");
         static const char* const kRefused[][2] = {{"ik", "ik constraint timelines"},
                                                   {"transform", "transform constraint timelines"},
                                                   {"path", "path constraint timelines"},
@@ -503,62 +535,66 @@ private:
         for (const auto& refused : kRefused) {
             if (NonEmpty(json, refused[0])) return FailHere(std::string(refused[1]) + " are not supported");
         }
-        if (const Json* bones = Member(json, "bones")) {
-            if (!bones->is_object()) return FailHere("\"bones\" is not an object");
-            for (auto boneIt = bones->begin(); boneIt != bones->end(); ++boneIt) {
-                const int bone = data_.FindBone(boneIt.key());
-                context_ = animationContext + " bone " + Quote(boneIt.key());
+        if (JsonValue bones = Member(json, "bones")) {
+            if (!bones.IsObject()) return FailHere("\"bones\" is not an object");
+            for (std::size_t b = 0; b < bones.Size(); ++b) {
+                const std::string_view boneName = bones.Key(b);
+                const JsonValue timelines = bones.At(b);
+                const int bone = data_.FindBone(boneName);
+                SetContext(animationContext, " bone ", Quoted{boneName});
                 if (bone < 0) return FailHere("is not a bone of the skeleton");
-                if (!boneIt->is_object()) return FailHere("is not an object");
-                for (auto it = boneIt->begin(); it != boneIt->end(); ++it) {
-                    context_ = animationContext + " bone " + Quote(boneIt.key()) + " " + it.key();
-                    if (!ReadBoneTimeline(it.key(), *it, bone, animation)) return false;
+                if (!timelines.IsObject()) return FailHere("is not an object");
+                for (std::size_t i = 0; i < timelines.Size(); ++i) {
+                    SetContext(animationContext, " bone ", Quoted{boneName}, " ", timelines.Key(i));
+                    if (!ReadBoneTimeline(timelines.Key(i), timelines.At(i), bone, animation)) return false;
                 }
             }
         }
-        if (const Json* slots = Member(json, "slots")) {
-            if (!slots->is_object()) return FailHere("\"slots\" is not an object");
-            for (auto slotIt = slots->begin(); slotIt != slots->end(); ++slotIt) {
-                const int slot = data_.FindSlot(slotIt.key());
-                context_ = animationContext + " slot " + Quote(slotIt.key());
+        if (JsonValue slots = Member(json, "slots")) {
+            if (!slots.IsObject()) return FailHere("\"slots\" is not an object");
+            for (std::size_t k = 0; k < slots.Size(); ++k) {
+                const std::string_view slotName = slots.Key(k);
+                const JsonValue timelines = slots.At(k);
+                const int slot = data_.FindSlot(slotName);
+                SetContext(animationContext, " slot ", Quoted{slotName});
                 if (slot < 0) return FailHere("is not a slot of the skeleton");
-                if (!slotIt->is_object()) return FailHere("is not an object");
-                for (auto it = slotIt->begin(); it != slotIt->end(); ++it) {
-                    context_ = animationContext + " slot " + Quote(slotIt.key()) + " " + it.key();
-                    if (!ReadSlotTimeline(it.key(), *it, slot, animation)) return false;
+                if (!timelines.IsObject()) return FailHere("is not an object");
+                for (std::size_t i = 0; i < timelines.Size(); ++i) {
+                    SetContext(animationContext, " slot ", Quoted{slotName}, " ", timelines.Key(i));
+                    if (!ReadSlotTimeline(timelines.Key(i), timelines.At(i), slot, animation)) return false;
                 }
             }
         }
-        context_ = animationContext + " drawOrder";
-        const Json* drawOrder = Member(json, "drawOrder");
+        SetContext(animationContext, " drawOrder");
+        JsonValue drawOrder = Member(json, "drawOrder");
         if (!drawOrder) drawOrder = Member(json, "draworder");
-        if (drawOrder && !ReadDrawOrder(*drawOrder, animation)) return false;
-        context_ = animationContext + " events";
-        if (const Json* events = Member(json, "events"); events && !ReadEventKeys(*events, animation))
+        if (drawOrder && !ReadDrawOrder(drawOrder, animation)) return false;
+        SetContext(animationContext, " events");
+        if (JsonValue events = Member(json, "events"); events && !ReadEventKeys(events, animation))
             return false;
         return true;
     }
 
     // Checks the key list and reads the time of key `index` (non-decreasing, within range).
-    bool KeyTime(const Json& key, float previous, float& time) {
-        if (!key.is_object()) return FailHere("a key is not an object");
+    bool KeyTime(JsonValue key, float previous, float& time) {
+        if (!key.IsObject()) return FailHere("a key is not an object");
         if (!Number(key, "time", 0, time)) return false;
         if (time < 0 || time > SkeletonData::kMaxTime) return FailHere("a key time is out of range");
         if (time < previous) return FailHere("key times go backwards");
         return true;
     }
 
-    bool CheckKeys(const Json& keys) {
-        if (!keys.is_array()) return FailHere("is not a list of keys");
-        if (keys.size() > static_cast<std::size_t>(SkeletonData::kMaxKeys))
+    bool CheckKeys(JsonValue keys) {
+        if (!keys.IsArray()) return FailHere("is not a list of keys");
+        if (keys.Size() > static_cast<std::size_t>(SkeletonData::kMaxKeys))
             return FailHere("more than " + std::to_string(SkeletonData::kMaxKeys) + " keys");
-        totalKeys_ += static_cast<long>(keys.size());
+        totalKeys_ += static_cast<long>(keys.Size());
         if (totalKeys_ > SkeletonData::kMaxTotalKeys)
             return Fail("more than " + std::to_string(SkeletonData::kMaxTotalKeys) + " keys in all");
         return true;
     }
 
-    bool ReadBoneTimeline(const std::string& kind, const Json& keys, int bone, Animation& animation) {
+    bool ReadBoneTimeline(std::string_view kind, JsonValue keys, int bone, Animation& animation) {
         struct Kind {
             const char* name;
             TimelineProperty property;
@@ -587,7 +623,7 @@ private:
             timeline.target = bone;
             timeline.channels = k.channels;
             const float factor = k.scaled ? scale_ : 1.0f;
-            auto values = [&](const Json& key, float* out) {
+            auto values = [&](JsonValue key, float* out) {
                 for (int c = 0; c < k.channels; ++c) {
                     if (!Number(key, k.fields[c], k.fallback, out[c])) return false;
                     out[c] *= factor;
@@ -605,13 +641,13 @@ private:
         return FailHere("unknown bone timeline");
     }
 
-    bool ReadSlotTimeline(const std::string& kind, const Json& keys, int slot, Animation& animation) {
+    bool ReadSlotTimeline(std::string_view kind, JsonValue keys, int slot, Animation& animation) {
         if (kind == "attachment") {
             if (!CheckKeys(keys)) return false;
             AttachmentTimeline timeline;
             timeline.slot = slot;
             float previous = 0;
-            for (const Json& key : keys) {
+            for (JsonValue key : keys) {
                 float time = 0;
                 std::string name;
                 if (!KeyTime(key, previous, time) || !Text(key, "name", "", name)) return false;
@@ -645,7 +681,7 @@ private:
             return FailHere("unknown slot timeline");
         }
         if (!CheckKeys(keys)) return false;
-        auto values = [&](const Json& key, float* out) {
+        auto values = [&](JsonValue key, float* out) {
             if (digits == 0) return Number(key, "value", 0, out[0]);
             for (int c = 0; c < timeline.channels; ++c) out[c] = 1;
             if (!Member(key, "color")) return FailHere("a key has no colour");
@@ -660,10 +696,15 @@ private:
     }
 
     template <typename Values>
-    bool ReadCurveKeys(const Json& keys, CurveTimeline& timeline, Values&& values, float valueFactor) {
+    bool ReadCurveKeys(JsonValue keys, CurveTimeline& timeline, Values&& values, float valueFactor) {
         const int channels = timeline.channels;
+        const std::size_t count = keys.Size();
+        timeline.times.reserve(count);
+        timeline.values.reserve(count * static_cast<std::size_t>(channels));
+        timeline.curves.reserve(count);
+        timeline.bezier.reserve(count * static_cast<std::size_t>(channels) * 4);
         float previous = 0;
-        for (const Json& key : keys) {
+        for (JsonValue key : keys) {
             float time = 0;
             if (!KeyTime(key, previous, time)) return false;
             previous = time;
@@ -673,20 +714,19 @@ private:
             for (int c = 0; c < channels; ++c) timeline.values.push_back(v[c]);
             float controls[16] = {};
             CurveKind curve = CurveKind::Linear;
-            const Json* json = Member(key, "curve");
-            if (json && json->is_string()) {
-                if (json->get_ref<const std::string&>() != "stepped")
-                    return FailHere("unknown curve " + Quote(json->get_ref<const std::string&>()));
+            JsonValue json = Member(key, "curve");
+            if (json && json.IsString()) {
+                if (json.Text() != "stepped") return FailHere("unknown curve " + Quote(json.Text()));
                 curve = CurveKind::Stepped;
-            } else if (json && json->is_array()) {
-                if (json->size() != static_cast<std::size_t>(channels) * 4)
+            } else if (json && json.IsArray()) {
+                if (json.Size() != static_cast<std::size_t>(channels) * 4)
                     return FailHere("a Bezier curve needs " + std::to_string(channels * 4) + " numbers");
-                for (std::size_t i = 0; i < json->size(); ++i) {
-                    const Json& n = (*json)[i];
-                    if (!n.is_number() || !std::isfinite(n.get<double>()) ||
-                        std::fabs(n.get<double>()) > SkeletonData::kMaxMagnitude)
+                for (std::size_t i = 0; i < json.Size(); ++i) {
+                    JsonValue n = json.At(i);
+                    if (!n.IsNumber() || !std::isfinite(n.Number()) ||
+                        std::fabs(n.Number()) > SkeletonData::kMaxMagnitude)
                         return FailHere("a curve holds something other than a number in range");
-                    controls[i] = static_cast<float>(n.get<double>());
+                    controls[i] = static_cast<float>(n.Number());
                     if (i % 2 == 1) controls[i] *= valueFactor;
                 }
                 curve = CurveKind::Bezier;
@@ -713,25 +753,25 @@ private:
         return true;
     }
 
-    bool ReadDrawOrder(const Json& keys, Animation& animation) {
+    bool ReadDrawOrder(JsonValue keys, Animation& animation) {
         if (!CheckKeys(keys)) return false;
         const int slotCount = static_cast<int>(data_.slots_.size());
         float previous = 0;
         DrawOrderTimeline& timeline = animation.drawOrder_;
-        for (const Json& key : keys) {
+        for (JsonValue key : keys) {
             float time = 0;
             if (!KeyTime(key, previous, time)) return false;
             previous = time;
             std::vector<int> order;
-            const Json* offsets = Member(key, "offsets");
-            if (offsets && !offsets->is_array()) return FailHere("\"offsets\" is not a list");
-            if (offsets && !offsets->empty()) {
-                if (offsets->size() > static_cast<std::size_t>(slotCount))
+            JsonValue offsets = Member(key, "offsets");
+            if (offsets && !offsets.IsArray()) return FailHere("\"offsets\" is not a list");
+            if (offsets && !offsets.Empty()) {
+                if (offsets.Size() > static_cast<std::size_t>(slotCount))
                     return FailHere("more offsets than slots");
                 order.assign(static_cast<std::size_t>(slotCount), -1);
                 std::vector<char> moved(static_cast<std::size_t>(slotCount), 0);
-                for (const Json& entry : *offsets) {
-                    if (!entry.is_object()) return FailHere("an offset is not an object");
+                for (JsonValue entry : offsets) {
+                    if (!entry.IsObject()) return FailHere("an offset is not an object");
                     std::string name;
                     int offset = 0;
                     if (!Text(entry, "slot", "", name) || !Integer(entry, "offset", 0, slotCount, offset))
@@ -761,10 +801,10 @@ private:
         return true;
     }
 
-    bool ReadEventKeys(const Json& keys, Animation& animation) {
+    bool ReadEventKeys(JsonValue keys, Animation& animation) {
         if (!CheckKeys(keys)) return false;
         float previous = 0;
-        for (const Json& key : keys) {
+        for (JsonValue key : keys) {
             float time = 0;
             std::string name;
             if (!KeyTime(key, previous, time) || !Text(key, "name", "", name)) return false;
@@ -795,6 +835,7 @@ private:
     std::string error_;
     std::string context_;
     long totalKeys_ = 0;
+    JsonDocument document_;
 };
 
 std::shared_ptr<SkeletonData> SkeletonData::Parse(std::string_view json, std::shared_ptr<const Atlas> atlas,

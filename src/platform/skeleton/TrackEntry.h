@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/skeleton/Animation.h"
 
@@ -55,9 +57,10 @@ private:
     float alpha_ = 1;
     float mixDuration_ = 0;
     float mixTime_ = 0;
-    bool updated_ = false;    // advanced at least once
-    bool applied_ = false;    // shown at least once
-    bool completed_ = false;  // a once-through entry reported complete
+    bool updated_ = false;                 // advanced at least once
+    bool applied_ = false;                 // shown at least once
+    bool completed_ = false;               // a once-through entry reported complete
+    std::vector<std::uint32_t> keyHints_;  // the keys its timelines stood at last frame
     std::shared_ptr<TrackEntry> mixingFrom_;
     std::shared_ptr<TrackEntry> next_;
     Listener listener_;
