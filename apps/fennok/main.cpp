@@ -15,13 +15,14 @@ void Usage(std::FILE* to) {
     std::fprintf(
         to,
         "usage: fennok [--frames N] [--screenshot FILE.png] [--keys FILE] [--delta SECONDS]\n"
-        "              [--autopilot SKILL] [--race AREA/TRACK] [--log-frames] [--help]\n"
+        "              [--autopilot SKILL] [--race AREA/TRACK] [--window WxH] [--log-frames] [--help]\n"
         "  --frames N           stop after N frames\n"
         "  --screenshot FILE    keep a picture of the last frame (PNG)\n"
         "  --keys FILE          a script of \"<frame> <key>\", \"<frame> touch X Y\", \"<frame> shot FILE\"\n"
         "  --delta SECONDS      a fixed frame time instead of the measured one\n"
         "  --autopilot SKILL    races are flown by the autopilot (skill 0 to 1)\n"
         "  --race AREA/TRACK    development: start a single race on that track instead of the title\n"
+        "  --window WxH         open the window at that size (e.g. 1280x720)\n"
         "  --log-frames         start every log line with the frame it was written in\n"
         "  --help               this text\n");
 }
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
             options.fixedDelta = n;
         } else if (arg == "--autopilot" && Number(value, n) && n >= 0 && n <= 1) {
             options.autopilot = n;
+        } else if (arg == "--window" && value &&
+                   Vesk::ParseWindowSize(value, options.windowWidth, options.windowHeight)) {
         } else if (arg == "--race" && value && std::string(value).find('/') != std::string::npos) {
             options.race = value;
         } else {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Value.h"
 #include "engine/system/Debug.h"
@@ -96,6 +97,23 @@ View::View(const Def& def) {
     frameInterval_ = 1.0 / (def.fps > 0 ? def.fps : 40);
     SetClearColor(128, 128, 128, 255);
     LogCoordinateTests();
+}
+
+bool View::Resize(int frameWidth, int frameHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        Log("View: resize to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight) + " refused");
+        return false;
+    }
+    display_ = {double(frameWidth), double(frameHeight), double(frameHeight) / double(frameWidth)};
+    if (resourcePaths_.empty()) {
+        design_ = display_;
+        visible_ = {0, 0, display_.width, display_.height};
+    } else {
+        SelectDesignResolution(static_cast<int>(design_.width), static_cast<int>(design_.height));
+    }
+    normalizedUnit_ = visible_.width;
+    LogCoordinateTests();
+    return true;
 }
 
 void View::CreateWindow() {
