@@ -137,5 +137,7 @@ void BuildCataloguePictures(Library& library);
 void BuildTitlePictures(Library& library);
 // The hat and the kitchen (after the props, whose hat skeleton it extends).
 void BuildHatArt(Library& library);
+// The medal sheet and the marks of the race's buttons.
+void BuildRaceLook(Library& library);
 
 }  // namespace Vesk::art

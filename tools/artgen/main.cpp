@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildTitlePictures(library);
         // The hat and the kitchen.
         Vesk::art::BuildHatArt(library);
+        // The race's look: the medal sheet and the marks of the race's buttons.
+        Vesk::art::BuildRaceLook(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

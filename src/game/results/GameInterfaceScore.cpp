@@ -153,8 +153,10 @@ RaceOutcome GameInterfaceScore::ApplyScores(const Cards& cards, const ScoreCardR
 }
 
 Rect GameInterfaceScore::MedalCell(const std::string& medal) {
-    double x = medal == "time" ? 0.625 : medal == "ingredients" ? 0.75 : 0.875;
-    return Rect{x, 0.125, 0.125, 0.125};
+    // The medal sheet is three columns (time, ingredients, win) by four rows; the won medals are
+    // its bottom row.
+    const double column = medal == "time" ? 0 : medal == "ingredients" ? 1 : 2;
+    return Rect{column / 3, 0.75, 1.0 / 3, 0.25};
 }
 
 void GameInterfaceScore::SetParticipant(const std::shared_ptr<ScoreCardRunner>& runner) {

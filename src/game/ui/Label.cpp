@@ -1,5 +1,6 @@
 #include "game/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -38,6 +39,7 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
         xmlattr::Number(xml, "size", size);
     // A tiny tolerance keeps 50 * 2/3 at 34 rather than letting rounding push 25.0000001 to 26.
     style_.pixelSize = static_cast<int>(std::ceil(size * Units::GetCoefficient() - 1e-9));
+    basePixelSize_ = style_.pixelSize;
 
     std::string font;
     if (p.font)
@@ -61,7 +63,49 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
             Log("Label: colour refused: " + colour);
     }
 
+    // An outline "r g b" with its width `outlineSize` (at the 1080 scale, default 4), so a text
+    // stays readable over whatever lies behind it.
+    std::string outline;
+    if (xmlattr::Text(xml, "outline", outline)) {
+        std::istringstream in(outline);
+        int r = 0, g = 0, b = 0;
+        std::string rest;
+        double width = 4;
+        xmlattr::Number(xml, "outlineSize", width);
+        if ((in >> r >> g >> b) && !(in >> rest) && r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 &&
+            b <= 255 && width > 0 && width <= 40) {
+            style_.outlineColor = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b), 255};
+            style_.outlineSize = std::max(1, static_cast<int>(std::lround(width * Units::GetCoefficient())));
+        } else {
+            Log("Label: outline refused: " + outline);
+        }
+    }
+
+    // The box: `width` in fractions of the screen's width, `height` in fractions of its height.
+    double boxWidth = 0, boxHeight = 0;
+    if (xmlattr::Number(xml, "width", boxWidth) && !(boxWidth > 0 && boxWidth <= 4)) {
+        Log("Label: box width refused");
+        boxWidth = 0;
+    }
+    if (xmlattr::Number(xml, "height", boxHeight) && !(boxHeight > 0 && boxHeight <= 4)) {
+        Log("Label: box height refused");
+        boxHeight = 0;
+    }
+    std::string fit;
+    xmlattr::Text(xml, "fit", fit);
+    boxWidth_ = boxWidth > 0 ? Units::ToPixels(boxWidth) : 0;
+    boxHeight_ = boxHeight > 0 ? Units::ToPixels(boxHeight * Units::GetTop()) : 0;
+    wrap_ = fit == "wrap";
+
     text_ = shown;
+    Refresh();
+}
+
+void Label::SetBox(double width, double height, bool wrap) {
+    boxWidth_ = std::max(0.0, width);
+    boxHeight_ = std::max(0.0, height);
+    wrap_ = wrap;
     Refresh();
 }
 
@@ -84,6 +128,7 @@ void Label::EnableOutline(platform::Color color, int size) {
 
 void Label::SetMaxWidth(int pixels) {
     style_.maxWidth = pixels;
+    baseMaxWidth_ = pixels;
     Refresh();
 }
 
@@ -96,12 +141,36 @@ void Label::Refresh() {
     image_ = platform::Image();
     textureDirty_ = true;
     auto* renderer = Services().textRenderer;
-    if (renderer && !text_.empty()) {
-        // Font names are data paths ("data/game/res/fonts/..."); the text renderer finds them
-        // through the data search roots.
-        renderer->RenderText(text_, style_, image_);
-    }
+    overflows_ = false;
+    if (renderer && !text_.empty()) RenderFitted();
     SetContentSize({static_cast<double>(image_.width), static_cast<double>(image_.height)});
+}
+
+void Label::RenderFitted() {
+    // Font names are data paths ("data/game/res/fonts/..."); the text renderer finds them through
+    // the data search roots.
+    auto* renderer = Services().textRenderer;
+    if (basePixelSize_ <= 0) basePixelSize_ = style_.pixelSize;
+    style_.pixelSize = basePixelSize_;
+    style_.maxWidth = baseMaxWidth_;
+    renderer->RenderText(text_, style_, image_);
+    if (boxWidth_ <= 0) return;
+    auto fits = [this] {
+        return image_.width <= boxWidth_ + 0.5 && (boxHeight_ <= 0 || image_.height <= boxHeight_ + 0.5);
+    };
+    if (fits()) return;
+    const int inner = std::max(1, static_cast<int>(boxWidth_) - 2 * style_.outlineSize);
+    if (wrap_) style_.maxWidth = baseMaxWidth_ > 0 ? std::min(baseMaxWidth_, inner) : inner;
+    const int smallest = std::max(6, basePixelSize_ / 2);
+    for (int size = basePixelSize_;; size = std::max(smallest, static_cast<int>(size * 0.9))) {
+        style_.pixelSize = size;
+        renderer->RenderText(text_, style_, image_);
+        if (fits() || size == smallest) break;
+    }
+    if (!fits()) {
+        overflows_ = true;
+        Log("Label " + GetId() + ": \"" + text_ + "\" does not fit its box");
+    }
 }
 
 void Label::Draw(platform::Renderer& renderer, const Affine& m, double opacity) {
