@@ -60,7 +60,11 @@ void PauseInterface::Build(const PauseInterfaceParams& params) {
 }
 
 void PauseInterface::ShowMuteState() {
-    if (mute_->GetSprite()) mute_->GetSprite()->SetVisible(isMuted_ && isMuted_());
+    const bool muted = isMuted_ && isMuted_();
+    if (mute_->GetSprite()) mute_->GetSprite()->SetVisible(muted);
+    // The loudspeaker's waves give way to the muted mark.
+    for (const auto& sprite : GetSprites())
+        if (sprite->GetId() == "mute-mark") sprite->SetVisible(!muted);
 }
 
 void PauseInterface::Show() {

@@ -82,20 +82,21 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
         }
     }
 
-    // The box: `width` in fractions of the screen's width, `height` in fractions of its height.
+    // The box, in pixels of the 1080-line art like `size`, so it keeps to the picture it sits on
+    // whatever the screen's shape.
     double boxWidth = 0, boxHeight = 0;
-    if (xmlattr::Number(xml, "width", boxWidth) && !(boxWidth > 0 && boxWidth <= 4)) {
+    if (xmlattr::Number(xml, "width", boxWidth) && !(boxWidth > 0 && boxWidth <= 4000)) {
         Log("Label: box width refused");
         boxWidth = 0;
     }
-    if (xmlattr::Number(xml, "height", boxHeight) && !(boxHeight > 0 && boxHeight <= 4)) {
+    if (xmlattr::Number(xml, "height", boxHeight) && !(boxHeight > 0 && boxHeight <= 4000)) {
         Log("Label: box height refused");
         boxHeight = 0;
     }
     std::string fit;
     xmlattr::Text(xml, "fit", fit);
-    boxWidth_ = boxWidth > 0 ? Units::ToPixels(boxWidth) : 0;
-    boxHeight_ = boxHeight > 0 ? Units::ToPixels(boxHeight * Units::GetTop()) : 0;
+    boxWidth_ = boxWidth * Units::GetCoefficient();
+    boxHeight_ = boxHeight * Units::GetCoefficient();
     wrap_ = fit == "wrap";
 
     text_ = shown;

@@ -39,7 +39,8 @@ public:
     // The box the text must fit, in the label's own pixels (0: unbounded). A text wider than the
     // box is wrapped onto more lines when `wrap` is set and the box's height allows, and is drawn
     // smaller until it fits, down to half its size. Descriptions give it as `width` and `height`
-    // in screen units, with `fit="wrap"` for texts that may take several lines.
+    // in pixels of the 1080-line art (as `size`), with `fit="wrap"` for texts that may take
+    // several lines.
     void SetBox(double width, double height, bool wrap);
     double GetBoxWidth() const { return boxWidth_; }
     double GetBoxHeight() const { return boxHeight_; }
