@@ -83,6 +83,11 @@ std::shared_ptr<GameInterfaceScore> GameInterfaceScore::Create(const ScoreCardPa
     card->name_ = name;
     card->character_ = params.character ? *params.character : "unknown";
 
+    // The card's widgets are placed for a 4:3 screen's unit; on any other shape they keep the same
+    // distance in pixels from the card's middle, so they stay on the card's picture.
+    const double widthScale = Units::GetTop() / 0.75;
+    for (const auto& sprite : card->GetSprites()) sprite->SetPixelX(sprite->GetPixelX() * widthScale);
+    for (const auto& label : card->GetLabels()) label->SetPixelX(label->GetPixelX() * widthScale);
     card->SetVisible(false);
     card->GetSpriteByName("background")->SetScale(0.8);
     auto nameLabel = card->GetLabelByName("name-label");

@@ -282,7 +282,7 @@ void Window::SimulateMinimise(double ms) {
 }
 
 void Window::ReadSize() {
-    if (!window_) return;
+    if (!window_ || offscreenSized_) return;
     const int oldW = frameWidth_, oldH = frameHeight_;
     SDL_GL_GetDrawableSize(window_, &frameWidth_, &frameHeight_);
     SDL_GetWindowSize(window_, &width_, &height_);
@@ -293,6 +293,14 @@ void Window::SetSize(int width, int height) {
     if (!window_ || width <= 0 || height <= 0) return;
     SDL_SetWindowSize(window_, width, height);
     ReadSize();
+    // The offscreen driver keeps its first surface; the game draws into a target of its own, which
+    // follows the frame size, so the size asked for is the frame.
+    if (driver_ == "offscreen" && (width_ != width || height_ != height)) {
+        width_ = frameWidth_ = width;
+        height_ = frameHeight_ = height;
+        resized_ = true;
+        offscreenSized_ = true;  // its late size events still tell the first surface's size
+    }
     Log("Window: resized to " + std::to_string(frameWidth_) + "x" + std::to_string(frameHeight_));
 }
 

@@ -83,6 +83,7 @@ private:
     int width_ = 0, height_ = 0;
     bool mouseDown_ = false;
     bool resized_ = false;
+    bool offscreenSized_ = false;
     std::map<long long, int> fingers_;  // SDL finger id -> our touch id
     double simulatedRestoreMs_ = 0;     // a scripted minimise's wait, started when the wait begins
 };
