@@ -17,6 +17,7 @@ std::shared_ptr<Label> Label::Create(const LabelParams& params) {
     auto label = std::make_shared<Label>();
     label->ApplyLabelParameters(params);
     label->ApplyNodeParameters(params);
+    if (label->overflows_) label->ReportOverflow();
     return label;
 }
 
@@ -172,8 +173,13 @@ void Label::RenderFitted() {
     }
     if (!fits()) {
         overflows_ = true;
-        Log("Label " + GetId() + ": \"" + text_ + "\" does not fit its box");
+        // While the label is made its name is not known yet; Create reports it then.
+        if (!GetId().empty()) ReportOverflow();
     }
+}
+
+void Label::ReportOverflow() const {
+    Log("Label " + GetId() + ": \"" + text_ + "\" does not fit its box");
 }
 
 void Label::Draw(platform::Renderer& renderer, const Affine& m, double opacity) {

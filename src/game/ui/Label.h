@@ -53,6 +53,7 @@ protected:
 private:
     void Refresh();
     void RenderFitted();
+    void ReportOverflow() const;
 
     std::string text_;
     platform::TextStyle style_;
