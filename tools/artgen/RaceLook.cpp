@@ -56,7 +56,9 @@ void BuildRaceLook(Library& lib) {
         }
         Line(p, arc, 12);
         const Point end = arc.front();
-        p.Polygon({{end.first - 20, end.second - 2}, {end.first + 18, end.second - 14}, {end.first + 8, end.second + 22}});
+        p.Polygon({{end.first - 20, end.second - 2},
+                   {end.first + 18, end.second - 14},
+                   {end.first + 8, end.second + 22}});
         p.Shade(kWhite, 6);
     });
     // Sound on and sound off: a loudspeaker with waves, or crossed out.

@@ -1,7 +1,5 @@
 #include "engine/view/View.h"
 
-#include "platform/files/FileUtils.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include "engine/core/Value.h"
 #include "engine/system/Debug.h"
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 #include "platform/window/Window.h"
 
 namespace Vesk {
@@ -51,7 +50,9 @@ std::vector<SetChoice> ChoicesFor(double pixels) {
             {kSet540, 960, 540, {kSet540, kSet1080, kSet720}}};
 }
 
-std::string N(double v) { return FormatNumber(v); }
+std::string N(double v) {
+    return FormatNumber(v);
+}
 
 }  // namespace
 
@@ -101,7 +102,8 @@ View::View(const Def& def) {
 
 bool View::Resize(int frameWidth, int frameHeight) {
     if (frameWidth <= 0 || frameHeight <= 0) {
-        Log("View: resize to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight) + " refused");
+        Log("View: resize to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight) +
+            " refused");
         return false;
     }
     display_ = {double(frameWidth), double(frameHeight), double(frameHeight) / double(frameWidth)};
@@ -165,7 +167,8 @@ void View::SetResourcePaths(const std::vector<std::string>& order, const Def& de
     resourcePaths_ = order;
     if (!def.addSearchPath) return;
     for (const auto& folder : order)
-        def.addSearchPath(def.textureRoot.empty() ? folder : (std::filesystem::path(def.textureRoot) / folder).string());
+        def.addSearchPath(
+            def.textureRoot.empty() ? folder : (std::filesystem::path(def.textureRoot) / folder).string());
 }
 
 void View::SetClearColor(int red, int green, int blue, int alpha) {
@@ -186,7 +189,8 @@ void View::LogCoordinateTests() const {
     Log("Coefficient: " + N(coefficient_));
     for (double n : {0.0, 0.5, 1.0, GetTop(), 2.0}) {
         double pixels = ToPixels(n);
-        Log("ToPixels(" + N(n) + ") = " + N(pixels) + ", ToNormalized(" + N(pixels) + ") = " + N(ToNormalized(pixels)));
+        Log("ToPixels(" + N(n) + ") = " + N(pixels) + ", ToNormalized(" + N(pixels) +
+            ") = " + N(ToNormalized(pixels)));
     }
     Log(frame);
 }

@@ -435,7 +435,8 @@ platform::TexturePtr Checker::Texture(const std::string& name, const std::string
         if (set == "1080") big = texture;
         // The smaller sets are scaled pictures; the grid is drawn at full size.
         if (first && set == "1080")
-            if (auto wrong = CheckSheetSize(name, texture->Width(), texture->Height())) Problem(where, *wrong);
+            if (auto wrong = CheckSheetSize(name, texture->Width(), texture->Height()))
+                Problem(where, *wrong);
         if (!cell) continue;
         const Rect& c = *cell;
         const double eps = 1e-6;

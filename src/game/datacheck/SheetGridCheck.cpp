@@ -20,7 +20,9 @@ int Steps(double fraction, int count) {
     return std::abs(steps - whole) <= kTolerance * count ? static_cast<int>(whole) : -1;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 std::string Cell(const Rect& c) {
     return FormatNumber(c.x) + " " + FormatNumber(c.y) + " " + FormatNumber(c.width) + " " +
@@ -31,7 +33,7 @@ std::string Cell(const Rect& c) {
 
 const std::vector<SheetGrid>& SheetGrids() {
     static const std::vector<SheetGrid> grids = {
-        {"medals.png", 3, 4},        {"items.png", 8, 8},         {"menu-items.png", 8, 8},
+        {"medals.png", 3, 4},         {"items.png", 8, 8},          {"menu-items.png", 8, 8},
         {"kitchen-items.png", 16, 7}, {"tutorial-items.png", 7, 1},
     };
     return grids;
@@ -39,7 +41,8 @@ const std::vector<SheetGrid>& SheetGrids() {
 
 const SheetGrid* FindSheetGrid(const std::string& texture) {
     const auto& grids = SheetGrids();
-    auto it = std::find_if(grids.begin(), grids.end(), [&](const SheetGrid& g) { return g.texture == texture; });
+    auto it =
+        std::find_if(grids.begin(), grids.end(), [&](const SheetGrid& g) { return g.texture == texture; });
     return it == grids.end() ? nullptr : &*it;
 }
 
@@ -59,10 +62,11 @@ std::optional<std::string> CheckCellOnGrid(const std::string& texture, const Rec
 std::optional<std::string> CheckSheetSize(const std::string& texture, int width, int height) {
     const SheetGrid* grid = FindSheetGrid(texture);
     if (!grid) return std::nullopt;
-    if (width > 0 && height > 0 && width % grid->columns == 0 && height % grid->rows == 0) return std::nullopt;
+    if (width > 0 && height > 0 && width % grid->columns == 0 && height % grid->rows == 0)
+        return std::nullopt;
     return "sheet " + Quote(texture) + " of " + std::to_string(width) + " x " + std::to_string(height) +
-           " pixels does not divide into " + std::to_string(grid->columns) + " x " + std::to_string(grid->rows) +
-           " cells";
+           " pixels does not divide into " + std::to_string(grid->columns) + " x " +
+           std::to_string(grid->rows) + " cells";
 }
 
 std::vector<CodeCell> CodeCells() {

@@ -76,7 +76,8 @@ Task PostRaceShare::Run(std::shared_ptr<ShareParams> p, TaskTable* tasks) {
     platform::Image picture;
     bool captured = p->capture ? p->capture(picture) : (G().renderer && G().renderer->ReadPixels(picture));
     if (!captured) picture = {};
-    ShareWithAny(p->folder.empty() ? platform::GetWritablePath() : p->folder, Texts(p->shopLink, p->outcome ? p->outcome() : RecordOutcome::Slower), picture);
+    ShareWithAny(p->folder.empty() ? platform::GetWritablePath() : p->folder,
+                 Texts(p->shopLink, p->outcome ? p->outcome() : RecordOutcome::Slower), picture);
     screen("Track" + p->areaUid + p->trackUid + "PostRace");
     co_await WaitMs(50);
     if (p->setBadge) p->setBadge(false);

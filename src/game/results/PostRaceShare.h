@@ -20,10 +20,10 @@ enum class RecordOutcome { NewRecord, Equalled, Slower };
 RecordOutcome CompareWithRecord(double previousRecordMs, double timeMs);
 
 struct ShareParams {
-    std::function<void(bool)> setBadge;                 // the exit screen's store badge on or off
-    std::function<bool(platform::Image&)> capture;      // a picture of the screen; empty: the renderer's
-    AchievementManager* achievements = nullptr;  // null: the manager is not in place yet
-    TablePtr data;                                      // for the analytics dimension
+    std::function<void(bool)> setBadge;             // the exit screen's store badge on or off
+    std::function<bool(platform::Image&)> capture;  // a picture of the screen; empty: the renderer's
+    AchievementManager* achievements = nullptr;     // null: the manager is not in place yet
+    TablePtr data;                                  // for the analytics dimension
     std::string areaUid, trackUid;
     std::string shopLink = "https://shop.fennok.example/mobile";
     std::string folder;  // where the desktop share writes; "" : the writable folder

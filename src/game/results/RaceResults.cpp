@@ -185,7 +185,7 @@ void RaceResults::BuildScreens() {
             if (!sharePrompt_) return;
             sharePrompt_->SetEqualled(Outcome() == RecordOutcome::Equalled);
             sharePrompt_->ShowBigShareInterface(
-                    tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); }, recordTime);
+                tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); }, recordTime);
         };
         rp.writeSaveData = def_.writeSaveData;
         records_ = std::make_unique<PostRaceRecordsBoard>(rp);

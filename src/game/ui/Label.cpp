@@ -164,7 +164,8 @@ void Label::RenderFitted() {
     const int inner = std::max(1, static_cast<int>(boxWidth_) - 2 * style_.outlineSize);
     // Lines break between words; a text without spaces (Japanese) shrinks rather than breaking
     // inside a word.
-    if (wrap_ && text_.find(' ') != std::string::npos) style_.maxWidth = baseMaxWidth_ > 0 ? std::min(baseMaxWidth_, inner) : inner;
+    if (wrap_ && text_.find(' ') != std::string::npos)
+        style_.maxWidth = baseMaxWidth_ > 0 ? std::min(baseMaxWidth_, inner) : inner;
     const int smallest = std::max(6, basePixelSize_ / 2);
     for (int size = basePixelSize_;; size = std::max(smallest, static_cast<int>(size * 0.9))) {
         style_.pixelSize = size;

@@ -4,7 +4,6 @@
 #include "ResultsTestSupport.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "support/RecordingAchievementManager.h"
 #include "game/results/PostRaceShare.h"
 #include "game/results/PostRaceSharePrompt.h"
 #include "game/results/PostRaceVideoOffer.h"
@@ -12,6 +11,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/video/RewardedVideo.h"
+#include "support/RecordingAchievementManager.h"
 
 namespace Vesk::testing {
 namespace {

@@ -23,15 +23,16 @@ struct Look {
 // autopilot, with `keys` for taps and pictures.
 ProgramRun RunLook(const TempDir& home, KeyScript& script, const Look& look, int frames) {
     const std::string keys = script.Close();
-    const std::string locale = std::string(look.language) + (look.language == std::string("ja") ? "_JP" : "_FI");
+    const std::string locale =
+        std::string(look.language) + (look.language == std::string("ja") ? "_JP" : "_FI");
     const std::string command =
-        "cd " + std::string(FENNOK_BUILD_DIR) +
-        " && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=" + (look.language == std::string("en") ? "en_GB" : locale) +
+        "cd " + std::string(FENNOK_BUILD_DIR) + " && env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=" +
+        (look.language == std::string("en") ? "en_GB" : locale) +
         ".UTF-8 ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy FENNOK_OFFLINE=1 "
         "FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-        home.Path().string() + " bin/fennok --race Beach/Track1 --delta 0.025 --frames " + std::to_string(frames) +
-        " --autopilot 0.9 --window " + std::to_string(look.width) + "x" + std::to_string(look.height) +
-        " --keys " + keys + " 2>&1";
+        home.Path().string() + " bin/fennok --race Beach/Track1 --delta 0.025 --frames " +
+        std::to_string(frames) + " --autopilot 0.9 --window " + std::to_string(look.width) + "x" +
+        std::to_string(look.height) + " --keys " + keys + " 2>&1";
     return RunCommand(command);
 }
 
@@ -57,9 +58,10 @@ TEST_P(WindowLook, EveryRaceScreenFitsAndReads) {
         int frame;
         const char* name;
     };
-    const Shot shots[] = {{450, "lesson-ready"}, {600, "get-set"},     {860, "countdown"},  {915, "go"},
-                          {1500, "hud"},         {1712, "pause"},      {2800, "card"},      {3350, "results-card"},
-                          {4000, "total-score"}, {4300, "share-prompt"}, {4480, "records"}, {4550, "exit-screen"}};
+    const Shot shots[] = {
+        {450, "lesson-ready"}, {600, "get-set"},       {860, "countdown"}, {915, "go"},
+        {1500, "hud"},         {1712, "pause"},        {2800, "card"},     {3350, "results-card"},
+        {4000, "total-score"}, {4300, "share-prompt"}, {4480, "records"},  {4550, "exit-screen"}};
     for (const Shot& s : shots) keys.Shot(s.frame, prefix + s.name + ".png");
     keys.Tap(1700, 0.05, 0.9);   // the pause button
     keys.Tap(1730, 0.32, 0.45);  // resume
@@ -72,7 +74,8 @@ TEST_P(WindowLook, EveryRaceScreenFitsAndReads) {
     ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
     EXPECT_TRUE(run.HasLine(std::string("Selected language: ") + look.language)) << look.Name();
-    EXPECT_TRUE(run.HasLine("Window: resized to " + std::to_string(look.width) + "x" + std::to_string(look.height)));
+    EXPECT_TRUE(
+        run.HasLine("Window: resized to " + std::to_string(look.width) + "x" + std::to_string(look.height)));
     EXPECT_TRUE(run.HasLine("RACE: results start"));
     // Every label that has a box keeps its text inside it.
     for (const std::string& line : run.Lines())
@@ -94,11 +97,13 @@ TEST_P(WindowLook, EveryRaceScreenFitsAndReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguagesAndShapes, WindowLook,
-                         ::testing::Values(Look{"en", 1024, 768}, Look{"fi", 1024, 768}, Look{"ja", 1024, 768},
-                                           Look{"en", 1280, 720}, Look{"fi", 1280, 720}, Look{"ja", 1280, 720}),
+                         ::testing::Values(Look{"en", 1024, 768}, Look{"fi", 1024, 768},
+                                           Look{"ja", 1024, 768}, Look{"en", 1280, 720},
+                                           Look{"fi", 1280, 720}, Look{"ja", 1280, 720}),
                          [](const ::testing::TestParamInfo<Look>& info) {
-                             return std::string(info.param.language) + "_" + std::to_string(info.param.width) +
-                                    "x" + std::to_string(info.param.height);
+                             return std::string(info.param.language) + "_" +
+                                    std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 // A window reshaped in the middle of a race: the view follows, and the screens built for the old
