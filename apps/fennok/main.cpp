@@ -24,10 +24,10 @@ void Usage(std::FILE* to) {
         "  --delta SECONDS      a fixed frame time instead of the measured one\n"
         "  --autopilot SKILL    races are flown by the autopilot (skill 0 to 1)\n"
         "  --race AREA/TRACK    development: start a single race on that track instead of the title\n"
+        "  --window WxH         open the window at that size (e.g. 1280x720)\n"
         "  --log-frames         start every log line with the frame it was written in\n"
         "  --online-quick AREA/TRACK  test tool: a quick online race on that track through the room\n"
         "                       service (FENNOK_ROOMS=host:port, FENNOK_PLAYER_NAME, FENNOK_PLAYER_ID)\n"
-        "  --window WxH         the window's size in pixels\n"
         "  --help               this text\n");
 }
 
@@ -48,18 +48,6 @@ bool Number(const char* text, double& out) {
     char* end = nullptr;
     out = std::strtod(text, &end);
     return end != text && *end == '\0';
-}
-// "WIDTHxHEIGHT", each from 160 to 8192.
-bool WindowSize(const char* text, int& width, int& height) {
-    char* end = nullptr;
-    const long w = std::strtol(text, &end, 10);
-    if (!end || *end != 'x') return false;
-    const char* rest = end + 1;
-    const long h = std::strtol(rest, &end, 10);
-    if (end == rest || *end != '\0' || w < 160 || h < 160 || w > 8192 || h > 8192) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
 }
 }  // namespace
 
@@ -85,12 +73,13 @@ int main(int argc, char** argv) {
             options.fixedDelta = n;
         } else if (arg == "--autopilot" && Number(value, n) && n >= 0 && n <= 1) {
             options.autopilot = n;
+        } else if (arg == "--window" && value &&
+                   Vesk::ParseWindowSize(value, options.windowWidth, options.windowHeight)) {
         } else if (arg == "--race" && value && std::string(value).find('/') != std::string::npos) {
             options.race = value;
         } else if (arg == "--online-quick" && value && std::string(value).find('/') != std::string::npos) {
             options.race = value;
             options.onlineQuick = true;
-        } else if (arg == "--window" && value && WindowSize(value, options.windowWidth, options.windowHeight)) {
         } else {
             std::fprintf(stderr, "fennok: bad or unknown option: %s\n", arg.c_str());
             Usage(stderr);

@@ -37,7 +37,7 @@ namespace {
 // One step of a input script: a key press, a touch (a tap at a point of the visible screen, in
 // fractions from its bottom-left corner) or a picture of the frame once it is drawn.
 struct ScriptedKey {
-    enum class Kind { Key, Touch, Shot, Minimise };
+    enum class Kind { Key, Touch, Shot, Minimise, Resize };
     long long frame = 0;
     Kind kind = Kind::Key;
     KeyCode key = KeyCode::Other;
@@ -96,6 +96,19 @@ bool ReadKeyScript(const std::string& path, std::vector<ScriptedKey>& out) {
             out.push_back(key);
             continue;
         }
+        if (name == "resize") {
+            key.kind = ScriptedKey::Kind::Resize;
+            std::string size;
+            int w = 0, h = 0;
+            if (!(fields >> size) || !ParseWindowSize(size, w, h)) {
+                Log("Key script line " + std::to_string(number) + " refused: " + line);
+                continue;
+            }
+            key.x = w;
+            key.y = h;
+            out.push_back(key);
+            continue;
+        }
         if (name == "shot") {
             key.kind = ScriptedKey::Kind::Shot;
             if (!(fields >> key.file)) {
@@ -136,16 +149,30 @@ KeyCode FromPlatform(platform::KeyCode key) {
     }
 }
 
+// The visible area the screens were laid out in (design pixels). The game's units and every node
+// were made for it; a later change of the window's shape fits it into the new frame.
+ViewRect& Layout() {
+    static ViewRect layout;
+    return layout;
+}
+
+LayoutFit CurrentFit(const platform::Renderer& r) {
+    return FitLayout(Layout().width, Layout().height, r.TargetWidth(), r.TargetHeight());
+}
+
 // Window pixels (origin top-left) to scene pixels (origin bottom-left of the visible area, y up).
-TouchEvent ToScene(const platform::InputEvent& e, const View& view, int windowWidth, int windowHeight) {
-    const ViewRect& visible = view.Visible();
+TouchEvent ToScene(const platform::InputEvent& e, const platform::Renderer& r, int windowWidth,
+                   int windowHeight) {
+    const ViewRect& layout = Layout();
+    const LayoutFit fit = CurrentFit(r);
     TouchEvent t;
     t.id = e.touchId;
-    double sx = windowWidth > 0 ? visible.width / windowWidth : 1;
-    double sy = windowHeight > 0 ? visible.height / windowHeight : 1;
+    // Window coordinates to target pixels (y up), then through the fit back to design pixels.
+    const double tx = windowWidth > 0 ? e.x * r.TargetWidth() / windowWidth : e.x;
+    const double ty = windowHeight > 0 ? (windowHeight - e.y) * r.TargetHeight() / windowHeight : -e.y;
     // The scene's root sits at the visible area's corner (see Draw), so scene points carry it.
-    t.x = visible.x + e.x * sx;
-    t.y = visible.y + (windowHeight - e.y) * sy;
+    t.x = layout.x + (tx - fit.offsetX) / fit.scale;
+    t.y = layout.y + (ty - fit.offsetY) / fit.scale;
     return t;
 }
 
@@ -179,7 +206,8 @@ void HandleEvent(const platform::InputEvent& e, platform::Window& window) {
                                : e.type == Type::TouchMoved ? TouchPhase::Moved
                                : e.type == Type::TouchEnded ? TouchPhase::Ended
                                                             : TouchPhase::Cancelled;
-            g.dispatcher->DispatchTouch(phase, ToScene(e, *g.view, window.Width(), window.Height()));
+            if (g.renderer)
+                g.dispatcher->DispatchTouch(phase, ToScene(e, *g.renderer, window.Width(), window.Height()));
             break;
         }
     }
@@ -227,9 +255,10 @@ void Draw() {
     platform::Renderer& r = *g.renderer;
     r.BeginFrame(g.view->GetClearColor());
     if (NodePtr scene = NodeOf(g.manager->GetScene())) {
-        const ViewRect& visible = g.view->Visible();
-        double scale = visible.width > 0 ? r.TargetWidth() / visible.width : 1;
-        scene->Visit(r, Affine::Scale(scale, scale) * Affine::Translate(-visible.x, -visible.y));
+        const ViewRect& layout = Layout();
+        const LayoutFit fit = CurrentFit(r);
+        scene->Visit(r, Affine::Translate(fit.offsetX, fit.offsetY) * Affine::Scale(fit.scale, fit.scale) *
+                            Affine::Translate(-layout.x, -layout.y));
     }
     r.EndFrame();
     if (auto& window = g.view->GetWindow()) window->SwapBuffers();
@@ -261,6 +290,36 @@ private:
 
 }  // namespace
 
+LayoutFit FitLayout(double layoutWidth, double layoutHeight, double targetWidth, double targetHeight) {
+    LayoutFit fit;
+    if (!(layoutWidth > 0) || !(layoutHeight > 0) || !(targetWidth > 0) || !(targetHeight > 0)) return fit;
+    fit.scale = std::min(targetWidth / layoutWidth, targetHeight / layoutHeight);
+    fit.offsetX = (targetWidth - layoutWidth * fit.scale) / 2;
+    fit.offsetY = (targetHeight - layoutHeight * fit.scale) / 2;
+    return fit;
+}
+
+bool ParseWindowSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](const std::string& digits, int& out) {
+        if (digits.empty() || digits.size() > 4) return false;
+        int v = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            v = v * 10 + (c - '0');
+        }
+        if (v < 1 || v > 8192) return false;
+        out = v;
+        return true;
+    };
+    int w = 0, h = 0;
+    if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 int RunHost(const HostOptions& options) {
     // Two runs of one script are compared line by line; the frame tells where they part.
     std::optional<FrameStampedLog> stamped;
@@ -278,8 +337,23 @@ int RunHost(const HostOptions& options) {
     run.fixedFrameSeconds = options.fixedDelta;
     run.onViewReady = [&options] {
         Globals& g = G();
-        g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(1024, 768)
+        // A window of the size asked for, before any screen is built, so every screen is laid out
+        // for that shape.
+        int width = 1024, height = 768;
+        if (options.windowWidth > 0 && options.windowHeight > 0) {
+            if (auto& window = g.view->GetWindow()) {
+                window->SetSize(options.windowWidth, options.windowHeight);
+                window->TakeResized();
+                g.view->Resize(window->FrameWidth(), window->FrameHeight());
+            } else {
+                width = options.windowWidth;
+                height = options.windowHeight;
+                g.view->Resize(width, height);
+            }
+        }
+        g.renderer = options.headless ? std::make_unique<platform::NullRenderer>(width, height)
                                       : platform::CreateRendererFor(g.view->GetWindow().get());
+        Layout() = g.view->Visible();
         WireServices();
     };
     // A fixed frame step scripts time itself: wall clock and seeds follow the frames.
@@ -324,6 +398,13 @@ int RunHost(const HostOptions& options) {
                 }
                 HandleEvent(e, *window);
             }
+        if (window && window->TakeResized()) {
+            // The view follows the new shape; the screens built so far keep their layout, fitted
+            // whole into the new frame (Draw).
+            Log("HOST: window resized to " + std::to_string(window->FrameWidth()) + "x" +
+                std::to_string(window->FrameHeight()));
+            g.view->Resize(window->FrameWidth(), window->FrameHeight());
+        }
         if (lift) {
             g.dispatcher->DispatchTouch(TouchPhase::Ended, *lift);
             lift.reset();
@@ -335,8 +416,10 @@ int RunHost(const HostOptions& options) {
                 shots.push_back(step.file);
             } else if (step.kind == ScriptedKey::Kind::Minimise) {
                 if (window) window->SimulateMinimise(step.x);
+            } else if (step.kind == ScriptedKey::Kind::Resize) {
+                if (window) window->SetSize(static_cast<int>(step.x), static_cast<int>(step.y));
             } else if (step.kind == ScriptedKey::Kind::Touch) {
-                const ViewRect& visible = g.view->Visible();
+                const ViewRect& visible = Layout();
                 TouchEvent t;
                 t.id = 1;
                 t.x = visible.x + step.x * visible.width;

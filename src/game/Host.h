@@ -19,6 +19,16 @@ struct HostOptions {
     int windowWidth = 0, windowHeight = 0;  // the window's size (0: the development default)
 };
 
+// Where the screens' layout (the visible area they were built for, in design pixels) lands on a
+// target of the given size: scaled uniformly to fit whole and centred, so a window reshaped after
+// the screens were built still shows every one of them entire.
+struct LayoutFit {
+    double scale = 1, offsetX = 0, offsetY = 0;
+};
+LayoutFit FitLayout(double layoutWidth, double layoutHeight, double targetWidth, double targetHeight);
+// Parses "WIDTHxHEIGHT" (each 1 to 8192); false for anything else.
+bool ParseWindowSize(const std::string& text, int& width, int& height);
+
 // Starts the game, runs frames until it ends or the frame limit is reached, and shuts it down.
 // Returns the process exit status.
 int RunHost(const HostOptions& options);

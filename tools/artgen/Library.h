@@ -145,5 +145,7 @@ void BuildTrackLooks(Library& library);
 void BuildHatKitchenScreens(Library& library);
 // The character panel and its unlock pop-up (after the sheets, whose icon sheet it extends).
 void BuildCharacterPanelArt(Library& library);
+// The medal sheet and the marks of the race's buttons.
+void BuildRaceLook(Library& library);
 
 }  // namespace Vesk::art

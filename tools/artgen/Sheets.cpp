@@ -290,24 +290,6 @@ void BuildSheets(Library& lib) {
             }
         });
     });
-    // The result card's medals: cells of an eighth of the sheet. The top row holds the looks of
-    // medals not won yet (time, ingredients, win in the last three columns); the second row the ball
-    // medal and the won ones below them. Each medal fits its cell whole, ribbon included.
-    lib.AddTexture("medals.png", 768, 768, [](Painter& p) {
-        const double cell = 1.0 / 8;
-        auto medal = [&](int column, int row, Color metal, int emblem) {
-            Cell(p, 768, 768, column * cell, row * cell, cell, cell,
-                 [&](double cx, double cy, double w, double) {
-                     const double r = w * 0.34;
-                     DrawMedal(p, cx, cy + r * 0.15, r, metal, emblem);
-                 });
-        };
-        for (int k = 0; k < 3; ++k) {
-            medal(5 + k, 0, Hex(0xa0a0a0, 0.8), k);
-            medal(5 + k, 1, kGold, k);
-        }
-        medal(4, 1, Hex(0xcfd8e3), 3);
-    });
     // The ingredient a track places: cells of 4/21 of the width.
     lib.AddTexture("ingredients.png", 672, 128, [](Painter& p) {
         for (int k = 0; k < 5; ++k)

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildHatKitchenScreens(library);
         // The character panel and its unlock pop-up.
         Vesk::art::BuildCharacterPanelArt(library);
+        // The race's look: the medal sheet and the marks of the race's buttons.
+        Vesk::art::BuildRaceLook(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

@@ -1,14 +1,14 @@
 #include "engine/view/View.h"
 
-#include "platform/files/FileUtils.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "engine/core/Value.h"
 #include "engine/system/Debug.h"
 #include "platform/Log.h"
+#include "platform/files/FileUtils.h"
 #include "platform/window/Window.h"
 
 namespace Vesk {
@@ -50,7 +50,9 @@ std::vector<SetChoice> ChoicesFor(double pixels) {
             {kSet540, 960, 540, {kSet540, kSet1080, kSet720}}};
 }
 
-std::string N(double v) { return FormatNumber(v); }
+std::string N(double v) {
+    return FormatNumber(v);
+}
 
 }  // namespace
 
@@ -96,6 +98,24 @@ View::View(const Def& def) {
     frameInterval_ = 1.0 / (def.fps > 0 ? def.fps : 40);
     SetClearColor(128, 128, 128, 255);
     LogCoordinateTests();
+}
+
+bool View::Resize(int frameWidth, int frameHeight) {
+    if (frameWidth <= 0 || frameHeight <= 0) {
+        Log("View: resize to " + std::to_string(frameWidth) + " x " + std::to_string(frameHeight) +
+            " refused");
+        return false;
+    }
+    display_ = {double(frameWidth), double(frameHeight), double(frameHeight) / double(frameWidth)};
+    if (resourcePaths_.empty()) {
+        design_ = display_;
+        visible_ = {0, 0, display_.width, display_.height};
+    } else {
+        SelectDesignResolution(static_cast<int>(design_.width), static_cast<int>(design_.height));
+    }
+    normalizedUnit_ = visible_.width;
+    LogCoordinateTests();
+    return true;
 }
 
 void View::CreateWindow(const Def& def) {
@@ -153,7 +173,8 @@ void View::SetResourcePaths(const std::vector<std::string>& order, const Def& de
     resourcePaths_ = order;
     if (!def.addSearchPath) return;
     for (const auto& folder : order)
-        def.addSearchPath(def.textureRoot.empty() ? folder : (std::filesystem::path(def.textureRoot) / folder).string());
+        def.addSearchPath(
+            def.textureRoot.empty() ? folder : (std::filesystem::path(def.textureRoot) / folder).string());
 }
 
 void View::SetClearColor(int red, int green, int blue, int alpha) {
@@ -174,7 +195,8 @@ void View::LogCoordinateTests() const {
     Log("Coefficient: " + N(coefficient_));
     for (double n : {0.0, 0.5, 1.0, GetTop(), 2.0}) {
         double pixels = ToPixels(n);
-        Log("ToPixels(" + N(n) + ") = " + N(pixels) + ", ToNormalized(" + N(pixels) + ") = " + N(ToNormalized(pixels)));
+        Log("ToPixels(" + N(n) + ") = " + N(pixels) + ", ToNormalized(" + N(pixels) +
+            ") = " + N(ToNormalized(pixels)));
     }
     Log(frame);
 }

@@ -68,6 +68,10 @@ public:
     const ViewSize& Design() const { return design_; }
     const ViewRect& Visible() const { return visible_; }
     const std::shared_ptr<platform::Window>& GetWindow() const { return glView_; }
+    // The window's frame changed size: the display, the visible area and the unit are worked out
+    // again for the new shape. The texture set chosen at construction stays (its pictures are
+    // loaded already); sizes of zero or less are refused with a logged line.
+    bool Resize(int frameWidth, int frameHeight);
     // The target frame interval in seconds (variable frame time at `fps`).
     double FrameInterval() const { return frameInterval_; }
 

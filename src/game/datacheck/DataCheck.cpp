@@ -23,6 +23,7 @@
 #include "game/datacheck/DataChecks.h"
 #include "game/datacheck/RecordingCheck.h"
 #include "game/datacheck/ScriptNeedsCheck.h"
+#include "game/datacheck/SheetGridCheck.h"
 #include "game/progression/CharacterData.h"
 #include "game/save/DataTable.h"
 #include "game/tracks/TrackCatalogue.h"
@@ -436,6 +437,10 @@ platform::TexturePtr Checker::Texture(const std::string& name, const std::string
             continue;
         }
         if (set == "1080") big = texture;
+        // The smaller sets are scaled pictures; the grid is drawn at full size.
+        if (first && set == "1080")
+            if (auto wrong = CheckSheetSize(name, texture->Width(), texture->Height()))
+                Problem(where, *wrong);
         if (!cell) continue;
         const Rect& c = *cell;
         const double eps = 1e-6;
@@ -446,6 +451,9 @@ platform::TexturePtr Checker::Texture(const std::string& name, const std::string
                                Quote(name) + " lies outside it");
             return big;
         }
+        // A sheet's cells lie on its grid, and the grid divides every set's picture evenly.
+        if (set == "1080")
+            if (auto wrong = CheckCellOnGrid(name, c)) Problem(where, *wrong);
         // The smallest set is enough to see that the drawing has something in that cell.
         if (set == "540") {
             Count("cells");
@@ -965,6 +973,8 @@ void Checker::CheckLanguagesAgree() {
 
 void Checker::CheckCodeNames() {
     const std::string code = "the game's code";
+    // The cells the code cuts from sheets, against the sheets' grids and pictures.
+    for (const auto& c : CodeCells()) Texture(c.texture, code + ": " + c.where, c.cell);
     for (const char* f : kCodeFiles) File(f, code, "file");
     for (const char* id : kCodeIdentifiers) Identifier(id, code);
     for (const char* id : kCodeCharacters)

@@ -73,6 +73,9 @@ double RaceCamera::GetAspectRatio() {
 }
 
 double RaceCamera::FollowHeight(double runnerY, double layerY) const {
+    // The band's lower edge is the floor: a runner falling into a gap below it leaves the camera
+    // where it is, so the view never sinks under the ground into the backgrounds behind it.
+    if (maxY_ > minY_) runnerY = std::max(runnerY, minY_);
     const double a = Units::GetAspectCoefficient();
     const double k = 0.5625 * GetZ();
     // An empty band would divide by zero: the runner is then above or below it, nothing between.

@@ -47,7 +47,8 @@ public:
     void FollowCamera(double runnerY, double layerY);
     // The same for a runner node and the layer it stands in.
     void FollowCamera(const Node& runner, const Node& layer);
-    // The height FollowCamera gives (the camera is not moved).
+    // The height FollowCamera gives (the camera is not moved). Below the band's lower edge the
+    // height stays that of the edge: the camera stops at the ground.
     double FollowHeight(double runnerY, double layerY) const;
 
     // The race's moves. Ahead of the runner: the camera's x in every race frame.

@@ -178,6 +178,9 @@ void GameInterface::Build(const GameInterfaceParams& params) {
 void GameInterface::InitGameButtons(const RaceButtonAction& handler) {
     const double top = Units::GetTop();
     skipButton_->SetContentSize({Units::ToPixels(1), Units::ToPixels(top)});
+    // The whole screen takes the tap; its mark stands over the "tap to skip" text.
+    if (auto mark = skipButton_->GetSprite())
+        mark->SetPixelPosition(Units::ToPixels(0.5), Units::ToPixels(0.19));
     skipButton_->SetVisible(false);
     std::weak_ptr<GameInterface> weak = std::static_pointer_cast<GameInterface>(shared_from_this());
     skipButton_->SetTouchHandler([weak](Button& button, TouchPhase phase, const TouchEvent&) {

@@ -22,7 +22,8 @@ namespace Vesk {
 namespace {
 
 constexpr const char* kVideoScreen = "LoadingScreenVideo";
-const platform::Color kBackCardText{159, 157, 134, 255};
+// Dark brown ink on the cream card: the names read at a glance.
+const platform::Color kBackCardText{96, 66, 40, 255};
 
 // The video task turns the screen's spinner and writes its failure text through these.
 class SpinnerNode : public VideoAdSpinner {
@@ -163,8 +164,10 @@ void LoadingScreen::Build(const LoadingScreenParams& params) {
         p.parent = backCard_;
         p.anchor = Vec2{0, 0.5};
         auto label = Label::Create(p);
-        label->SetPixelPosition(0.52 * card.x, fy * card.y);
+        // Right of the front card, which covers the back card's left third at its lower edge.
+        label->SetPixelPosition(0.66 * card.x, fy * card.y);
         label->SetTextColor(kBackCardText);
+        label->SetBox(0.5 * card.x, 0, false);
         return label;
     };
     areaLabel_ = backLabel("area", 0.5);

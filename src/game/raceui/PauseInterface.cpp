@@ -46,6 +46,16 @@ void PauseInterface::Build(const PauseInterfaceParams& params) {
     backing->SetPixelPosition(-GetPixelX(), -GetPixelY());
     backing->SetTouchHandler([](Button&, TouchPhase, const TouchEvent&) {});
 
+    // The row of buttons is laid out for a 4:3 screen; on a wider one it keeps its width in pixels,
+    // so the buttons stay inside the panel.
+    const double widthScale = Units::GetTop() / 0.75, middle = Units::ToPixels(0.5);
+    auto keepWidth = [&](Node& node) { node.SetPixelX(middle + (node.GetPixelX() - middle) * widthScale); };
+    for (const auto& sprite : GetSprites())
+        if (sprite->GetParent().get() == this) keepWidth(*sprite);
+    for (const auto& button : GetButtons())
+        if (button != backing) keepWidth(*button);
+    for (const auto& label : GetLabels()) keepWidth(*label);
+
     mute_ = GetButtonByName("mute");
     ShowMuteState();
     mute_->SetTouchHandler([weak, setMuted = params.setMuted](Button&, TouchPhase phase, const TouchEvent&) {
@@ -60,7 +70,11 @@ void PauseInterface::Build(const PauseInterfaceParams& params) {
 }
 
 void PauseInterface::ShowMuteState() {
-    if (mute_->GetSprite()) mute_->GetSprite()->SetVisible(isMuted_ && isMuted_());
+    const bool muted = isMuted_ && isMuted_();
+    if (mute_->GetSprite()) mute_->GetSprite()->SetVisible(muted);
+    // The loudspeaker's waves give way to the muted mark.
+    for (const auto& sprite : GetSprites())
+        if (sprite->GetId() == "mute-mark") sprite->SetVisible(!muted);
 }
 
 void PauseInterface::Show() {

@@ -83,6 +83,11 @@ std::shared_ptr<GameInterfaceScore> GameInterfaceScore::Create(const ScoreCardPa
     card->name_ = name;
     card->character_ = params.character ? *params.character : "unknown";
 
+    // The card's widgets are placed for a 4:3 screen's unit; on any other shape they keep the same
+    // distance in pixels from the card's middle, so they stay on the card's picture.
+    const double widthScale = Units::GetTop() / 0.75;
+    for (const auto& sprite : card->GetSprites()) sprite->SetPixelX(sprite->GetPixelX() * widthScale);
+    for (const auto& label : card->GetLabels()) label->SetPixelX(label->GetPixelX() * widthScale);
     card->SetVisible(false);
     card->GetSpriteByName("background")->SetScale(0.8);
     auto nameLabel = card->GetLabelByName("name-label");
@@ -153,8 +158,10 @@ RaceOutcome GameInterfaceScore::ApplyScores(const Cards& cards, const ScoreCardR
 }
 
 Rect GameInterfaceScore::MedalCell(const std::string& medal) {
-    double x = medal == "time" ? 0.625 : medal == "ingredients" ? 0.75 : 0.875;
-    return Rect{x, 0.125, 0.125, 0.125};
+    // The medal sheet is three columns (time, ingredients, win) by four rows; the won medals are
+    // its bottom row.
+    const double column = medal == "time" ? 0 : medal == "ingredients" ? 1 : 2;
+    return Rect{column / 3, 0.75, 1.0 / 3, 0.25};
 }
 
 void GameInterfaceScore::SetParticipant(const std::shared_ptr<ScoreCardRunner>& runner) {

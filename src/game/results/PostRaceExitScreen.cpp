@@ -85,30 +85,31 @@ void PostRaceExitScreen::InitExitInterface(const std::string& areaNameKey, const
     GetLabelByName("shareInfo1")->SetString(Translate(areaNameKey));
     GetLabelByName("shareInfo2")->SetString(Translate(trackNameKey));
     for (int i = 1; i <= 5; ++i) {
-        double d = 0.1 * (i - 1);
+        double d = 0.095 * (i - 1);
         std::string n = std::to_string(i);
         for (auto [id, fx] :
              {std::pair{"record-holder", 0.1}, {"holder-time", 0.5}, {"holder-score", 0.75}}) {
             auto label = GetLabelByName(id + n);
-            at(label, fx, 0.69 - d);
+            at(label, fx, 0.64 - d);
             label->SetTextColor(kRowColor);
         }
     }
-    at(GetLabelByName("text-label"), 0.1, 0.79);
+    at(GetLabelByName("text-label"), 0.1, 0.74);
     auto trackName = GetLabelByName("track-name-label");
-    at(trackName, 0.5, 0.9);
+    // Inside the board's frame, which takes about a tenth of its height.
+    at(trackName, 0.5, 0.84);
     trackName->SetString(Translate(areaNameKey) + " " + Translate(trackNameKey));
     for (auto [id, fx] : {std::pair{"you", 0.1}, {"your-time", 0.5}, {"your-score", 0.75}}) {
         auto label = GetLabelByName(id);
-        at(label, fx, 0.1);
+        at(label, fx, 0.13);
         label->SetTextColor(kHighlight);
         if (id != std::string("you")) label->SetString("");
     }
     auto empty = GetLabelByName("empty-score-table");
-    at(empty, 0.5, 0.59);
+    at(empty, 0.5, 0.5);
     empty->SetVisible(false);
     auto login = GetLabelByName("login");
-    at(login, 0.5, 0.69);
+    at(login, 0.5, 0.6);
     login->SetVisible(false);
     login->SetTextColor(kHighlight);
     auto indicator = GetSpriteByName("load-indicator");

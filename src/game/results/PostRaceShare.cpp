@@ -1,5 +1,6 @@
 #include "game/results/PostRaceShare.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "engine/core/Frame.h"
@@ -21,8 +22,19 @@ std::string Translate(const std::string& key) {
 PostRaceShare::PostRaceShare(ShareParams params)
     : params_(std::make_shared<ShareParams>(std::move(params))) {}
 
-std::array<std::string, 3> PostRaceShare::Texts(const std::string& shopLink) {
-    return {Translate("0pvyje"), Translate("t4foul") + " " + shopLink, Translate("vttmym")};
+RecordOutcome CompareWithRecord(double previousRecordMs, double timeMs) {
+    if (!(previousRecordMs >= 0)) return RecordOutcome::NewRecord;
+    // Both as the player sees them: whole hundredths.
+    const long long before = std::llround(previousRecordMs / 10), now = std::llround(timeMs / 10);
+    if (now < before) return RecordOutcome::NewRecord;
+    return now == before ? RecordOutcome::Equalled : RecordOutcome::Slower;
+}
+
+std::array<std::string, 3> PostRaceShare::Texts(const std::string& shopLink, RecordOutcome outcome) {
+    const char* first = outcome == RecordOutcome::NewRecord  ? kNewRecordKey
+                        : outcome == RecordOutcome::Equalled ? kEqualledKey
+                                                             : kSlowerKey;
+    return {Translate(first), Translate("t4foul") + " " + shopLink, Translate("vttmym")};
 }
 
 bool PostRaceShare::ShareWithAny(const std::string& folder, const std::array<std::string, 3>& texts,
@@ -64,7 +76,8 @@ Task PostRaceShare::Run(std::shared_ptr<ShareParams> p, TaskTable* tasks) {
     platform::Image picture;
     bool captured = p->capture ? p->capture(picture) : (G().renderer && G().renderer->ReadPixels(picture));
     if (!captured) picture = {};
-    ShareWithAny(p->folder.empty() ? platform::GetWritablePath() : p->folder, Texts(p->shopLink), picture);
+    ShareWithAny(p->folder.empty() ? platform::GetWritablePath() : p->folder,
+                 Texts(p->shopLink, p->outcome ? p->outcome() : RecordOutcome::Slower), picture);
     screen("Track" + p->areaUid + p->trackUid + "PostRace");
     co_await WaitMs(50);
     if (p->setBadge) p->setBadge(false);

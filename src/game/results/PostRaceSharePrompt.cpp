@@ -66,6 +66,11 @@ void PostRaceSharePrompt::Screen(const std::string& name) const {
                                                      data_ ? data_->GetText("selectedCharacterId") : "");
 }
 
+void PostRaceSharePrompt::SetEqualled(bool equalled) {
+    if (Services().translate)
+        GetLabelByName("title")->SetString(Services().translate(equalled ? kEqualledTitleKey : kTitleKey));
+}
+
 void PostRaceSharePrompt::ShowBigShareInterface(TaskTable& tasks, std::function<bool()> boardClosed,
                                                 const std::string& recordTime) {
     tasks_ = &tasks;

@@ -25,6 +25,7 @@ public:
     static constexpr const char* kShowTask = "showBigShareInterface";
     static constexpr const char* kHideTask = "hide big share";
     static constexpr const char* kTitleKey = "n4rcrd";
+    static constexpr const char* kEqualledTitleKey = "eqr4cd";
     static constexpr const char* kRewardKey = "s8hr1g";
 
     PostRaceSharePrompt();
@@ -32,6 +33,8 @@ public:
 
     // Shows the record time and brings the prompt in once `boardClosed` answers true (the player
     // has closed the total-score board).
+    // The title says whether the record was beaten or equalled.
+    void SetEqualled(bool equalled);
     void ShowBigShareInterface(TaskTable& tasks, std::function<bool()> boardClosed,
                                const std::string& recordTime);
     // The share button's reward; the exit and background buttons only close the prompt.

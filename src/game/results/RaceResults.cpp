@@ -74,6 +74,12 @@ private:
 };
 
 RaceResults::RaceResults(Def def, TaskTable& tasks) : def_(std::move(def)), tasks_(tasks) {
+    // The record as it stood before this race: the share and the prompt tell a beaten record from
+    // an equalled one and from a slower run.
+    if (def_.runStore) {
+        TrackRuns runs = SavedRun::ReadTrackRuns(def_.runStore->ReadIndex(), TrackKey());
+        if (runs.record) previousRecordMs_ = runs.record->time;
+    }
     if (def_.data) rewards_ = std::make_unique<RaceRewards>(def_.data, def_.guids, def_.achievements);
     BuildScreens();
 }
@@ -124,6 +130,7 @@ void RaceResults::BuildScreens() {
     share.data = def_.data;
     share.areaUid = def_.areaUid;
     share.trackUid = def_.trackUid;
+    share.outcome = [this] { return Outcome(); };
     share_ = std::make_unique<PostRaceShare>(share);
 
     SharePromptParams sp;
@@ -175,9 +182,10 @@ void RaceResults::BuildScreens() {
                                                 [this] { return totalScore_ && totalScore_->IsClosed(); });
         };
         rp.showSharePrompt = [this](const std::string& recordTime) {
-            if (sharePrompt_)
-                sharePrompt_->ShowBigShareInterface(
-                    tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); }, recordTime);
+            if (!sharePrompt_) return;
+            sharePrompt_->SetEqualled(Outcome() == RecordOutcome::Equalled);
+            sharePrompt_->ShowBigShareInterface(
+                tasks_, [this] { return totalScore_ && totalScore_->IsClosed(); }, recordTime);
         };
         rp.writeSaveData = def_.writeSaveData;
         records_ = std::make_unique<PostRaceRecordsBoard>(rp);
@@ -216,7 +224,12 @@ std::shared_ptr<GameInterfaceScore> RaceResults::CardOf(const RaceRunner& runner
     return nullptr;
 }
 
+RecordOutcome RaceResults::Outcome() const {
+    return playerTimeMs_ >= 0 ? CompareWithRecord(previousRecordMs_, playerTimeMs_) : RecordOutcome::Slower;
+}
+
 void RaceResults::Finished(const RaceRunner& runner, double timeMs, int score) {
+    if (!runners_.empty() && runners_.front()->Runner().get() == &runner) playerTimeMs_ = timeMs;
     if (auto card = CardOf(runner); card && !card->GetRaceFinished()) card->SetData(timeMs, score);
 }
 

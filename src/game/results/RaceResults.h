@@ -11,6 +11,7 @@
 #include "game/race/RaceRunner.h"
 #include "game/results/GameInterfaceScore.h"
 #include "game/results/PostRaceExitScreen.h"
+#include "game/results/PostRaceShare.h"
 #include "game/results/RaceRewards.h"
 #include "game/runs/RunFile.h"
 #include "game/runs/SavedRun.h"
@@ -130,6 +131,9 @@ private:
     std::shared_ptr<PostRaceExitScreen> exit_;
     std::shared_ptr<TotalScoreInterface> totalScore_;
     std::shared_ptr<PostRaceSharePrompt> sharePrompt_;
+    double previousRecordMs_ = -1;  // the track's record before this race; -1: none
+    double playerTimeMs_ = -1;      // the player's time once it finished
+    RecordOutcome Outcome() const;
     std::shared_ptr<PostRaceVideoOffer> videoOffer_;
     std::unique_ptr<PostRaceRecordsBoard> records_;
     std::unique_ptr<PostRaceShare> share_;

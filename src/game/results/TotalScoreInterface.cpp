@@ -98,6 +98,9 @@ void TotalScoreInterface::Fill(const RewardGrant& g) {
     GetLabelByName("time")->SetString(Plus(g.timeBonus));
     GetLabelByName("ingredients")->SetString(Plus(g.ingredientBonus));
     GetLabelByName("win")->SetString(Plus(g.winBonus));
+    // The ball row is named only when the race brought a ball prize.
+    for (const auto& label : GetLabels())
+        if (label->GetId() == "ball-name") label->SetVisible(g.ballPrize);
     if (g.ballPrize) {
         auto reward = GetSpriteByName("reward");
         reward->SetVisible(true);

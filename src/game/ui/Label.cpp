@@ -1,5 +1,6 @@
 #include "game/ui/Label.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -16,6 +17,7 @@ std::shared_ptr<Label> Label::Create(const LabelParams& params) {
     auto label = std::make_shared<Label>();
     label->ApplyLabelParameters(params);
     label->ApplyNodeParameters(params);
+    if (label->overflows_) label->ReportOverflow();
     return label;
 }
 
@@ -44,6 +46,7 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
     }
     style_.pixelSize =
         static_cast<int>(std::clamp(pixels, 1.0, double(platform::TextStyle::kLargestPixelSize)));
+    basePixelSize_ = style_.pixelSize;
 
     std::string font;
     if (p.font)
@@ -67,7 +70,50 @@ void Label::ApplyLabelParameters(const LabelParams& p) {
             Log("Label: colour refused: " + colour);
     }
 
+    // An outline "r g b" with its width `outlineSize` (at the 1080 scale, default 4), so a text
+    // stays readable over whatever lies behind it.
+    std::string outline;
+    if (xmlattr::Text(xml, "outline", outline)) {
+        std::istringstream in(outline);
+        int r = 0, g = 0, b = 0;
+        std::string rest;
+        double width = 4;
+        xmlattr::Number(xml, "outlineSize", width);
+        if ((in >> r >> g >> b) && !(in >> rest) && r >= 0 && r <= 255 && g >= 0 && g <= 255 && b >= 0 &&
+            b <= 255 && width > 0 && width <= 40) {
+            style_.outlineColor = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b), 255};
+            style_.outlineSize = std::max(1, static_cast<int>(std::lround(width * Units::GetCoefficient())));
+        } else {
+            Log("Label: outline refused: " + outline);
+        }
+    }
+
+    // The box, in pixels of the 1080-line art like `size`, so it keeps to the picture it sits on
+    // whatever the screen's shape.
+    double boxWidth = 0, boxHeight = 0;
+    if (xmlattr::Number(xml, "width", boxWidth) && !(boxWidth > 0 && boxWidth <= 4000)) {
+        Log("Label: box width refused");
+        boxWidth = 0;
+    }
+    if (xmlattr::Number(xml, "height", boxHeight) && !(boxHeight > 0 && boxHeight <= 4000)) {
+        Log("Label: box height refused");
+        boxHeight = 0;
+    }
+    std::string fit;
+    xmlattr::Text(xml, "fit", fit);
+    boxWidth_ = boxWidth * Units::GetCoefficient();
+    boxHeight_ = boxHeight * Units::GetCoefficient();
+    wrap_ = fit == "wrap";
+
     text_ = shown;
+    Refresh();
+}
+
+void Label::SetBox(double width, double height, bool wrap) {
+    boxWidth_ = std::max(0.0, width);
+    boxHeight_ = std::max(0.0, height);
+    wrap_ = wrap;
     Refresh();
 }
 
@@ -90,6 +136,7 @@ void Label::EnableOutline(platform::Color color, int size) {
 
 void Label::SetMaxWidth(int pixels) {
     style_.maxWidth = pixels;
+    baseMaxWidth_ = pixels;
     Refresh();
 }
 
@@ -102,12 +149,44 @@ void Label::Refresh() {
     image_ = platform::Image();
     textureDirty_ = true;
     auto* renderer = Services().textRenderer;
-    if (renderer && !text_.empty()) {
-        // Font names are data paths ("data/game/res/fonts/..."); the text renderer finds them
-        // through the data search roots.
-        renderer->RenderText(text_, style_, image_);
-    }
+    overflows_ = false;
+    if (renderer && !text_.empty()) RenderFitted();
     SetContentSize({static_cast<double>(image_.width), static_cast<double>(image_.height)});
+}
+
+void Label::RenderFitted() {
+    // Font names are data paths ("data/game/res/fonts/..."); the text renderer finds them through
+    // the data search roots.
+    auto* renderer = Services().textRenderer;
+    if (basePixelSize_ <= 0) basePixelSize_ = style_.pixelSize;
+    style_.pixelSize = basePixelSize_;
+    style_.maxWidth = baseMaxWidth_;
+    renderer->RenderText(text_, style_, image_);
+    if (boxWidth_ <= 0) return;
+    auto fits = [this] {
+        return image_.width <= boxWidth_ + 0.5 && (boxHeight_ <= 0 || image_.height <= boxHeight_ + 0.5);
+    };
+    if (fits()) return;
+    const int inner = std::max(1, static_cast<int>(boxWidth_) - 2 * style_.outlineSize);
+    // Lines break between words; a text without spaces (Japanese) shrinks rather than breaking
+    // inside a word.
+    if (wrap_ && text_.find(' ') != std::string::npos)
+        style_.maxWidth = baseMaxWidth_ > 0 ? std::min(baseMaxWidth_, inner) : inner;
+    const int smallest = std::max(6, basePixelSize_ / 2);
+    for (int size = basePixelSize_;; size = std::max(smallest, static_cast<int>(size * 0.9))) {
+        style_.pixelSize = size;
+        renderer->RenderText(text_, style_, image_);
+        if (fits() || size == smallest) break;
+    }
+    if (!fits()) {
+        overflows_ = true;
+        // While the label is made its name is not known yet; Create reports it then.
+        if (!GetId().empty()) ReportOverflow();
+    }
+}
+
+void Label::ReportOverflow() const {
+    Log("Label " + GetId() + ": \"" + text_ + "\" does not fit its box");
 }
 
 void Label::Draw(platform::Renderer& renderer, const Affine& m, double opacity) {

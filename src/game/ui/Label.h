@@ -36,11 +36,24 @@ public:
     // The picture of the current text (empty when no text renderer is set).
     const platform::Image& GetImage() const { return image_; }
 
+    // The box the text must fit, in the label's own pixels (0: unbounded). A text wider than the
+    // box is wrapped onto more lines when `wrap` is set and the box's height allows, and is drawn
+    // smaller until it fits, down to half its size. Descriptions give it as `width` and `height`
+    // in pixels of the 1080-line art (as `size`), with `fit="wrap"` for texts that may take
+    // several lines.
+    void SetBox(double width, double height, bool wrap);
+    double GetBoxWidth() const { return boxWidth_; }
+    double GetBoxHeight() const { return boxHeight_; }
+    // True when the text, even at its smallest, is wider (or taller) than its box.
+    bool Overflows() const { return overflows_; }
+
 protected:
     void Draw(platform::Renderer& renderer, const Affine& toTarget, double opacity) override;
 
 private:
     void Refresh();
+    void RenderFitted();
+    void ReportOverflow() const;
 
     std::string text_;
     platform::TextStyle style_;
@@ -48,6 +61,11 @@ private:
     platform::TexturePtr texture_;
     platform::Renderer* textureOwner_ = nullptr;
     bool textureDirty_ = true;
+    double boxWidth_ = 0, boxHeight_ = 0;
+    bool wrap_ = false;
+    bool overflows_ = false;
+    int basePixelSize_ = 0;  // the size asked for; fitting draws at or below it
+    int baseMaxWidth_ = 0;
 };
 
 }  // namespace Vesk

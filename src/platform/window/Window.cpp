@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/Log.h"
 
@@ -66,7 +67,10 @@ std::unique_ptr<Window> Window::Create(const WindowDef& def) {
     w->driver_ = driver ? driver : "";
 
     Uint32 flags = SDL_WINDOW_OPENGL;
-    if (def.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (def.fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    else
+        flags |= SDL_WINDOW_RESIZABLE;
     std::string lastError;
     for (bool gles : {true, false}) {
         SetContextAttributes(gles);
@@ -207,10 +211,8 @@ bool Window::Translate(const SDL_Event& event, InputEvent& out) {
                     out.type = T::Shown;
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    if (window_) {
-                        SDL_GL_GetDrawableSize(window_, &frameWidth_, &frameHeight_);
-                        SDL_GetWindowSize(window_, &width_, &height_);
-                    }
+                case SDL_WINDOWEVENT_RESIZED:
+                    ReadSize();
                     return false;
                 default:
                     return false;
@@ -277,6 +279,29 @@ void Window::SimulateMinimise(double ms) {
     minimised.window.windowID = id;
     SDL_PushEvent(&minimised);
     simulatedRestoreMs_ = ms < 1 ? 1 : ms;
+}
+
+void Window::ReadSize() {
+    if (!window_ || offscreenSized_) return;
+    const int oldW = frameWidth_, oldH = frameHeight_;
+    SDL_GL_GetDrawableSize(window_, &frameWidth_, &frameHeight_);
+    SDL_GetWindowSize(window_, &width_, &height_);
+    if (frameWidth_ != oldW || frameHeight_ != oldH) resized_ = true;
+}
+
+void Window::SetSize(int width, int height) {
+    if (!window_ || width <= 0 || height <= 0) return;
+    SDL_SetWindowSize(window_, width, height);
+    ReadSize();
+    // The offscreen driver keeps its first surface; the game draws into a target of its own, which
+    // follows the frame size, so the size asked for is the frame.
+    if (driver_ == "offscreen" && (width_ != width || height_ != height)) {
+        width_ = frameWidth_ = width;
+        height_ = frameHeight_ = height;
+        resized_ = true;
+        offscreenSized_ = true;  // its late size events still tell the first surface's size
+    }
+    Log("Window: resized to " + std::to_string(frameWidth_) + "x" + std::to_string(frameHeight_));
 }
 
 void Window::SwapBuffers() {

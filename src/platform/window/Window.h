@@ -56,12 +56,22 @@ public:
     // Scripted runs: the window system reports the window minimised now and restored after `ms`.
     void SimulateMinimise(double ms);
 
+    // Asks the window system for a new size (window coordinates); the frame size follows.
+    void SetSize(int width, int height);
+    // True once after the frame size changed (a resize by the user or by SetSize).
+    bool TakeResized() {
+        bool r = resized_;
+        resized_ = false;
+        return r;
+    }
+
     SDL_Window* Native() const { return window_; }
 
 private:
     Window() = default;
     int FingerId(long long sdlFinger, bool allocate);
     void CancelTouches(std::vector<InputEvent>& out);
+    void ReadSize();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -72,6 +82,8 @@ private:
     int frameWidth_ = 0, frameHeight_ = 0;
     int width_ = 0, height_ = 0;
     bool mouseDown_ = false;
+    bool resized_ = false;
+    bool offscreenSized_ = false;
     std::map<long long, int> fingers_;  // SDL finger id -> our touch id
     double simulatedRestoreMs_ = 0;     // a scripted minimise's wait, started when the wait begins
 };

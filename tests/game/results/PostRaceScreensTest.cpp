@@ -4,7 +4,6 @@
 #include "ResultsTestSupport.h"
 #include "game/adverts/AdManager.h"
 #include "game/audio/Audio.h"
-#include "support/RecordingAchievementManager.h"
 #include "game/results/PostRaceShare.h"
 #include "game/results/PostRaceSharePrompt.h"
 #include "game/results/PostRaceVideoOffer.h"
@@ -12,6 +11,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioEngine.h"
 #include "platform/video/RewardedVideo.h"
+#include "support/RecordingAchievementManager.h"
 
 namespace Vesk::testing {
 namespace {
@@ -35,7 +35,9 @@ class PostRaceScreensTest : public ResultsTest {
 protected:
     void SetUp() override {
         ResultsTest::SetUp();
-        translations["0pvyje"] = "I raced in Fennok!";
+        translations["0pvyje"] = "I set a record in Fennok!";
+        translations["eq8rcd"] = "I equalled my record in Fennok!";
+        translations["rc3fnk"] = "I raced in Fennok!";
         translations["t4foul"] = "Shop:";
         translations["vttmym"] = "#fennok";
         recorder_ = std::make_shared<platform::AnalyticsRecorder>();
@@ -79,6 +81,9 @@ TEST_F(PostRaceScreensTest, ShareWritesThePictureAndTheTexts) {
     p.trackUid = "Track1";
     p.shopLink = "https://shop.example/mobile";
     p.folder = folder.Path().string();
+    // A run slower than the track's record says so; the texts are read when the share is made.
+    RecordOutcome outcome = RecordOutcome::Slower;
+    p.outcome = [&outcome] { return outcome; };
     PostRaceShare share(p);
     TaskTable tasks;
     share.ShareScreenShot(tasks);
@@ -92,8 +97,12 @@ TEST_F(PostRaceScreensTest, ShareWritesThePictureAndTheTexts) {
               "I raced in Fennok!\nShop: https://shop.example/mobile\n#fennok\n");
     EXPECT_EQ(Screens(), (std::vector<std::string>{"ShareScreenShot", "TrackBeachTrack1PostRace"}));
     // A second share restarts the task: the achievement step comes once, after the last one.
+    // Meanwhile the race has turned out a record (a share from the prompt): its texts say so.
+    outcome = RecordOutcome::NewRecord;
     share.ShareScreenShot(tasks);
     int frames = RunUntilGone(tasks, PostRaceShare::kTaskName);
+    EXPECT_EQ(ReadAll(folder.Path() / "share.txt"),
+              "I set a record in Fennok!\nShop: https://shop.example/mobile\n#fennok\n");
     EXPECT_EQ(frames, 3 + 1 + 3 + 200);
     EXPECT_EQ(achievements.CountOf("share", "all"), 1);
     EXPECT_EQ(badge, (std::vector<bool>{true, true, false}));

@@ -181,9 +181,9 @@ TEST_F(ResultCardTest, MedalAnimationTakesItsTimeAndShowsTheCell) {
         const char* label;
         double cellX;
     } cases[] = {
-        {"time", &Card::AddTimeMedal, "time-achievement", "time-label", 0.625},
-        {"ingredients", &Card::AddIngredientMedal, "ingredient-achievement", "ing-label", 0.75},
-        {"win", &Card::AddWinnerMedal, "race-achievement", "score-label", 0.875},
+        {"time", &Card::AddTimeMedal, "time-achievement", "time-label", 0},
+        {"ingredients", &Card::AddIngredientMedal, "ingredient-achievement", "ing-label", 1.0 / 3},
+        {"win", &Card::AddWinnerMedal, "race-achievement", "score-label", 2.0 / 3},
     };
     for (const auto& c : cases) {
         auto card = Card();
@@ -198,8 +198,11 @@ TEST_F(ResultCardTest, MedalAnimationTakesItsTimeAndShowsTheCell) {
         EXPECT_NEAR(sprite->GetScale(), 1 + 20 * 20 * 2.5 / 1000.0, 1e-9) << c.medal;
         tasks.ResumeAll();
         Rect cell = sprite->GetRect();
+        // The won medals: the bottom row of the three-by-four medal sheet.
         EXPECT_DOUBLE_EQ(cell.x, c.cellX);
-        EXPECT_DOUBLE_EQ(cell.y, 0.125);
+        EXPECT_DOUBLE_EQ(cell.y, 0.75);
+        EXPECT_DOUBLE_EQ(cell.width, 1.0 / 3);
+        EXPECT_DOUBLE_EQ(cell.height, 0.25);
         // The whole animation ends once more than 1500 ms have passed: on frame 76.
         int frames = 21 + RunUntilGone(tasks, name);
         EXPECT_EQ(frames, 76) << c.medal;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Frame.h"
@@ -105,13 +106,14 @@ TEST_F(RaceCameraTest, Projection) {
 }
 
 TEST_F(RaceCameraTest, FollowsTheRunnersHeight) {
-    // k = 0.5625 z; below the band the camera sits k/a - 0.5k - 0.5 above the runner, above it
-    // 3 + k/a - 1.5k, linear between.
+    // k = 0.5625 z; at the band's lower edge the camera sits k/a - 0.5k - 0.5 above the runner,
+    // above the band 3 + k/a - 1.5k, linear between. Below the band it stays where the edge puts
+    // it: a runner falling into a gap does not pull the view under the ground.
     struct Case {
         Display display;
         double runnerY;
         double layerY;
-        double wantOffset;  // camera y - runner y - layer y
+        double wantOffset;  // camera y - max(runner y, 13) - layer y
     };
     const double z = 30, k = 0.5625 * z;
     const Case cases[] = {
@@ -130,9 +132,16 @@ TEST_F(RaceCameraTest, FollowsTheRunnersHeight) {
         p.position = std::vector<double>{100, 0, z};
         auto camera = RaceCamera::Create(p);
         camera->FollowCamera(c.runnerY, c.layerY);
-        EXPECT_NEAR(camera->GetY() - c.runnerY - c.layerY, c.wantOffset, 1e-9);
+        EXPECT_NEAR(camera->GetY() - std::max(c.runnerY, 13.0) - c.layerY, c.wantOffset, 1e-9);
         EXPECT_NEAR(camera->GetX(), 100, 1e-12);  // x is not the follow's business
     }
+    // Falling from the band's edge far into a gap: the camera stops at the edge's height.
+    Use(kWide);
+    RaceCameraParams p;
+    p.position = std::vector<double>{100, 0, z};
+    auto camera = RaceCamera::Create(p);
+    EXPECT_DOUBLE_EQ(camera->FollowHeight(-80, 0), camera->FollowHeight(13, 0));
+    EXPECT_LT(camera->FollowHeight(13, 0), camera->FollowHeight(13.5, 0));
 }
 
 TEST_F(RaceCameraTest, FollowsARunnerNodeInItsLayer) {

@@ -31,6 +31,10 @@ public:
     void Tap(int frame, double x, double y) { keys_ << frame << " touch " << x << " " << y << "\n"; }
     // The window system minimises the window at the frame and restores it `ms` later.
     void Minimise(int frame, int ms) { keys_ << frame << " minimise " << ms << "\n"; }
+    // The window system gives the window a new size (window coordinates) at the frame.
+    void Resize(int frame, int width, int height) {
+        keys_ << frame << " resize " << width << "x" << height << "\n";
+    }
     std::string Close() {
         keys_.close();
         return file_.string();
