@@ -110,7 +110,7 @@ def specs():
     add(h1)
     add(Spec("ZappelsIslandHat", "Hat2", "islandhat", 270, 1502, 19.581, script=True, fruit=0.28, baskets=2,
              mushrooms=5))
-    add(Spec("ZappelsIslandHat", "Hat3", "islandhat", 270, 1503, 20.159, script=True, rain=True, fruit=0.12,
+    add(Spec("ZappelsIslandHat", "Hat3", "islandhat", 270, 1503, 20.159, script=True, rain=True, fruit=0.17,
              baskets=1, mushrooms=5))
     h4 = Spec("ZappelsIslandHat", "Hat4", "islandhat", 231, 1504, 20.225, script=True, waves=("Waves2", "Waves3"),
               fruit=1, baskets=1, slow=2)
