@@ -38,6 +38,8 @@ LOOKS["beach"] = Look("beach", (200, 235, 250), [
     plane("Palms", -30, -40, 0, 25, [("palm", 512, 660)], (11, 24), 16.6, 0.4, height=30),
 ])
 
+LAUNCH_RUN_OUT = 30  # columns of level ground after the flying machine's pad
+
 WAVES = {"Waves3": (14.5, -140), "Waves2": (15.5, -120), "Waves1": (16.5, -100)}
 
 
@@ -55,7 +57,7 @@ class Spec:
         self.settings = settings
         self.nodes = []  # (node name, chunk, [(offset, clearance)]) ; clearance: ground below the point
         self.fords = []  # (node pair prefix, chunk, offsets)
-        self.launch = None
+        self.launch = None  # (chunk, column, level) of the flying machine's pad
 
     def node(self, name, chunk, offset, clearance=0.5, dip=True):
         self.nodes.append((name, chunk, offset, clearance, dip))
@@ -104,11 +106,11 @@ def specs():
     # The island's hat area: mushrooms that bounce, a flying machine, fords and rain.
     h1 = Spec("ZappelsIslandHat", "Hat1", "islandhat", 233, 1501, 20.225, script=True, waves=("Waves2", "Waves3"),
               fruit=0.28, baskets=1).node("ship", 2, (1.6, 1.1), 0)
-    h1.launch = (2, 38)
+    h1.launch = (2, 38, 16)  # chunk, column, level (the ship's)
     add(h1)
     add(Spec("ZappelsIslandHat", "Hat2", "islandhat", 270, 1502, 19.581, script=True, fruit=0.28, baskets=2,
              mushrooms=5))
-    add(Spec("ZappelsIslandHat", "Hat3", "islandhat", 270, 1503, 20.159, script=True, rain=True, fruit=0.12,
+    add(Spec("ZappelsIslandHat", "Hat3", "islandhat", 270, 1503, 20.159, script=True, rain=True, fruit=0.17,
              baskets=1, mushrooms=5))
     h4 = Spec("ZappelsIslandHat", "Hat4", "islandhat", 231, 1504, 20.225, script=True, waves=("Waves2", "Waves3"),
               fruit=1, baskets=1, slow=2)
@@ -168,8 +170,11 @@ def build(spec, scripts):
             course.need_level(column - 1, column + 3, int(level))
             course.fords.append((column - 1, column + 3))
     if spec.launch:
-        chunk, column = spec.launch
+        chunk, column, level = spec.launch
         course.launch = chunk * CHUNK + column
+        # The machine throws the runner some 22 units on and 9 up: level ground from the pad to
+        # well past where it comes down, so that it never lands in a gap or against a slope.
+        course.need_level(course.launch, course.launch + LAUNCH_RUN_OUT, level)
     course.build()
     maps = gameplay_maps(course, look, spec.seed + 7)
     old = [f for f in os.listdir(folder) if f.endswith(".tmx")] if os.path.isdir(folder) else []

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "ScriptTestSupport.h"
 #include "game/tracks/scripts/Bouncers.h"
 #include "game/ui/SkeletonAnimation.h"
@@ -11,14 +15,39 @@ constexpr const char* kBalloon = "data/game/sounds/balloon.mp3";
 
 class BouncersTest : public ScriptTest {
 protected:
-    // The map's mushroom and its bouncing shape.
-    std::shared_ptr<SkeletonAnimation> Mushroom(const Track& track) {
+    // The map's mushrooms and their bouncing shapes.
+    std::vector<std::shared_ptr<SkeletonAnimation>> Mushrooms(const Track& track) {
+        std::vector<std::shared_ptr<SkeletonAnimation>> all;
         NodePtr group = track.GetLayer("Gameplay")->GetChildByName("mushrooms");
-        return group ? std::dynamic_pointer_cast<SkeletonAnimation>(group->GetChildren().front()) : nullptr;
+        if (group)
+            for (const NodePtr& child : group->GetChildren())
+                if (auto m = std::dynamic_pointer_cast<SkeletonAnimation>(child)) all.push_back(m);
+        return all;
+    }
+    std::shared_ptr<SkeletonAnimation> Mushroom(const Track& track) {
+        auto all = Mushrooms(track);
+        return all.empty() ? nullptr : all.front();
     }
     platform::PhysicsShape* ShapeOf(const Node& node) {
         auto body = Physics::WorldBody(node);
         return body ? body->GetShapes().front().get() : nullptr;
+    }
+    // A contact with a unit normal of the given y, pointing right; (0, 0) when `none`.
+    static platform::PhysicsContact Touch(platform::PhysicsShape* a, platform::PhysicsShape* b,
+                                          double normalY, bool none = false) {
+        platform::PhysicsContact c = Contact(a, b, normalY);
+        c.normalX = none ? 0 : std::sqrt(std::max(0.0, 1 - normalY * normalY));
+        return c;
+    }
+    // A runner running right into the mushroom's side; the direction it leaves in.
+    int SideHit(Track& track, SkeletonAnimation& mushroom) {
+        auto runner = MakeBody(kCategoryCharacterBody);
+        runner->SetVelocity(300, -50);
+        track.GetScript()->PhysicsContactBegin(Touch(ShapeOf(mushroom), runner->GetShapes()[0].get(), 0),
+                                               nullptr, nullptr, tasks_);
+        EXPECT_NEAR(std::abs(runner->GetVelocityX()),
+                    300 + Units::ToPixels(0.2 / Units::GetAspectCoefficient()), 1e-3);
+        return runner->GetVelocityX() < 0 ? -1 : 1;
     }
 };
 
@@ -28,29 +57,35 @@ TEST_F(BouncersTest, MushroomThrowsTheRunnerOnOrBackByTheContactNormal) {
         const double a = Units::GetAspectCoefficient();
         struct Case {
             double normalY;
+            bool none;  // the contact carries no normal, as a sensor's overlap
             int dir;
         };
-        const Case cases[] = {{1, 1},         {-1, 1},         {0.70711, 1}, {-0.70711, 1},
-                              {0.707109, -1}, {-0.707109, -1}, {0, -1},      {0.3, -1}};
+        const Case cases[] = {{1, false, 1},        {-1, false, 1},        {0.70711, false, 1},
+                              {-0.70711, false, 1}, {0.707109, false, -1}, {-0.707109, false, -1},
+                              {0, false, -1},       {0.3, false, -1},      {0, true, 1}};
         for (const char* name : {"Hat2", "Hat3", "Hat5", "Hat6"}) {
-            auto track = Build("ZappelsIslandHat", name);
-            auto mushroom = Mushroom(*track);
-            ASSERT_TRUE(mushroom) << name;
-            ASSERT_TRUE(ShapeOf(*mushroom));
-            EXPECT_EQ(ShapeOf(*mushroom)->GetCategory(), kCategorySlow);
             for (const Case& c : cases) {
+                // A fresh race per case, and each variant on its own mushroom, so that no mushroom
+                // has sent the runner back before.
+                auto track = Build("ZappelsIslandHat", name, kAllLayers, "bouncers.tmx");
+                auto mushrooms = Mushrooms(*track);
+                ASSERT_EQ(mushrooms.size(), 4u) << name;
+                int variant = 0;
                 for (bool bouncerFirst : {true, false}) {
                     for (int shape : {0, 1}) {  // the runner's body circle or its sensor
                         SCOPED_TRACE(std::string(name) + " a " + std::to_string(a) + " normal " +
-                                     std::to_string(c.normalY) +
+                                     std::to_string(c.normalY) + (c.none ? " none" : "") +
                                      (bouncerFirst ? " bouncer A" : " bouncer B") +
                                      (shape ? " sensor" : " body"));
+                        auto mushroom = mushrooms[variant++];
+                        ASSERT_TRUE(ShapeOf(*mushroom));
+                        EXPECT_EQ(ShapeOf(*mushroom)->GetCategory(), kCategorySlow);
                         auto runner = MakeBody(kCategoryCharacterBody);
                         runner->SetVelocity(300, -50);
                         platform::PhysicsShape* mine = runner->GetShapes()[shape].get();
                         const int sounds = PlayedCount(kBalloon);
-                        auto contact = bouncerFirst ? Contact(ShapeOf(*mushroom), mine, c.normalY)
-                                                    : Contact(mine, ShapeOf(*mushroom), c.normalY);
+                        auto contact = bouncerFirst ? Touch(ShapeOf(*mushroom), mine, c.normalY, c.none)
+                                                    : Touch(mine, ShapeOf(*mushroom), c.normalY, c.none);
                         track->GetScript()->PhysicsContactBegin(contact, nullptr, nullptr, tasks_);
                         EXPECT_NEAR(runner->GetVelocityX(), (300 + Units::ToPixels(0.2 / a)) * c.dir, 1e-3);
                         EXPECT_NEAR(runner->GetVelocityY(), Units::ToPixels(18 / a), 1e-3);
@@ -66,6 +101,54 @@ TEST_F(BouncersTest, MushroomThrowsTheRunnerOnOrBackByTheContactNormal) {
                 }
             }
         }
+    }
+}
+
+TEST_F(BouncersTest, NoMushroomSendsTheRunnerBackForEver) {
+    Units::Set(1920, 0.5625, 1);
+    auto track = Build("ZappelsIslandHat", "Hat6", kAllLayers, "bouncers.tmx");
+    auto mushrooms = Mushrooms(*track);
+    ASSERT_EQ(mushrooms.size(), 4u);
+    // The first side hits send it back; from then on this mushroom throws it on, however often
+    // it comes back.
+    std::vector<int> dirs;
+    for (int i = 0; i < 6; ++i) dirs.push_back(SideHit(*track, *mushrooms[0]));
+    EXPECT_EQ(dirs, (std::vector<int>{-1, -1, 1, 1, 1, 1}));
+    // Landing on it from above in between changes nothing of that.
+    auto runner = MakeBody(kCategoryCharacterBody);
+    runner->SetVelocity(-1000, -50);
+    track->GetScript()->PhysicsContactBegin(Touch(ShapeOf(*mushrooms[0]), runner->GetShapes()[0].get(), 1),
+                                            nullptr, nullptr, tasks_);
+    EXPECT_LT(runner->GetVelocityX(), 0);
+    EXPECT_EQ(SideHit(*track, *mushrooms[0]), 1);
+    // Each mushroom counts its own.
+    EXPECT_EQ(SideHit(*track, *mushrooms[1]), -1);
+    EXPECT_EQ(SideHit(*track, *mushrooms[1]), -1);
+    EXPECT_EQ(SideHit(*track, *mushrooms[1]), 1);
+    // The ball is never counted: it does not use up a mushroom's send-backs.
+    for (int i = 0; i < 3; ++i) {
+        auto ball = MakeBody(kCategoryBall);
+        track->GetScript()->PhysicsContactBegin(Touch(ShapeOf(*mushrooms[2]), ball->GetShapes()[0].get(), 0),
+                                                nullptr, nullptr, tasks_);
+    }
+    EXPECT_EQ(SideHit(*track, *mushrooms[2]), -1);
+    // The next race's mushrooms start afresh.
+    auto next = Build("ZappelsIslandHat", "Hat6", kAllLayers, "bouncers.tmx");
+    EXPECT_EQ(SideHit(*next, *Mushrooms(*next)[0]), -1);
+}
+
+TEST_F(BouncersTest, APlainSlowShapeNeverSendsTheRunnerBack) {
+    // Without a mushroom node nothing can count the send-backs, so it only ever throws on.
+    Units::Set(1920, 0.75, 1);
+    auto track = Build("ZappelsIslandHat", "Hat2");
+    auto slow = MakeBody(kCategorySlow, false);
+    for (int i = 0; i < 3; ++i) {
+        auto runner = MakeBody(kCategoryCharacterBody);
+        runner->SetVelocity(300, 0);
+        track->GetScript()->PhysicsContactBegin(
+            Touch(slow->GetShapes()[0].get(), runner->GetShapes()[0].get(), 0), nullptr, nullptr, tasks_);
+        EXPECT_NEAR(runner->GetVelocityX(), 300 + Units::ToPixels(0.2 / 0.75), 1e-3);
+        EXPECT_NEAR(runner->GetVelocityY(), Units::ToPixels(18 / 0.75), 1e-3);
     }
 }
 
