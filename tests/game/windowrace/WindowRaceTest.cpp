@@ -29,24 +29,25 @@ TEST(WindowRace, RaceResultsAndRematchInTheWindow) {
     keys.Shot(3350, "window-results-card.png");  // medals given, the count-up on the card
     keys.Shot(4000, "window-post-race.png");     // the podium, the exit screen and the total score
     keys.Tap(4100, 0.3, 0.35);                   // the total-score board goes
-    // A first run is a record: the share prompt comes over the exit screen; a tap beside its panel
-    // closes it.
-    keys.Shot(4300, "window-share-prompt.png");
-    keys.Tap(4350, 0.05, 0.5);
+    // A first run is a record: the share prompt comes over the exit screen; its exit button closes
+    // it (pressed twice, in case it was still sliding in).
+    keys.Shot(4380, "window-share-prompt.png");
+    keys.Tap(4400, 0.78, 0.78);
+    keys.Tap(4480, 0.78, 0.78);
     // The trophy brings the records board in from the right; the cross on it sends it back.
-    keys.Tap(4420, 0.92, 0.5);
-    keys.Shot(4480, "window-records.png");
-    keys.Tap(4500, 0.69, 0.7);
-    keys.Shot(4550, "window-exit-screen.png");
-    keys.Tap(4600, 0.52, 0.12);  // "share": the picture and the texts
-    keys.Tap(4750, 0.3, 0.12);   // "rematch"
-    keys.Shot(5050, "window-rematch.png");
+    keys.Tap(4580, 0.92, 0.5);
+    keys.Shot(4640, "window-records.png");
+    keys.Tap(4680, 0.69, 0.7);
+    keys.Shot(4730, "window-exit-screen.png");
+    keys.Tap(4780, 0.52, 0.12);  // "share": the picture and the texts
+    keys.Tap(4930, 0.3, 0.12);   // "rematch"
+    keys.Shot(5230, "window-rematch.png");
     const char* const pictures[] = {
         "window-lesson.png",    "window-boost-before.png", "window-boost.png",     "window-race.png",
         "window-race-card.png", "window-results-card.png", "window-post-race.png", "window-share-prompt.png",
         "window-records.png",   "window-exit-screen.png",  "window-rematch.png"};
 
-    ProgramRun run = RunWindowGame(home, keys, 5150, 0.9);
+    ProgramRun run = RunWindowGame(home, keys, 5330, 0.9);
     ASSERT_EQ(run.status, 0) << run.output;
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 
