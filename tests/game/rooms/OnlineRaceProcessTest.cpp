@@ -190,12 +190,12 @@ void ExpectBothRaceAndSeeEachOther(OnlineRun& run, const std::string& picturePre
 }
 
 TEST(OnlineRaceProcesses, TwoGamesRaceEachOtherThroughTheBroker) {
-    OnlineRun run(27611, "", 3200, 3200);
+    OnlineRun run(27611, "", 3800, 3800);
     ExpectBothRaceAndSeeEachOther(run, "online");
 }
 
 TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
-    OnlineRun run(27612, "--drop-unreliable 0.1", 3200, 3200);
+    OnlineRun run(27612, "--drop-unreliable 0.1", 3800, 3800);
     ExpectBothRaceAndSeeEachOther(run, "online-lossy");
     EXPECT_NE(run.brokerOutput.find("ROOMS: stopped; "), std::string::npos) << run.brokerOutput;
     EXPECT_EQ(run.brokerOutput.find("ROOMS: stopped; 0 frames dropped"), std::string::npos)
