@@ -502,8 +502,11 @@ std::shared_ptr<Button> MenuState::GetPopUpButton(const std::string& key) const 
 }
 
 bool MenuState::IsCharacterEnabled(const std::string& characterId) const {
-    // Owned is enabled, even while the panel still takes its lock away.
-    if (characterScrollView_->GetCharacterButton(characterId)) return characterScrollView_->IsOwned(characterId);
+    // Enabled is what the panel shows: a prize written to the save before its pop-up (the hat's)
+    // still needs the pop-up, while one whose lock is already on its way out does not.
+    if (auto stamp = characterScrollView_->GetCharacterButton(characterId))
+        return characterScrollView_->IsOwned(characterId) &&
+               (stamp->IsActivated() || updateCoroutines_.Has(CharacterSelectionInterface::kRemoveLockTask));
     Log("MenuState: the character panel has no character " + characterId);
     // A character the panel cannot show is never announced.
     return true;
