@@ -61,24 +61,27 @@ TEST(HubWindow, NextReturnsToTheHubOnTheFollowingTrackAndRematchRacesAgain) {
     TempDir home;
     KeyScript keys(home.Path() / "hub.keys");
     IntoTheFirstBeachRace(keys, "hub");
-    keys.Shot(4600, "hub-results.png");
-    keys.Tap(4700, 0.3, 0.35);  // the total-score board goes
-    keys.Tap(4900, 0.05, 0.5);  // the share prompt of a first record goes
-    keys.Tap(5000, 0.8, 0.12);  // "next"
-    keys.Shot(5080, "hub-after-next.png");
-    keys.Tap(5100, 0.612, 0.7);  // the selected track on the map
-    keys.Shot(5140, "hub-next-selection.png");
-    keys.Tap(5160, 0.29, 0.19);  // race
-    keys.Tap(8700, 0.3, 0.35);   // the total-score board goes
-    keys.Tap(8850, 0.05, 0.5);   // the share prompt of the new record goes
-    keys.Shot(8950, "hub-second-results.png");
-    keys.Tap(9000, 0.3, 0.12);  // "rematch"
-    keys.Shot(9350, "hub-rematch.png");
+    keys.Shot(4790, "hub-results.png");
+    keys.Tap(4800, 0.3, 0.35);  // the total-score board goes
+    // The share prompt of a first record: its exit button, pressed twice in case it still slides in.
+    keys.Tap(5040, 0.78, 0.78);
+    keys.Tap(5120, 0.78, 0.78);
+    keys.Tap(5250, 0.8, 0.12);  // "next"
+    keys.Shot(5330, "hub-after-next.png");
+    keys.Tap(5350, 0.612, 0.7);  // the selected track on the map
+    keys.Shot(5390, "hub-next-selection.png");
+    keys.Tap(5410, 0.29, 0.19);  // race
+    keys.Tap(9500, 0.3, 0.35);   // the total-score board goes
+    keys.Tap(9800, 0.78, 0.78);  // the share prompt of the new record goes
+    keys.Tap(9880, 0.78, 0.78);
+    keys.Shot(9950, "hub-second-results.png");
+    keys.Tap(10000, 0.3, 0.12);  // "rematch"
+    keys.Shot(10350, "hub-rematch.png");
     const char* const pictures[] = {"hub-first-game.png",     "hub-beach.png",          "hub-selection.png",
                                     "hub-postcard.png",       "hub-results.png",        "hub-after-next.png",
                                     "hub-next-selection.png", "hub-second-results.png", "hub-rematch.png"};
 
-    ProgramRun run = RunHub(home, keys, 9360);
+    ProgramRun run = RunHub(home, keys, 10400);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 
@@ -112,11 +115,12 @@ TEST(HubWindow, ExitReturnsToTheHubOnTheSameTrack) {
     TempDir home;
     KeyScript keys(home.Path() / "hub-exit.keys");
     IntoTheFirstBeachRace(keys, "hub-exit");
-    keys.Tap(4700, 0.3, 0.35);  // the total-score board goes
-    keys.Tap(4900, 0.05, 0.5);  // the share prompt goes
-    keys.Tap(5000, 0.1, 0.12);  // "exit"
-    keys.Shot(5080, "hub-after-exit.png");
-    ProgramRun run = RunHub(home, keys, 5090);
+    keys.Tap(4800, 0.3, 0.35);  // the total-score board goes
+    keys.Tap(5040, 0.78, 0.78);  // the share prompt goes (its exit button, pressed twice in case it
+    keys.Tap(5120, 0.78, 0.78);  // still slides in)
+    keys.Tap(5250, 0.1, 0.12);   // "exit"
+    keys.Shot(5330, "hub-after-exit.png");
+    ProgramRun run = RunHub(home, keys, 5380);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 
