@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "game/online/RoomState.h"
 #include "game/online/rooms/RealTimeParticipant.h"
 
 namespace Vesk {
@@ -15,15 +16,8 @@ namespace Vesk {
 // polled; `Update` runs once per frame.
 class RoomService {
 public:
-    enum class RoomState {
-        NotRace,
-        CreatingRace,
-        FailedCreatingRace,
-        PreRace,
-        InRace,
-        PostRace,
-        LeavingRace
-    };
+    // The game service's own room states: one set of names for both halves.
+    using RoomState = Vesk::RoomState;
     using Participants = std::map<std::string, std::shared_ptr<RealTimeParticipant>>;
     // The largest variant a room can carry.
     static constexpr std::uint32_t MAX_VARIANT = 2147483647u;
@@ -74,8 +68,6 @@ public:
     virtual void Update() = 0;
     // The room's clock in ms since 1970; 0 while it is not known.
     virtual double GetNetworkTimeMs() const = 0;
-
-    static const char* StateName(RoomState state);
 };
 
 }  // namespace Vesk
