@@ -68,6 +68,12 @@ std::shared_ptr<AreaScrollView> AreaScrollView::Create(const MenuScreenParams& p
             entries[i]->SetAnchor({0, 0});
             entries[i]->SetPixelPosition(0, contentH - static_cast<double>(i + 1) * h);
         }
+        // The mark sits on the island entry's upper corner.
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (entries[i]->GetId() == "ZappelsIsland")
+                mark->SetPixelPosition(list->GetPixelX() + list->GetInnerContainer()->GetPixelX() + w * 0.3,
+                                       list->GetPixelY() + list->GetInnerContainer()->GetPixelY() +
+                                           entries[i]->GetPixelY() + h * 0.92);
         // The beam runs down the list's left side.
         beam->SetPixelPosition(list->GetPixelX(), beam->GetPixelY());
     }
