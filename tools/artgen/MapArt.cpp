@@ -14,9 +14,9 @@ void Cloud(Painter& p, double w, double h, bool left) {
     const double s = left ? 1 : -1, ox = left ? 0 : w;
     p.RoundRect(w * 0.08, h * 0.1, w * 0.84, h * 0.8, h * 0.3);
     p.Fill(Hex(0xf4f8ff));
-    const double puffs[][3] = {{0.12, 0.2, 0.2},  {0.3, 0.12, 0.24}, {0.55, 0.15, 0.22}, {0.8, 0.2, 0.2},
+    const double puffs[][3] = {{0.12, 0.2, 0.2},  {0.3, 0.12, 0.24},  {0.55, 0.15, 0.22}, {0.8, 0.2, 0.2},
                                {0.12, 0.8, 0.2},  {0.35, 0.88, 0.22}, {0.62, 0.86, 0.24}, {0.86, 0.8, 0.18},
-                               {0.08, 0.5, 0.22}, {0.92, 0.5, 0.2},  {0.5, 0.5, 0.4}};
+                               {0.08, 0.5, 0.22}, {0.92, 0.5, 0.2},   {0.5, 0.5, 0.4}};
     for (const auto& f : puffs) {
         p.Circle(ox + s * f[0] * w, f[1] * h, f[2] * h);
         p.RadialFill(ox + s * f[0] * w, f[1] * h - f[2] * h * 0.3, f[2] * h * 1.1,
@@ -47,8 +47,10 @@ void BuildMapArt(Library& lib) {
     });
     lib.AddTexture("map/new-track-halo.png", 256, 256, [](Painter& p) {
         p.Circle(128, 128, 120);
-        p.RadialFill(128, 128, 120, {{0, WithAlpha(Hex(0xfff6a0), 0.9)}, {0.55, WithAlpha(Hex(0xffe24a), 0.45)},
-                                     {1, WithAlpha(Hex(0xffe24a), 0)}});
+        p.RadialFill(128, 128, 120,
+                     {{0, WithAlpha(Hex(0xfff6a0), 0.9)},
+                      {0.55, WithAlpha(Hex(0xffe24a), 0.45)},
+                      {1, WithAlpha(Hex(0xffe24a), 0)}});
         for (int k = 0; k < 12; ++k) {
             const double a = k * M_PI / 6, b = a + 0.12;
             p.Polygon({{128, 128},

@@ -30,7 +30,9 @@ protected:
     NodePtr Badge(const std::string& button, const std::string& kind) {
         return hub_->GetWorldMap()->GetTrackButton(button)->GetSprite()->GetChildByName(kind);
     }
-    void BuyIsland() { G().data->Ensure("guids")->Ensure("mapUnlock")->Set(GuidKey("world_ZappelsIsland"), true); }
+    void BuyIsland() {
+        G().data->Ensure("guids")->Ensure("mapUnlock")->Set(GuidKey("world_ZappelsIsland"), true);
+    }
     // Runs frames until the task has gone (at most `limit`).
     void Until(const std::string& task, int limit = 400) {
         for (int i = 0; i < limit && hub_->GetTasks().Has(task); ++i) Frames(1);
@@ -122,8 +124,9 @@ TEST_F(WorldMapTest, ThePurchaseIsSavedWholeBeforeItsAnimation) {
     const std::string key = GuidKey("world_ZappelsIsland");
     hub.GetServices().writeSaveData = [&](const TablePtr& data) {
         TablePtr unlock = data->Ensure("guids")->Ensure("mapUnlock");
-        saves.push_back({data->GetTable("player")->GetNumber("jam"), data->GetTable("player")->GetNumber("emerald"),
-                         unlock->GetBool(key), data->GetText("selectedWorld")});
+        saves.push_back({data->GetTable("player")->GetNumber("jam"),
+                         data->GetTable("player")->GetNumber("emerald"), unlock->GetBool(key),
+                         data->GetText("selectedWorld")});
         return true;
     };
     auto map = hub.GetWorldMap();
@@ -153,7 +156,8 @@ TEST_F(WorldMapTest, ThePurchaseIsSavedWholeBeforeItsAnimation) {
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i], shown[i - 1]) << "counts down";
     EXPECT_GE(shown.front(), 0);
     EXPECT_EQ(shown.back(), 0);
-    for (const Saved& s : saves) EXPECT_TRUE(s.unlocked && s.jam == 0 && s.emerald == 0) << "every save is whole";
+    for (const Saved& s : saves)
+        EXPECT_TRUE(s.unlocked && s.jam == 0 && s.emerald == 0) << "every save is whole";
     EXPECT_FALSE(map->IsBannerShown());
     EXPECT_FALSE(map->GetButtonByName("background")->IsVisible());
 }
@@ -199,7 +203,8 @@ TEST_F(WorldMapTest, AChangeOfWorldLeavesNoTaskOnTheOldButtons) {
     Until("add-loading-clouds");
     EXPECT_EQ(G().data->GetText("selectedWorld"), "ZappelsIsland");
     EXPECT_TRUE(gone.expired()) << "no task keeps the old world's button";
-    for (const std::string& name : hub.GetTasks().Names()) EXPECT_EQ(name.find("Fennokhouse_"), std::string::npos) << name;
+    for (const std::string& name : hub.GetTasks().Names())
+        EXPECT_EQ(name.find("Fennokhouse_"), std::string::npos) << name;
     const std::string area = G().data->GetText("selectedArea");
     EXPECT_EQ(area, "ZappelsIsland") << "the only island area with an open track";
     EXPECT_EQ(G().global->GetTable("selectedTrack")->GetText("uid"), "Track1");
@@ -226,7 +231,8 @@ TEST_F(WorldMapTest, TheTentShowsItsPartsAndThePanelCountsThem) {
         EXPECT_TRUE(gen->GetChildByName("camp-fire"));
         int colour = 0, grey = 0;
         for (int i = 1; i <= 6; ++i)
-            if (auto part = std::dynamic_pointer_cast<Sprite>(gen->GetChildByName("Track" + std::to_string(i)))) {
+            if (auto part =
+                    std::dynamic_pointer_cast<Sprite>(gen->GetChildByName("Track" + std::to_string(i)))) {
                 colour += part->GetTextureName() == "tent-map-color.png";
                 grey += part->GetTextureName() == "tent-map-grey.png";
             }
@@ -331,7 +337,8 @@ TEST_F(WorldMapTest, TheDrawTakesOnePerGroupAndTheWandrelNowAndThen) {
             EXPECT_EQ(byGuid[c.guid], c.group);
         }
         wandrel += seen.count("wandrel");
-        ASSERT_TRUE(list.size() == static_cast<std::size_t>(groups) || list.size() == static_cast<std::size_t>(groups - 1));
+        ASSERT_TRUE(list.size() == static_cast<std::size_t>(groups) ||
+                    list.size() == static_cast<std::size_t>(groups - 1));
     }
     const double share = static_cast<double>(wandrel) / runs;
     EXPECT_GT(share, 0.10);

@@ -48,10 +48,8 @@ TEST(WorldUnlock, ThePurchaseTakesBothPricesOrNothing) {
         bool bought;
         int jamAfter, emeraldAfter;
     } cases[] = {
-        {"exactly the price", 40, 5, true, 0, 0},
-        {"more than the price", 55, 9, true, 15, 4},
-        {"one jam short", 39, 5, false, 39, 5},
-        {"one emerald short", 40, 4, false, 40, 4},
+        {"exactly the price", 40, 5, true, 0, 0}, {"more than the price", 55, 9, true, 15, 4},
+        {"one jam short", 39, 5, false, 39, 5},   {"one emerald short", 40, 4, false, 40, 4},
         {"nothing at all", 0, 0, false, 0, 0},
     };
     for (const Case& c : cases) {
@@ -90,9 +88,10 @@ TEST(WorldUnlock, APurchaseKeyMissingFromGuidsIsAFreeWorldNotACrash) {
     EXPECT_FALSE(WorldUnlock::Buy(World("world_Nowhere", 40, 5), data, Guids()));
     EXPECT_EQ(data->GetTable("player")->GetNumber("jam"), 100);
     const auto& lines = log.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "WorldMap: the purchase key world_Nowhere is not in GUIDS; the world is taken as free"),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(),
+                  "WorldMap: the purchase key world_Nowhere is not in GUIDS; the world is taken as free"),
+        lines.end());
 }
 
 TEST(WorldUnlock, TheCountersRunFromTheOldToTheNewValueAndStopThere) {

@@ -27,9 +27,13 @@ bool ChangeWorldTutorialPending() {
     return t && t->GetBool("changeWorldMap");
 }
 
-bool IsSpacer(const std::string& id) { return id == "empty" || id == "empty-bottom"; }
+bool IsSpacer(const std::string& id) {
+    return id == "empty" || id == "empty-bottom";
+}
 
-bool IsWorldEntry(const std::string& id) { return id == "Fennokhouse" || id == "ZappelsIsland"; }
+bool IsWorldEntry(const std::string& id) {
+    return id == "Fennokhouse" || id == "ZappelsIsland";
+}
 
 }  // namespace
 
@@ -169,7 +173,8 @@ bool AreaScrollView::PressArea(const std::string& areaUid) {
         TablePtr track = value.AsTable();
         if (!track) continue;
         if (!first || track->GetNumber("index") < first->GetNumber("index")) first = track;
-        if (!TrackCatalogue::IsLocked(c, track) && (!pick || track->GetNumber("index") > pick->GetNumber("index")))
+        if (!TrackCatalogue::IsLocked(c, track) &&
+            (!pick || track->GetNumber("index") > pick->GetNumber("index")))
             pick = track;
     }
     if (!pick) pick = first;

@@ -36,8 +36,8 @@ struct TentPart {
     double x, y;
 };
 const TentPart kTentParts[] = {
-    {"Track1", {0.33, 0, 0.33, 0.5}, 0.32, 0.3},   {"Track2", {0.66, 0, 0.33, 0.5}, 0.3, 0.24},
-    {"Track3", {0, 0, 0.33, 0.5}, 0.232, 0.266},   {"Track4", {0, 0.5, 0.33, 0.5}, 0.335, 0.29},
+    {"Track1", {0.33, 0, 0.33, 0.5}, 0.32, 0.3},    {"Track2", {0.66, 0, 0.33, 0.5}, 0.3, 0.24},
+    {"Track3", {0, 0, 0.33, 0.5}, 0.232, 0.266},    {"Track4", {0, 0.5, 0.33, 0.5}, 0.335, 0.29},
     {"Track5", {0.33, 0.5, 0.33, 0.5}, 0.265, 0.3}, {"Track6", {0.66, 0.5, 0.33, 0.5}, 0.265, 0.245},
 };
 
@@ -137,7 +137,9 @@ std::vector<MapCharacterGenerator::Candidate> MapCharacterGenerator::ShuffleChar
     return list;
 }
 
-int MapCharacterGenerator::FoundCount() { return KeyedCount(GuidTable("map")); }
+int MapCharacterGenerator::FoundCount() {
+    return KeyedCount(GuidTable("map"));
+}
 
 void MapCharacterGenerator::RemoveCharacters(TaskTable& tasks) {
     for (const std::string& name : tasks.Names())
@@ -152,7 +154,8 @@ void MapCharacterGenerator::RemoveCharacters(TaskTable& tasks) {
 }
 
 void MapCharacterGenerator::SaveData() {
-    if (menuState_ && menuState_->GetServices().writeSaveData) menuState_->GetServices().writeSaveData(G().data);
+    if (menuState_ && menuState_->GetServices().writeSaveData)
+        menuState_->GetServices().writeSaveData(G().data);
 }
 
 void MapCharacterGenerator::SpawnCharacters(TaskTable& tasks, const std::shared_ptr<ScrollView>&) {
@@ -174,7 +177,8 @@ void MapCharacterGenerator::SpawnCharacters(TaskTable& tasks, const std::shared_
     if (static_cast<int>(currentCharacters_.size()) > n) currentCharacters_.resize(n);
     const Vec2 content = MapContent();
     TablePtr found = GuidTable("map");
-    std::weak_ptr<MapCharacterGenerator> weak = std::static_pointer_cast<MapCharacterGenerator>(shared_from_this());
+    std::weak_ptr<MapCharacterGenerator> weak =
+        std::static_pointer_cast<MapCharacterGenerator>(shared_from_this());
     for (const Candidate& c : currentCharacters_) {
         const pugi::xml_node e = c.element;
         const double x = Attr(e, "x", 0) * content.x, y = Attr(e, "y", 0) * content.y;
@@ -229,7 +233,8 @@ void MapCharacterGenerator::PressCharacter(const std::string& guid) {
         if (!foundBefore) {
             std::vector<std::pair<std::string, std::string>> offers;
             if (G().achievements && !G().achievementManagerIsPlaceholder) {
-                for (const auto& [achievement, def] : G().achievements->IncrementAchievementByStep("buttonGuid", guid)) {
+                for (const auto& [achievement, def] :
+                     G().achievements->IncrementAchievementByStep("buttonGuid", guid)) {
                     const std::string character = def ? def->GetText("reward") : "";
                     if (!character.empty()) offers.emplace_back(character, achievement);
                 }
@@ -282,8 +287,10 @@ void MapCharacterGenerator::PressCharacter(const std::string& guid) {
         Place(icon, news->GetX(), news->GetY());
         icon->SetVisible(false);
         showNews_.insert(guid);
-        if (foundBefore) showIcon_.insert(guid);
-        else showIcon_.erase(guid);
+        if (foundBefore)
+            showIcon_.insert(guid);
+        else
+            showIcon_.erase(guid);
         AddChild(icon, 11);
     } else {
         // Only the line comes back on later taps of the same spawn.
@@ -292,7 +299,8 @@ void MapCharacterGenerator::PressCharacter(const std::string& guid) {
     }
     const std::string taskName = std::string(kTaskMark) + "animate-labels-" + guid;
     if (!tasks.Has(taskName))
-        tasks.Start(taskName, LabelsTask(std::static_pointer_cast<MapCharacterGenerator>(shared_from_this()), guid));
+        tasks.Start(taskName,
+                    LabelsTask(std::static_pointer_cast<MapCharacterGenerator>(shared_from_this()), guid));
     AnimateHalo(button->GetSprite(), guid);
 }
 
@@ -330,7 +338,9 @@ Task MapCharacterGenerator::LabelsTask(std::weak_ptr<MapCharacterGenerator> self
     Place(text, textX, y);
     Place(news, newsX, y + th + 0.01);
     const double nw = Units::ToNormalized(news->GetContentSize().x);
-    const double newsRight = news->GetAnchor().x == 0 ? newsX + nw : news->GetAnchor().x == 1 ? newsX : newsX + nw / 2;
+    const double newsRight = news->GetAnchor().x == 0   ? newsX + nw
+                             : news->GetAnchor().x == 1 ? newsX
+                                                        : newsX + nw / 2;
     Place(icon, newsRight + 0.01, news->GetY());
     const bool showNews = s->showNews_.count(guid) > 0;
     const bool showIcon = s->showIcon_.count(guid) > 0;
@@ -347,14 +357,16 @@ Task MapCharacterGenerator::LabelsTask(std::weak_ptr<MapCharacterGenerator> self
         for (int i = 0; i < 3; ++i) {
             three[i]->SetY(three[i]->GetY() + Delta() / 40000);
             if (elapsed > 1500)
-                Transition::EaseOutCubic(tasks, std::string(kTaskMark) + "hide-label-" + guid + std::to_string(i + 1),
-                                         three[i], "opacity", 0, 1000);
+                Transition::EaseOutCubic(
+                    tasks, std::string(kTaskMark) + "hide-label-" + guid + std::to_string(i + 1), three[i],
+                    "opacity", 0, 1000);
         }
     }
     for (const NodePtr& n : three) n->SetVisible(false);
     Place(text, baseX, baseY);
     Place(news, baseX, baseY + th + 0.01);
-    for (int i = 1; i <= 3; ++i) tasks.Remove(std::string(kTaskMark) + "hide-label-" + guid + std::to_string(i));
+    for (int i = 1; i <= 3; ++i)
+        tasks.Remove(std::string(kTaskMark) + "hide-label-" + guid + std::to_string(i));
     tasks.Remove(self_name);
 }
 
@@ -409,6 +421,7 @@ void MapCharacterGenerator::MakeZappelTent(TaskTable& tasks) {
         sp.id = "camp-fire";
         sp.json = std::string(kMenuItemsSkeletons) + "campfireZappelsIsland.json";
         sp.atlas = "menu-map-details.atlas";
+        sp.scale = 0.8;
         sp.x = cx + 0.06;
         sp.y = cy - 0.06;
         auto fire = SkeletonAnimation::Create(sp);
@@ -436,11 +449,12 @@ void MapCharacterGenerator::MakeZappelTent(TaskTable& tasks) {
         back->AddChild(tobrick, 1);
         tobrick->SetAnimation(0, "run", true);
         std::weak_ptr<Interface> panel = tentPanel_;
-        tentPanel_->GetButtonByName("no")->SetTouchHandler([panel](Button& b, TouchPhase phase, const TouchEvent&) {
-            b.UpdateButton(b, phase);
-            if (phase != TouchPhase::Ended) return;
-            if (auto p = panel.lock()) p->SetVisible(false);
-        });
+        tentPanel_->GetButtonByName("no")->SetTouchHandler(
+            [panel](Button& b, TouchPhase phase, const TouchEvent&) {
+                b.UpdateButton(b, phase);
+                if (phase != TouchPhase::Ended) return;
+                if (auto p = panel.lock()) p->SetVisible(false);
+            });
     }
     ButtonParams bp;
     bp.id = "tent-button";
@@ -456,7 +470,8 @@ void MapCharacterGenerator::MakeZappelTent(TaskTable& tasks) {
                      static_cast<double>(Util::RandomInt(1, 4)), -8, 8, 230);
     else
         button->GetSprite()->SetVisible(false);
-    std::weak_ptr<MapCharacterGenerator> weak = std::static_pointer_cast<MapCharacterGenerator>(shared_from_this());
+    std::weak_ptr<MapCharacterGenerator> weak =
+        std::static_pointer_cast<MapCharacterGenerator>(shared_from_this());
     button->SetTouchHandler([weak](Button&, TouchPhase phase, const TouchEvent&) {
         if (phase != TouchPhase::Began) return;
         if (auto s = weak.lock()) s->PressTent();

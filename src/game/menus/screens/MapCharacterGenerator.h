@@ -19,8 +19,8 @@ class MenuState;
 namespace Vesk {
 
 struct MapCharacterParams : NodeParams {
-    states::MenuState* menuState = nullptr;      // required
-    std::shared_ptr<ScrollView> map;             // required: the map scroll view
+    states::MenuState* menuState = nullptr;          // required
+    std::shared_ptr<ScrollView> map;                 // required: the map scroll view
     std::shared_ptr<pugi::xml_document> characters;  // required: the world's map-character description
     NodePtr panelParent;  // holds the tent panel so it stays put while the map scrolls; else this node
 };

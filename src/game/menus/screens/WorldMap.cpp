@@ -35,7 +35,9 @@ const char* const kMedalKinds[] = {"ball", "ingredients", "time", "win"};
 const char* const kScrollTask = "worldmap-scroll";
 const char* const kHaloTexture = "map/new-track-halo.png";
 
-CatalogueContext Catalogue() { return LoadingScreen::GameServices().catalogue; }
+CatalogueContext Catalogue() {
+    return LoadingScreen::GameServices().catalogue;
+}
 
 TablePtr Tutorials() {
     TablePtr player = G().data ? G().data->GetTable("player") : nullptr;
@@ -55,7 +57,9 @@ TablePtr TransitionOf(const CatalogueContext& c, int index) {
     return map ? map->GetTable("transition") : nullptr;
 }
 
-void ScreenName(const std::string& name) { platform::GetAnalytics().ScreenName(name); }
+void ScreenName(const std::string& name) {
+    platform::GetAnalytics().ScreenName(name);
+}
 
 void Sound(const std::string& file, bool loop = false) {
     if (G().audio) G().audio->PlaySound(file, loop);
@@ -82,7 +86,8 @@ std::shared_ptr<WorldMap> WorldMap::Create(const MenuScreenParams& params) {
     TablePtr chars = world ? world->GetTable("mapCharacters") : nullptr;
     const std::string path = chars ? chars->GetText("path") : "";
     const std::string full = platform::FullPathForFilename(path);
-    if (path.empty() || !doc->load_file(full.empty() ? path.c_str() : full.c_str()) || !doc->document_element()) {
+    if (path.empty() || !doc->load_file(full.empty() ? path.c_str() : full.c_str()) ||
+        !doc->document_element()) {
         Log("WorldMap: no map-character description at \"" + path + "\"; the map has no characters");
         doc->reset();
         doc->append_child("mapCharacters");
@@ -122,7 +127,7 @@ std::shared_ptr<WorldMap> WorldMap::Create(const MenuScreenParams& params) {
 
 std::string WorldMap::KnownWorld(const std::string& key) const {
     return std::find(currentWorlds_.begin(), currentWorlds_.end(), key) != currentWorlds_.end() ? key
-                                                                                               : kFreeWorld;
+                                                                                                : kFreeWorld;
 }
 
 void WorldMap::SaveData() {
@@ -289,7 +294,9 @@ std::shared_ptr<Button> WorldMap::GetTrackButton(const std::string& id) const {
     return nullptr;
 }
 
-bool WorldMap::IsBannerShown() const { return GetSpriteByName("banner")->IsVisible(); }
+bool WorldMap::IsBannerShown() const {
+    return GetSpriteByName("banner")->IsVisible();
+}
 
 void WorldMap::PressTrack(const std::string& buttonId) {
     const auto cut = buttonId.find('_');
@@ -303,7 +310,8 @@ void WorldMap::PressTrack(const std::string& buttonId) {
     SetVisible(false);
 }
 
-WorldMap::ScrollPlan WorldMap::PlanScroll(std::optional<int> selected, int newest, int first, int beforeNewest) {
+WorldMap::ScrollPlan WorldMap::PlanScroll(std::optional<int> selected, int newest, int first,
+                                          int beforeNewest) {
     ScrollPlan plan;
     if (newest <= 0) return plan;  // nothing unlocked: nowhere to go
     plan.scroll = true;
@@ -358,8 +366,8 @@ bool WorldMap::UpdateLabels() {
         AnimateTrackUnlock(button);
         if (!HasGuid("shown", id)) {
             const double restY = track->GetTable("map")->GetTable("position")->GetNumber("y") * height;
-            tasks.Start("asterix-" + id, DropInTask(std::static_pointer_cast<WorldMap>(shared_from_this()), button,
-                                                    areaKey, uid, restY));
+            tasks.Start("asterix-" + id, DropInTask(std::static_pointer_cast<WorldMap>(shared_from_this()),
+                                                    button, areaKey, uid, restY));
         }
     }
     (void)firstGame;
@@ -370,8 +378,10 @@ bool WorldMap::UpdateLabels() {
     const int beforeNewest = previous ? static_cast<int>(previous->GetNumber("index")) : newestIndex;
     TablePtr selected = G().global ? G().global->GetTable("selectedTrack") : nullptr;
     std::optional<int> selectedIndex;
-    if (selected && selected->GetNumber("index") > 0) selectedIndex = static_cast<int>(selected->GetNumber("index"));
-    const ScrollPlan plan = PlanScroll(selectedIndex, newestIndex, TrackCatalogue::GetFirstTrackIndex(c), beforeNewest);
+    if (selected && selected->GetNumber("index") > 0)
+        selectedIndex = static_cast<int>(selected->GetNumber("index"));
+    const ScrollPlan plan =
+        PlanScroll(selectedIndex, newestIndex, TrackCatalogue::GetFirstTrackIndex(c), beforeNewest);
     if (!plan.scroll) {
         Log("WorldMap: no open track in " + worldUid + "; the map stays where it is");
         return true;
@@ -397,7 +407,8 @@ Task WorldMap::DropInTask(std::weak_ptr<WorldMap> self, std::weak_ptr<Button> bu
         tasks = &s->GetMenuState().GetTasks();
         TablePtr tutorials = Tutorials();
         if (tutorials && !tutorials->GetBool("firstGame")) b->SetY(3);
-        if (auto halo = s->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName(id + "-unlock-halo"))
+        if (auto halo =
+                s->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName(id + "-unlock-halo"))
             halo->SetVisible(false);
     }
     const int wait = Util::RandomInt(1900, 2400);
@@ -415,7 +426,8 @@ Task WorldMap::DropInTask(std::weak_ptr<WorldMap> self, std::weak_ptr<Button> bu
     if (!key.empty() && G().data) G().data->Ensure("guids")->Ensure("shown")->Set(key, true);
     TrackCatalogue::SelectTrack(Catalogue(), uid, areaKey);
     s->SaveData();
-    if (auto halo = s->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName(id + "-unlock-halo"))
+    if (auto halo =
+            s->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName(id + "-unlock-halo"))
         halo->SetVisible(true);
     tasks->Remove("asterix-" + id);
 }
@@ -453,8 +465,8 @@ void WorldMap::RemoveAnimateTrackUnlock(const std::shared_ptr<Button>& button) {
 
 void WorldMap::DropTrackTasks(const std::string& id) {
     TaskTable& tasks = GetMenuState().GetTasks();
-    for (const std::string& name : {"asterix-" + id, "asterix-move-" + id, id + "-rotate-new-track",
-                                    id + "-scale-new-tracks"})
+    for (const std::string& name :
+         {"asterix-" + id, "asterix-move-" + id, id + "-rotate-new-track", id + "-scale-new-tracks"})
         tasks.Remove(name);
 }
 
@@ -468,17 +480,17 @@ void WorldMap::MoveFromToMapPosition(double fromX, double fromY, double toX, dou
 
 void WorldMap::MoveToMapPosition(double x, double y, double seconds) {
     auto map = GetScrollViewByName("worldmap");
-    Log("WorldMap: move to " + std::to_string(x) + ", " + std::to_string(y) + " in " + std::to_string(seconds) +
-        " s");
+    Log("WorldMap: move to " + std::to_string(x) + ", " + std::to_string(y) + " in " +
+        std::to_string(seconds) + " s");
     if (seconds <= 0) {
         map->JumpToPercentHorizontal(x);
         map->JumpToPercentVertical(y);
         return;
     }
-    GetMenuState().GetTasks().Start(kScrollTask,
-                                    ScrollTask(std::static_pointer_cast<WorldMap>(shared_from_this()),
-                                               map->GetPercentHorizontal(), map->GetPercentVertical(), x, y,
-                                               seconds * 1000));
+    GetMenuState().GetTasks().Start(
+        kScrollTask,
+        ScrollTask(std::static_pointer_cast<WorldMap>(shared_from_this()), map->GetPercentHorizontal(),
+                   map->GetPercentVertical(), x, y, seconds * 1000));
 }
 
 Task WorldMap::ScrollTask(std::weak_ptr<WorldMap> self, double fromX, double fromY, double toX, double toY,
@@ -551,7 +563,8 @@ void WorldMap::SetImagesForButton(const std::shared_ptr<Button>& button, bool ja
 void WorldMap::UpdateJamLabels() {
     TablePtr world = G().global ? G().global->GetTable("world") : nullptr;
     TablePtr player = G().data ? G().data->GetTable("player") : nullptr;
-    const double jam = player ? player->GetNumber("jam") : 0, emeralds = player ? player->GetNumber("emerald") : 0;
+    const double jam = player ? player->GetNumber("jam") : 0,
+                 emeralds = player ? player->GetNumber("emerald") : 0;
     const int price = WorldUnlock::Price(world), emerald = WorldUnlock::EmeraldPrice(world);
     auto yes = GetButtonByName("yes");
     shortPlate_->SetScale(1.2);
@@ -582,7 +595,8 @@ void WorldMap::Buy() {
                              bought->oldEmerald - bought->newEmerald));
 }
 
-Task WorldMap::PurchaseTask(std::weak_ptr<WorldMap> self, int oldJam, int oldEmerald, int price, int emerald) {
+Task WorldMap::PurchaseTask(std::weak_ptr<WorldMap> self, int oldJam, int oldEmerald, int price,
+                            int emerald) {
     TaskTable* tasks = nullptr;
     std::shared_ptr<Label> jamLabel, emeLabel;
     {
@@ -600,7 +614,8 @@ Task WorldMap::PurchaseTask(std::weak_ptr<WorldMap> self, int oldJam, int oldEme
         co_await Yield();
         elapsed += Delta();
         if (jamLabel) jamLabel->SetString(std::to_string(WorldUnlock::CountedValue(oldJam, price, elapsed)));
-        if (emeLabel) emeLabel->SetString(std::to_string(WorldUnlock::CountedValue(oldEmerald, emerald, elapsed)));
+        if (emeLabel)
+            emeLabel->SetString(std::to_string(WorldUnlock::CountedValue(oldEmerald, emerald, elapsed)));
     }
     if (jamLabel) jamLabel->SetString(std::to_string(oldJam - price));
     if (emeLabel) emeLabel->SetString(std::to_string(oldEmerald - emerald));

@@ -43,7 +43,9 @@ public:
     // A tap on a track button: selected and shown in the track selection.
     void PressTrack(const std::string& buttonId);
     bool IsBannerShown() const;
-    const std::shared_ptr<MapCharacterGenerator>& GetCharacterGenerator() const { return characterGenerator_; }
+    const std::shared_ptr<MapCharacterGenerator>& GetCharacterGenerator() const {
+        return characterGenerator_;
+    }
     // The world key the map falls back to for anything it does not know.
     std::string KnownWorld(const std::string& key) const;
 
@@ -51,9 +53,9 @@ public:
     // index (nothing when none is selected); `newest` the newest unlocked track (0 when none);
     // `first` the world's first index; `beforeNewest` the track before the newest.
     struct ScrollPlan {
-        bool scroll = false;          // false: nothing to scroll to
-        bool selectNewest = false;    // the selection is replaced by the newest track
-        int from = 0, to = 0;         // from == to: a jump
+        bool scroll = false;        // false: nothing to scroll to
+        bool selectNewest = false;  // the selection is replaced by the newest track
+        int from = 0, to = 0;       // from == to: a jump
     };
     static ScrollPlan PlanScroll(std::optional<int> selected, int newest, int first, int beforeNewest);
 
@@ -69,7 +71,8 @@ private:
     static Task DropInTask(std::weak_ptr<WorldMap> self, std::weak_ptr<Button> button, std::string areaKey,
                            std::string uid, double restY);
     static Task ChangeMapTask(std::weak_ptr<WorldMap> self, TaskTable* tasks, std::string worldKey);
-    static Task PurchaseTask(std::weak_ptr<WorldMap> self, int oldJam, int oldEmerald, int price, int emerald);
+    static Task PurchaseTask(std::weak_ptr<WorldMap> self, int oldJam, int oldEmerald, int price,
+                             int emerald);
     static Task ScrollTask(std::weak_ptr<WorldMap> self, double fromX, double fromY, double toX, double toY,
                            double ms);
     void SaveData();
