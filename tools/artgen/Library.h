@@ -147,5 +147,7 @@ void BuildHatKitchenScreens(Library& library);
 void BuildCharacterPanelArt(Library& library);
 // The medal sheet and the marks of the race's buttons.
 void BuildRaceLook(Library& library);
+// The world map.
+void BuildMapArt(Library& library);
 
 }  // namespace Vesk::art

@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildCharacterPanelArt(library);
         // The race's look: the medal sheet and the marks of the race's buttons.
         Vesk::art::BuildRaceLook(library);
+        // The world map.
+        Vesk::art::BuildMapArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

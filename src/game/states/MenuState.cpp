@@ -1081,8 +1081,8 @@ void MenuState::PlayTutorialFirstGame() {
     TablePtr position = mapPlace ? mapPlace->GetTable("position") : nullptr;
     if (position) {
         auto map = worldMap_->GetScrollViewByName("worldmap");
-        const double w = Units::ToNormalized(map->GetContentSize().x);
-        const double h = Units::ToNormalized(map->GetContentSize().y);
+        const double w = Units::ToNormalized(map->GetInnerContainerSize().x);
+        const double h = Units::ToNormalized(map->GetInnerContainerSize().y);
         MakeFinger("firstGame", (position->GetNumber("x") - 0.01) * w, position->GetNumber("y") * h,
                    map->GetInnerContainer());
     } else {

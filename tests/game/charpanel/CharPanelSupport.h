@@ -93,6 +93,8 @@ protected:
         if (!hub_) {
             LogCapture quiet;
             hub_ = std::make_shared<states::MenuState>(Scripted());
+            // The map saves the world it builds; that write is the hub's, not the panel's.
+            writes_.clear();
         }
         return *hub_;
     }

@@ -168,7 +168,7 @@ TEST_F(HubTest, ATrackPopUpFindsItsTrackByAreaAndUid) {
         LogCapture log;
         EXPECT_TRUE(Touch(hub.GetPopUpButton("Track2-enable-track")));
         EXPECT_EQ(log.Contains("Found track: Track2"), c.found);
-        EXPECT_EQ(log.Contains("WorldMap: move to 61.000000, 70.000000 in 2.000000 s"), c.found);
+        EXPECT_EQ(log.Contains("WorldMap: move to 80.000000, 8.000000 in 2.000000 s"), c.found);
         Frames(40);
         EXPECT_EQ(hub.GetHatInterface()->GetY() > 0, c.found) << "the hat closes for a found track";
         G().manager->PopGameState();

@@ -75,8 +75,8 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
         std::function<void(const MenuScreenParams&)> build;
     };
     const Case cases[] = {
-        {"WorldMap", [](const MenuScreenParams& p) { WorldMap::Create(p); }},
-        {"AreaScrollView", [](const MenuScreenParams& p) { AreaScrollView::Create(p); }},
+        {"WorldMap interface", [](const MenuScreenParams& p) { WorldMap::Create(p); }},
+        {"AreaScrollView interface", [](const MenuScreenParams& p) { AreaScrollView::Create(p); }},
         {"TrackSelectionInterface", [](const MenuScreenParams& p) { TrackSelectionInterface::Create(p); }},
         {"CommercialInterface", [](const MenuScreenParams& p) { CommercialInterface::Create(p); }},
         {"OptionInterface", [](const MenuScreenParams& p) { OptionInterface::Create(p); }},

@@ -7,27 +7,33 @@
 
 namespace Vesk {
 
-// The area panel: the compass opens a list of the current world's areas beside the map; a tap on an
-// area shows its tracks on the map. The island button leads to the other world.
+// The area panel: a narrow list of areas beside the map, slid in and out with the compass. The
+// house's entry leads to the free world and the island's entry to the island; the other entries
+// only show the areas, greyed where the current world has them closed.
 class AreaScrollView : public MenuScreen {
 public:
     static constexpr const char* kDescription = "data/game/res/menuItems/area-scroll-interface.xml";
-    static constexpr double kSlideMs = 250;
+    static constexpr double kSlideMs = 300;
+    static constexpr double kClosedX = 0.14;
     AreaScrollView();
     static std::shared_ptr<AreaScrollView> Create(const MenuScreenParams& params);
 
-    bool IsOpen() const { return open_; }
+    bool IsOpen() const { return isOpen_; }
+    // The compass's slide (ignored while a slide runs).
+    void ToggleOpen();
     void Open();
     void Close();
-    // Shows an area of the current world on the map and selects its last open track (else its first).
-    void PressArea(const std::string& areaUid);
-    // The list's button of an area; null when the world has no such area.
+    // A finished tap on an entry: the house or the island; other entries do nothing.
+    void TapEntry(const std::string& entryId);
+    // Selects an area of the current world on its last open track (the hub's start without a
+    // selection); false when the world has no such area with tracks.
+    bool PressArea(const std::string& areaUid);
+    // The entry of an area; null when the list has none.
     std::shared_ptr<Button> GetAreaButton(const std::string& areaUid) const;
 
 private:
-    void BuildAreaButtons();
-    bool open_ = false;
-    NodePtr list_;
+    void Slide(double x);
+    bool isOpen_ = false;
 };
 
 }  // namespace Vesk
