@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildHubPictures(library);
         // Track looks: the areas' own tiles and scenery.
         Vesk::art::BuildTrackLooks(library);
+        // The track selection.
+        Vesk::art::BuildTrackSelectionArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
