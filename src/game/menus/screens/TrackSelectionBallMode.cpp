@@ -249,6 +249,8 @@ void TrackSelectionInterface::AnimateBallBought(const std::shared_ptr<Label>& la
         Log("TrackSelectionInterface: no ball mode to buy on " + area + "_" + track);
         return;
     }
+    if (unlockBall_) unlockBall_->SetVisible(false);
+    GetButtonByName("buyBall")->SetVisible(false);
     auto self = std::static_pointer_cast<TrackSelectionInterface>(shared_from_this());
     tasks.Start(kBuyTask, BuyTask(self, &GetMenuState(), label, kind, price, *unlockKey));
 }

@@ -118,7 +118,9 @@ std::shared_ptr<TrackSelectionInterface> TrackSelectionInterface::Create(const M
 
     screen->SetVisible(false);
     screen->GetSpriteByName("load-indicator")->SetVisible(false);
-    screen->GetSpriteByName("current-track")->SetScale(0.8 * Units::GetAspectCoefficient());
+    // The description's scale fits our card sheet; the aspect shrinks it on wide screens.
+    auto picture = screen->GetSpriteByName("current-track");
+    picture->SetScale(picture->GetScale() * 0.8 * Units::GetAspectCoefficient());
 
     // Ball mode: the badge of a held unlock, the buy button and their panel.
     auto badge = screen->GetButtonByName("achievement-ball");
