@@ -63,16 +63,18 @@ TEST(SelectionWindow, BrowsesSignsInRacesAndSignsOut) {
     keys.Tap(980, 0.29, 0.19);  // race
     keys.Tap(5000, 0.3, 0.35);  // the total-score board goes
     keys.Tap(5200, 0.05, 0.5);  // the share prompt goes
-    keys.Tap(5300, 0.1, 0.12);  // "exit"
-    keys.Shot(5500, "tsel-after-race-map.png");
-    keys.Tap(5520, 0.565, 0.576);  // the raced track on the map
-    keys.Shot(5620, "tsel-after-race-board.png");
-    keys.Tap(5640, 0.9, 0.08);  // options
-    keys.Shot(5690, "tsel-options-signed-in.png");
-    keys.Tap(5710, 0.27, 0.6);   // sign out
-    keys.Tap(5730, 0.75, 0.42);  // mute
-    keys.Shot(5830, "tsel-options-signed-out.png");
-    ProgramRun run = RunGame(home, keys, 5840);
+    // "exit", again while a late prompt may still take the first tap (on the map these land on
+    // open water).
+    for (int frame : {5600, 5650, 5700}) keys.Tap(frame, 0.12, 0.17);
+    keys.Shot(5760, "tsel-after-race-map.png");
+    keys.Tap(5780, 0.565, 0.576);  // the raced track on the map
+    keys.Shot(5860, "tsel-after-race-board.png");
+    keys.Tap(5880, 0.9, 0.08);  // options
+    keys.Shot(5930, "tsel-options-signed-in.png");
+    keys.Tap(5950, 0.75, 0.42);  // mute
+    keys.Tap(5970, 0.27, 0.6);   // sign out
+    keys.Shot(6070, "tsel-options-signed-out.png");
+    ProgramRun run = RunGame(home, keys, 6080);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 
@@ -81,6 +83,7 @@ TEST(SelectionWindow, BrowsesSignsInRacesAndSignsOut) {
     EXPECT_TRUE(run.HasLine("GameService: signed in as Pia Tester (pia)")) << Tail(run);
     EXPECT_TRUE(run.HasLine("RACE: start single")) << Tail(run);
     EXPECT_TRUE(run.HasLine("RACE: leave (exit)")) << Tail(run);
+    EXPECT_TRUE(run.HasLine("GameService: signed out")) << Tail(run);
     const char* const pictures[] = {"tsel-track1.png",
                                     "tsel-track2.png",
                                     "tsel-wrapped.png",
@@ -101,6 +104,54 @@ TEST(SelectionWindow, BrowsesSignsInRacesAndSignsOut) {
     std::ifstream save(home.Path() / "VantorGames" / "Fennok" / "data.xml");
     const std::string xml((std::istreambuf_iterator<char>(save)), std::istreambuf_iterator<char>());
     EXPECT_NE(xml.find("<mute type=\"boolean\">true</mute>"), std::string::npos) << "mute is saved";
+}
+
+// Ball mode once discovered: the buy button on the first beach track, its panel, the purchase with
+// jam counting down, then the badge; the save holds the unlock and the jam left.
+TEST(SelectionWindow, BallModeIsBoughtWithJam) {
+    TempDir home;
+    {
+        KeyScript first(home.Path() / "first.keys");
+        ProgramRun run = RunGame(home, first, 60);
+        ASSERT_EQ(run.status, 0) << Tail(run);
+    }
+    const std::filesystem::path savePath = home.Path() / "VantorGames" / "Fennok" / "data.xml";
+    std::string xml;
+    {
+        std::ifstream in(savePath);
+        xml.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Ball mode is found the way the beach's second race finds it.
+    const std::string empty = "<unlock />";
+    ASSERT_NE(xml.find(empty), std::string::npos) << xml;
+    xml.replace(xml.find(empty), empty.size(),
+                "<unlock><guid_ballModeFound type=\"boolean\">true</guid_ballModeFound></unlock>");
+    std::ofstream(savePath) << xml;
+
+    KeyScript keys(home.Path() / "ball.keys");
+    IntoTheBeachSelection(keys);
+    keys.Shot(660, "tsel-ball-offer.png");
+    keys.Tap(680, 0.47, 0.63);  // the rocking buy button
+    keys.Shot(720, "tsel-ball-panel.png");
+    keys.Tap(740, 0.38, 0.2);  // pay 5 jam
+    keys.Shot(751, "tsel-ball-counting.png");
+    keys.Shot(820, "tsel-ball-bought.png");
+    ProgramRun run = RunGame(home, keys, 830);
+    ASSERT_EQ(run.status, 0) << Tail(run);
+    if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
+    for (const char* f : {"tsel-ball-offer.png", "tsel-ball-panel.png", "tsel-ball-bought.png"})
+        EXPECT_TRUE(std::filesystem::exists(TestOutputDir() / f)) << f;
+    std::ifstream in(savePath);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("<guid_ballUnlockBeachTrack1 type=\"boolean\">true</guid_ballUnlockBeachTrack1>"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<jam type=\"number\">5</jam>"), std::string::npos) << saved;
+    WindowPicture offer, bought;
+    ASSERT_TRUE(offer.Load(TestOutputDir() / "tsel-ball-offer.png"));
+    ASSERT_TRUE(bought.Load(TestOutputDir() / "tsel-ball-bought.png"));
+    EXPECT_GT(ChangedPixels(offer, bought, 0.42, 0.3, 0.52, 0.42), 200)
+        << "the badge took the buy button's place";
 }
 
 }  // namespace
