@@ -149,5 +149,7 @@ void BuildCharacterPanelArt(Library& library);
 void BuildRaceLook(Library& library);
 // The world map.
 void BuildMapArt(Library& library);
+// The track selection: medal badges and ball mode.
+void BuildTrackSelectionArt(Library& library);
 
 }  // namespace Vesk::art

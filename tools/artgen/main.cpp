@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildRaceLook(library);
         // The world map.
         Vesk::art::BuildMapArt(library);
+        // The track selection.
+        Vesk::art::BuildTrackSelectionArt(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

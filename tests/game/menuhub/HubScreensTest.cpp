@@ -77,9 +77,9 @@ TEST_F(HubTest, AScreenWithoutItsHubIsRefused) {
     const Case cases[] = {
         {"WorldMap interface", [](const MenuScreenParams& p) { WorldMap::Create(p); }},
         {"AreaScrollView interface", [](const MenuScreenParams& p) { AreaScrollView::Create(p); }},
-        {"TrackSelectionInterface", [](const MenuScreenParams& p) { TrackSelectionInterface::Create(p); }},
+        {"TrackSelection interface", [](const MenuScreenParams& p) { TrackSelectionInterface::Create(p); }},
         {"CommercialInterface", [](const MenuScreenParams& p) { CommercialInterface::Create(p); }},
-        {"OptionInterface", [](const MenuScreenParams& p) { OptionInterface::Create(p); }},
+        {"options interface", [](const MenuScreenParams& p) { OptionInterface::Create(p); }},
         {"KitchenInterface", [](const MenuScreenParams& p) { KitchenInterface::Create(p); }},
         {"ForegroundInterface", [](const MenuScreenParams& p) { ForegroundInterface::Create(p); }},
         {"InviteInterface", [](const MenuScreenParams& p) { InviteInterface::Create(p); }},
