@@ -141,5 +141,7 @@ void BuildHatArt(Library& library);
 void BuildHubPictures(Library& library);
 // Track looks: the areas' own ground tiles and scenery (TrackLooks.cpp).
 void BuildTrackLooks(Library& library);
+// Friend races: the invitation screens.
+void BuildInvitePictures(Library& library);
 
 }  // namespace Vesk::art

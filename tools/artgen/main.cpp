@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildHubPictures(library);
         // Track looks: the areas' own tiles and scenery.
         Vesk::art::BuildTrackLooks(library);
+        // Friend races: the invitation screens.
+        Vesk::art::BuildInvitePictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;
