@@ -63,9 +63,31 @@ std::pair<std::string, std::string> SelectedTrack() {
     return area ? std::pair{area->uid, s->GetText("uid")} : std::pair<std::string, std::string>{};
 }
 
+// The catalogue's records of the selected track's area and of the track itself.
+std::pair<TablePtr, TablePtr> SelectedRecords() {
+    const auto [areaUid, trackUid] = SelectedTrack();
+    const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+    if (areaUid.empty()) return {};
+    // A friend may invite to a track of a world this player is not in.
+    std::vector<TablePtr> worlds{c.world};
+    if (c.worlds)
+        for (const auto& [key, world] : c.worlds->Entries()) worlds.push_back(world.AsTable());
+    for (const TablePtr& world : worlds) {
+        TablePtr areas = world ? world->GetTable("areas") : nullptr;
+        TablePtr area = areas ? areas->GetTable(areaUid) : nullptr;
+        TablePtr tracks = area ? area->GetTable("tracks") : nullptr;
+        if (tracks) return {area, tracks->GetTable(trackUid)};
+    }
+    return {};
+}
+
 }  // namespace
 
-InviteInterface::InviteInterface() : MenuScreen("Vesk.InviteInterface") {}
+InviteInterface::InviteInterface() : MenuScreen("Vesk.InviteInterface") {
+    // Each screen polls its own rooms, whatever other screens share the hub's task table.
+    static int made = 0;
+    if (made++ > 0) pollTask_ += "#" + std::to_string(made);
+}
 
 std::shared_ptr<InviteInterface> InviteInterface::Create(const MenuScreenParams& params) {
     auto screen = std::make_shared<InviteInterface>();
@@ -118,7 +140,7 @@ std::shared_ptr<InviteInterface> InviteInterface::Create(const MenuScreenParams&
 }
 
 TaskTable& InviteInterface::Tasks() {
-    return GetMenuState().GetTasks();
+    return services_.tasks ? *services_.tasks : GetMenuState().GetTasks();
 }
 
 std::shared_ptr<RealTimeRooms> InviteInterface::Rooms() {
@@ -126,7 +148,7 @@ std::shared_ptr<RealTimeRooms> InviteInterface::Rooms() {
         rooms_ = services_.rooms();
         // Invitations come in between the screen's own waits too.
         if (rooms_)
-            Tasks().Start(kPollTask, PollTask(std::static_pointer_cast<InviteInterface>(shared_from_this())));
+            Tasks().Start(pollTask_, PollTask(std::static_pointer_cast<InviteInterface>(shared_from_this())));
     }
     return rooms_;
 }
@@ -209,11 +231,10 @@ Task InviteInterface::DebounceTask(TaskTable* tasks, std::string name) {
 }
 
 bool InviteInterface::SelectedTrackLocked() const {
-    TablePtr s = Selected();
-    if (!s) return false;
+    if (SelectedTrack().second.empty()) return false;
     const CatalogueContext c = LoadingScreen::GameServices().catalogue;
-    TablePtr track = TrackCatalogue::GetTrackByIndex(c, static_cast<int>(s->GetNumber("index")));
-    return track && TrackCatalogue::IsLocked(c, track);
+    // A selection the catalogue does not hold counts as locked.
+    return TrackCatalogue::IsLocked(c, SelectedRecords().second);
 }
 
 void InviteInterface::PressInvite() {
@@ -435,16 +456,17 @@ std::string InviteInterface::AvatarFor(const std::string& participantId) {
 
 void InviteInterface::OpenWaitingInterface(const std::string& kind) {
     ScreenName(kind == "invite" ? "InviteRoomHost" : "InviteRoomNonHost");
-    const CatalogueContext c = LoadingScreen::GameServices().catalogue;
-    TablePtr s = Selected();
-    std::string areaName, trackName;
-    if (s) {
-        if (auto area = TrackCatalogue::GetAreaByIndex(c, static_cast<int>(s->GetNumber("index"))))
-            areaName = area->area ? area->area->GetText("name") : "";
-        if (TablePtr track = TrackCatalogue::GetTrackByIndex(c, static_cast<int>(s->GetNumber("index"))))
-            trackName = track->GetText("name");
+    const auto [areaRecord, trackRecord] = SelectedRecords();
+    std::string areaName = areaRecord ? areaRecord->GetText("name") : "";
+    const std::string trackName = trackRecord ? trackRecord->GetText("name") : "";
+    if (areaName.empty() && G().data) {
+        // The current world's area of that name, else the name itself.
+        const CatalogueContext c = LoadingScreen::GameServices().catalogue;
+        const std::string selectedArea = G().data->GetText("selectedArea");
+        TablePtr areas = c.world ? c.world->GetTable("areas") : nullptr;
+        TablePtr area = areas ? areas->GetTable(selectedArea) : nullptr;
+        areaName = area ? area->GetText("name") : selectedArea;
     }
-    if (areaName.empty() && G().data) areaName = G().data->GetText("selectedArea");
     GetLabelByName("track")->SetString(Text(areaName) + ": " +
                                        Text(trackName.empty() ? "Other track" : trackName));
 

@@ -109,6 +109,7 @@ private:
         hostLeftText_, notEnoughText_, errorText_;
     std::mt19937 random_;
     int opened_ = 0;
+    std::string pollTask_ = kPollTask;
 };
 
 }  // namespace Vesk

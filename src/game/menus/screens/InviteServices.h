@@ -32,7 +32,9 @@ struct InviteServices {
         startRace;
     // Whether a picture exists under that texture name.
     std::function<bool(const std::string&)> pictureExists;
-    unsigned seed = 0;  // 0: drawn from the clock
+    // Where the screen's tasks run; null: the hub's task table. (A second screen on one hub, as
+    // tests make them, needs a table of its own: the task names are fixed.)
+    TaskTable* tasks = nullptr;
 
     // The game's own: the game-service layer, the broker named by FENNOK_ROOMS, the race behind
     // the hub's loading screen.
