@@ -13,6 +13,7 @@
 #include "game/menus/screens/ForegroundInterface.h"
 #include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/online/rooms/RealTimeRooms.h"
+#include "game/online/rooms/RoomClient.h"
 #include "game/progression/CharacterData.h"
 #include "game/raceui/LoadingScreen.h"
 #include "game/states/MenuState.h"
@@ -99,6 +100,10 @@ std::shared_ptr<InviteInterface> InviteInterface::Create(const MenuScreenParams&
     screen->random_.seed(seed);
     // With a room service named, the player is there to be invited from the start.
     if (const char* rooms = std::getenv("FENNOK_ROOMS"); rooms && *rooms) screen->ConnectRooms();
+    // Runs of two game processes play a friend game without anyone at the keyboard.
+    if (const char* role = std::getenv("FENNOK_FRIEND_GAME"); role && *role && screen->rooms_)
+        screen->Tasks().Start("InviteInterface:scripted",
+                              ScriptedTask(std::static_pointer_cast<InviteInterface>(screen), role));
     screen->waitingOthersText_ = Text("3ggs3c");
     screen->waitingHostText_ = Text("nwnnxu");
     screen->signInText_ = Text("aaahtd");
@@ -118,6 +123,7 @@ std::shared_ptr<InviteInterface> InviteInterface::Create(const MenuScreenParams&
     screen->GetLabelByName("info")->SetMaxWidth(static_cast<int>(bannerWidth * 0.8));
     screen->GetSpriteByName("banner")->SetVisible(false);
     screen->GetButtonByName("play")->SetVisible(false);
+    screen->GetSpriteByName("load-indicator-screen-center")->SetVisible(false);
 
     std::weak_ptr<InviteInterface> weak = screen;
     OnRelease(screen->GetButtonByName("login"), [weak] {
@@ -157,6 +163,55 @@ void InviteInterface::ConnectRooms() {
     Rooms();
 }
 
+Task InviteInterface::ScriptedTask(std::weak_ptr<InviteInterface> weak, std::string role) {
+    Log("InviteInterface: scripted friend game as " + role);
+    double waited = 0;
+    // The hub is on top and the broker knows everyone before anything is asked.
+    while (waited < 1500) {
+        co_await Yield();
+        waited += Delta();
+    }
+    if (role == "join") {
+        for (;;) {
+            auto s = weak.lock();
+            if (!s) co_return;
+            auto client = std::dynamic_pointer_cast<RoomClient>(s->rooms_->GetService());
+            if (client && client->NewInvitationsWaiting()) {
+                Log("InviteInterface: an invitation waits, opening the inbox");
+                s->OpenInviteInbox();
+                break;
+            }
+            s.reset();
+            co_await Yield();
+        }
+    } else {
+        if (auto s = weak.lock()) {
+            const char* track = std::getenv("FENNOK_FRIEND_TRACK");
+            std::string t = track && *track ? track : "Beach/Track1";
+            const auto cut = t.find('/');
+            if (cut != std::string::npos) s->GetMenuState().SelectTrack(t.substr(cut + 1), t.substr(0, cut));
+            s->OpenInviteBox();
+            s->PressInvite();
+        }
+        // The host starts a moment after everyone is in, so the full room can be seen.
+        double shown = 0;
+        for (;;) {
+            co_await Yield();
+            auto s = weak.lock();
+            if (!s) co_return;
+            if (s->IsVisible() && s->GetButtonByName("play")->IsVisible()) {
+                shown += Delta();
+                if (shown >= 2500) {
+                    Log("InviteInterface: the host presses play");
+                    s->PressPlay();
+                    break;
+                }
+            }
+        }
+    }
+    if (auto s = weak.lock()) s->Tasks().Remove("InviteInterface:scripted");
+}
+
 Task InviteInterface::PollTask(std::weak_ptr<InviteInterface> weak) {
     for (;;) {
         auto s = weak.lock();
@@ -185,6 +240,7 @@ void InviteInterface::OpenInviteBox(bool isMultiplayer) {
     isMultiplayerGame_ = isMultiplayer;
     SetVisible(true);
     GetSpriteByName("inviteBanner")->SetVisible(true);
+    GetSpriteByName("banner")->SetVisible(false);
     const bool signedIn = services_.signedIn && services_.signedIn();
     auto login = GetButtonByName("login"), invite = GetButtonByName("invite"), join = GetButtonByName("join");
     if (!signedIn) {
@@ -511,6 +567,7 @@ void InviteInterface::OpenWaitingInterface(const std::string& kind) {
     GetLabelByName("dots")->SetVisible(true);
     GetLabelByName("wait")->SetString(waitingOthersText_);
     MakeWaitAnimation(Tasks());
+    Log("InviteInterface: waiting room (" + kind + ") with " + std::to_string(players_.size()) + " players");
 }
 
 Task InviteInterface::ConnectingTask(std::weak_ptr<InviteInterface> weak) {
@@ -542,7 +599,9 @@ Task InviteInterface::ConnectingTask(std::weak_ptr<InviteInterface> weak) {
         s->GetLabelByName("wait")->SetVisible(false);
         s->GetLabelByName("dots")->SetVisible(false);
         s->Tasks().Remove(kDotsTask);
-        s->GetButtonByName("play")->SetVisible(true);
+        auto play = s->GetButtonByName("play");
+        if (!play->IsVisible()) Log("InviteInterface: everyone is in, the host may start");
+        play->SetVisible(true);
     };
     callbacks.onSuccessNotHost = [weak] {
         if (auto s = weak.lock()) s->StartFriendRace();

@@ -93,6 +93,7 @@ private:
     void SendTrackSelectionScreen() const;
 
     static Task PollTask(std::weak_ptr<InviteInterface> weak);
+    static Task ScriptedTask(std::weak_ptr<InviteInterface> weak, std::string role);
     static Task DebounceTask(TaskTable* tasks, std::string name);
     static Task FriendsGameTask(std::weak_ptr<InviteInterface> weak, bool hasVariant);
     static Task InvitationGameTask(std::weak_ptr<InviteInterface> weak);

@@ -299,7 +299,12 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
                 return Refuse("a room nobody asked for");
             // The own record was handed to the race when the match was asked for: it stays.
             std::shared_ptr<RealTimeParticipant> own = own_ ? own_ : std::make_shared<RealTimeParticipant>();
+            // Invitees who said no stay on the host's list as declined, so the room can show it.
+            std::vector<std::shared_ptr<RealTimeParticipant>> declined;
+            for (const auto& [id, p] : participants_)
+                if (p && p->IsDeclined() && !ids.count(id)) declined.push_back(p);
             ResetRoom();
+            for (const auto& p : declined) participants_[p->GetId()] = p;
             own_ = own;
             own_->SetId(ownId_);
             for (const auto& [id, name] : people) {
