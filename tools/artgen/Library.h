@@ -151,5 +151,7 @@ void BuildRaceLook(Library& library);
 void BuildMapArt(Library& library);
 // The track selection: medal badges and ball mode.
 void BuildTrackSelectionArt(Library& library);
+// Friend races: the invitation screens.
+void BuildInvitePictures(Library& library);
 
 }  // namespace Vesk::art

@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
         Vesk::art::BuildMapArt(library);
         // The track selection.
         Vesk::art::BuildTrackSelectionArt(library);
+        // Friend races: the invitation screens.
+        Vesk::art::BuildInvitePictures(library);
         if (mode == "skeletons") {
             Vesk::art::WriteSkeletons(library, dataDir);
             std::vector<fs::path> written;

@@ -49,6 +49,11 @@ void RoomBroker::Disconnect(int link) {
     auto it = members_.find(link);
     if (it == members_.end()) return;
     Log("ROOMS: " + it->second.id + " disconnected");
+    std::vector<int> waiting;
+    for (auto& [id, room] : rooms_)
+        if (std::find(room.invited.begin(), room.invited.end(), link) != room.invited.end())
+            waiting.push_back(id);
+    for (int id : waiting) DropInvitee(link, id, false);
     LeaveRoom(link);
     members_.erase(it);
 }
@@ -75,7 +80,19 @@ void RoomBroker::LeaveRoom(int link) {
     m.room = -1;
     if (it == rooms_.end()) return;
     Room& room = it->second;
+    const bool wasHost = !room.links.empty() && room.links.front() == link;
     std::erase(room.links, link);
+    if (room.targeted && !room.formed && wasHost) {
+        // Nobody is left to race with: the invitations go, and whoever accepted is told.
+        for (int l : room.invited)
+            Send(l, RoomPacketWriter(M::INVITATION_WITHDRAWN).Text(m.id, M::MAX_ID).Bytes());
+        for (int l : room.links) {
+            members_[l].room = -1;
+            Send(l, RoomPacketWriter(M::ROOM_FAILED).Text("host_disconnected", M::MAX_REASON).Bytes());
+        }
+        rooms_.erase(it);
+        return;
+    }
     if (room.formed)
         for (int other : room.links)
             Send(other, RoomPacketWriter(M::PEER_LEFT).Text(m.id, M::MAX_ID).Bytes());
@@ -99,11 +116,71 @@ void RoomBroker::Form(int roomId) {
     for (int l : room.links) Send(l, w.Bytes());
 }
 
+void RoomBroker::InvitePlayers(int link, std::uint32_t variant) {
+    LeaveRoom(link);
+    // The desktop's friends are the players connected to this broker who are in no room.
+    std::vector<int> chosen;
+    for (const auto& [l, m] : members_)
+        if (l != link && m.hello && m.room < 0 && static_cast<int>(chosen.size()) < M::MAX_ROOM - 1)
+            chosen.push_back(l);
+    const Member& host = members_[link];
+    if (chosen.empty()) {
+        Log("ROOMS: " + host.id + " has nobody to invite");
+        Send(link, RoomPacketWriter(M::ROOM_FAILED).Text("not_enough_players", M::MAX_REASON).Bytes());
+        return;
+    }
+    const int id = nextRoom_++;
+    Room& made = rooms_[id];
+    made.variant = variant;
+    made.friends = true;
+    made.targeted = true;
+    made.invited = chosen;
+    made.fewestOthers = made.mostOthers = static_cast<int>(chosen.size());
+    made.openedAt = Now();
+    Join(link, id);
+    RoomPacketWriter sent(M::INVITATIONS_SENT);
+    sent.U8(static_cast<std::uint8_t>(chosen.size()));
+    std::string line = "ROOMS: " + host.id + " invites to room " + std::to_string(id) + ":";
+    for (int l : chosen) {
+        const Member& m = members_[l];
+        sent.Text(m.id, M::MAX_ID).Text(m.name, M::MAX_NAME);
+        Send(l, RoomPacketWriter(M::INVITED)
+                    .Text(host.id, M::MAX_ID)
+                    .Text(host.name, M::MAX_NAME)
+                    .U32(variant)
+                    .Bytes());
+        line += " " + m.id;
+    }
+    Log(line);
+    Send(link, sent.Bytes());
+}
+
+void RoomBroker::DropInvitee(int link, int roomId, bool declined) {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end()) return;
+    Room& room = it->second;
+    std::erase(room.invited, link);
+    const std::string id = members_[link].id;
+    Log("ROOMS: " + id + (declined ? " declined" : " went away from") + " the invitation to room " +
+        std::to_string(roomId));
+    const int others = static_cast<int>(room.links.size()) - 1 + static_cast<int>(room.invited.size());
+    room.fewestOthers = room.mostOthers = std::max(1, others);
+    for (int l : room.links) Send(l, RoomPacketWriter(M::PEER_DECLINED).Text(id, M::MAX_ID).Bytes());
+    FormWhenAnswered(roomId);
+}
+
+void RoomBroker::FormWhenAnswered(int roomId) {
+    auto it = rooms_.find(roomId);
+    if (it == rooms_.end()) return;
+    Room& room = it->second;
+    if (!room.formed && room.targeted && room.invited.empty() && room.links.size() >= 2) Form(roomId);
+}
+
 void RoomBroker::Update() {
     const double now = Now();
     std::vector<int> ready;
     for (auto& [id, room] : rooms_)
-        if (!room.formed && static_cast<int>(room.links.size()) >= room.fewestOthers + 1 &&
+        if (!room.formed && !room.targeted && static_cast<int>(room.links.size()) >= room.fewestOthers + 1 &&
             now - room.openedAt >= def_.fillWaitMs)
             ready.push_back(id);
     for (int id : ready) Form(id);
@@ -168,10 +245,43 @@ void RoomBroker::Receive(int link, const std::uint8_t* data, std::size_t size) {
             if (friends) Send(link, RoomPacketWriter(M::INVITATION_MADE).Bytes());
             return;
         }
+        case M::INVITE_PLAYERS: {
+            const std::uint32_t variant = r.U32();
+            if (!r.Done()) return Refuse(link, "malformed invitation request");
+            if (variant > 2147483647u) {
+                Refuse(link, "variant " + std::to_string(variant) + " above 2147483647");
+                Send(link, RoomPacketWriter(M::ROOM_FAILED).Text("unknown", M::MAX_REASON).Bytes());
+                return;
+            }
+            InvitePlayers(link, variant);
+            return;
+        }
+        case M::DECLINE_INVITATION: {
+            if (!r.Done()) return Refuse(link, "malformed decline");
+            for (auto& [id, other] : rooms_)
+                if (!other.formed &&
+                    std::find(other.invited.begin(), other.invited.end(), link) != other.invited.end()) {
+                    DropInvitee(link, id, true);
+                    return;
+                }
+            Send(link, RoomPacketWriter(M::NO_INVITATION).Bytes());
+            return;
+        }
         case M::ACCEPT_INVITATION: {
             if (!r.Done()) return Refuse(link, "malformed accept");
+            // An invitation addressed to this player comes first, the oldest room first.
+            for (auto& [id, other] : rooms_) {
+                auto at = std::find(other.invited.begin(), other.invited.end(), link);
+                if (other.formed || at == other.invited.end()) continue;
+                other.invited.erase(at);
+                const int roomId = id;
+                LeaveRoom(link);
+                Join(link, roomId);
+                FormWhenAnswered(roomId);
+                return;
+            }
             for (auto& [id, other] : rooms_)
-                if (!other.formed && other.friends && id != me.room) {
+                if (!other.formed && other.friends && !other.targeted && id != me.room) {
                     LeaveRoom(link);
                     Join(link, id);
                     return;

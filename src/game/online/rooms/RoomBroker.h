@@ -59,6 +59,9 @@ private:
         int mostOthers = 1;
         double openedAt = 0;
         std::vector<int> links;
+        // A room for named invitees: only they may join, and it forms once each has answered.
+        bool targeted = false;
+        std::vector<int> invited;  // links that have not answered yet
     };
 
     double Now() const;
@@ -68,6 +71,10 @@ private:
     void LeaveRoom(int link);
     void Form(int room);
     int LinkOf(const Room& room, const std::string& id) const;
+    void InvitePlayers(int link, std::uint32_t variant);
+    // The invitee's answer is no (or it went away): the room no longer waits for it.
+    void DropInvitee(int link, int roomId, bool declined);
+    void FormWhenAnswered(int roomId);
 
     Def def_;
     std::map<int, Member> members_;

@@ -105,6 +105,10 @@ void RoomClient::InviteFriends(std::uint32_t variant) {
     inRoom_ = true;
     invitingResult_ = -1;
     state_ = RoomState::CreatingRace;
+    if (def_.pickFriends) {
+        Send(RoomPacketWriter(M::INVITE_PLAYERS).U32(variant).Bytes());
+        return;
+    }
     Send(RoomPacketWriter(M::INVITE_FRIENDS)
              .U32(variant)
              .U8(static_cast<std::uint8_t>(std::clamp(fewestOthers_, 1, M::MAX_ROOM - 1)))
@@ -112,7 +116,15 @@ void RoomClient::InviteFriends(std::uint32_t variant) {
              .Bytes());
 }
 
+void RoomClient::DeclineInvitation() {
+    if (!invitations_.empty()) invitations_.erase(invitations_.begin());
+    Send(RoomPacketWriter(M::DECLINE_INVITATION).Bytes());
+    inbox_ = 0;
+}
+
 void RoomClient::ShowInvitations() {
+    if (def_.inboxDeclines && !invitations_.empty()) return DeclineInvitation();
+    if (!invitations_.empty()) invitations_.erase(invitations_.begin());
     if (inRoom_) Send(RoomPacketWriter(M::LEAVE).Bytes());
     ResetRoom();
     own_ = std::make_shared<RealTimeParticipant>(ownId_, def_.name);
@@ -192,6 +204,62 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
             if (!r.Done()) return Refuse("malformed invitation");
             invitingResult_ = 1;
             return;
+        case M::INVITED: {
+            Invitation in;
+            in.hostId = r.Text(M::MAX_ID);
+            in.hostName = r.Text(M::MAX_NAME);
+            in.variant = r.U32();
+            if (!r.Done() || in.hostId.empty() || in.variant > MAX_VARIANT)
+                return Refuse("malformed invitation");
+            if (in.hostName.empty()) in.hostName = "Player";
+            std::erase_if(invitations_, [&](const Invitation& i) { return i.hostId == in.hostId; });
+            // A flood of invitations must not grow the inbox without bound.
+            if (invitations_.size() >= 8) invitations_.erase(invitations_.begin());
+            invitations_.push_back(in);
+            Log("ROOMS: invited by " + in.hostId);
+            return;
+        }
+        case M::INVITATION_WITHDRAWN: {
+            const std::string host = r.Text(M::MAX_ID);
+            if (!r.Done()) return Refuse("malformed withdrawal");
+            std::erase_if(invitations_, [&](const Invitation& i) { return i.hostId == host; });
+            return;
+        }
+        case M::INVITATIONS_SENT: {
+            const int count = r.U8();
+            std::vector<std::pair<std::string, std::string>> people;
+            for (int i = 0; i < count && !r.Bad(); ++i) {
+                std::string id = r.Text(M::MAX_ID);
+                std::string name = r.Text(M::MAX_NAME);
+                people.emplace_back(id, name);
+            }
+            if (!r.Done() || count < 1 || count > M::MAX_ROOM - 1) return Refuse("malformed invitation list");
+            if (!inRoom_ || formed_ || invitingResult_ != -1) return Refuse("an invitation nobody asked for");
+            for (const auto& [id, name] : people)
+                if (id.empty() || id == ownId_ || participants_.count(id))
+                    return Refuse("invitation list with a repeated, empty or own id");
+            // The invitees are in the room from now on, not connected until they accept.
+            for (const auto& [id, name] : people)
+                participants_[id] = std::make_shared<RealTimeParticipant>(id, name.empty() ? "Player" : name);
+            if (own_) {
+                own_->SetId(ownId_);
+                own_->SetConnected(true);
+                participants_[ownId_] = own_;
+            }
+            hostId_ = ownId_;
+            invitingResult_ = 1;
+            return;
+        }
+        case M::PEER_DECLINED: {
+            const std::string id = r.Text(M::MAX_ID);
+            if (!r.Done()) return Refuse("malformed decline");
+            auto it = participants_.find(id);
+            if (it == participants_.end() || id == ownId_)
+                return Refuse("decline from unknown participant " + id);
+            it->second->SetDeclined(true);
+            Log("ROOMS: " + id + " declined");
+            return;
+        }
         case M::NO_INVITATION:
             if (!r.Done()) return Refuse("malformed inbox answer");
             inbox_ = 0;
@@ -202,6 +270,9 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
             const std::string reason = r.Text(M::MAX_REASON);
             if (!r.Done()) return Refuse("malformed room failure");
             inRoom_ = false;
+            // Whoever waits for the picker or the inbox hears that it is over.
+            if (invitingResult_ == -1) invitingResult_ = 0;
+            if (inbox_ == -1) inbox_ = 0;
             Fail(reason);
             return;
         }
@@ -228,7 +299,12 @@ void RoomClient::Handle(const std::vector<std::uint8_t>& bytes) {
                 return Refuse("a room nobody asked for");
             // The own record was handed to the race when the match was asked for: it stays.
             std::shared_ptr<RealTimeParticipant> own = own_ ? own_ : std::make_shared<RealTimeParticipant>();
+            // Invitees who said no stay on the host's list as declined, so the room can show it.
+            std::vector<std::shared_ptr<RealTimeParticipant>> declined;
+            for (const auto& [id, p] : participants_)
+                if (p && p->IsDeclined() && !ids.count(id)) declined.push_back(p);
             ResetRoom();
+            for (const auto& p : declined) participants_[p->GetId()] = p;
             own_ = own;
             own_->SetId(ownId_);
             for (const auto& [id, name] : people) {

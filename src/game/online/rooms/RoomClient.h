@@ -28,6 +28,11 @@ public:
         std::function<double()> networkTimeMs;
         // Whether the game knows a character id; empty: every well-formed id is known.
         std::function<bool(const std::string&)> knownCharacter;
+        // The desktop stand-in of the friend picker: InviteFriends invites every free player the
+        // broker knows instead of opening a room that anyone may accept.
+        bool pickFriends = false;
+        // The stand-in of the inbox's answer: ShowInvitations declines the oldest invitation.
+        bool inboxDeclines = false;
         double timeRequestEveryMs = 1000;
         int refusalsLogged = 20;
     };
@@ -55,6 +60,16 @@ public:
     void SetRoomState(RoomState state, bool value = true) override;
     void Update() override;
     double GetNetworkTimeMs() const override;
+
+    // An invitation in the inbox: who asks and for which track variant.
+    struct Invitation {
+        std::string hostId, hostName;
+        std::uint32_t variant = 0;
+    };
+    const std::vector<Invitation>& GetInvitations() const { return invitations_; }
+    bool NewInvitationsWaiting() const { return !invitations_.empty(); }
+    // Says no to the oldest invitation; the inbox reads closed.
+    void DeclineInvitation();
 
     int RefusedCount() const { return refused_; }
     int SentFrames() const { return sentFrames_; }
@@ -97,6 +112,7 @@ private:
     double nextTimeRequest_ = 0;
     int refused_ = 0;
     int sentFrames_ = 0;
+    std::vector<Invitation> invitations_;
 };
 
 }  // namespace Vesk
