@@ -104,6 +104,7 @@ bool ForegroundInterface::IsAnyPanelOpen() const {
 void ForegroundInterface::SlidePanel(const std::shared_ptr<Interface>& panel, const std::string& buttonId,
                                      bool open) {
     if (!panel) return;
+    Log(std::string("Foreground: ") + (open ? "open " : "close ") + panel->GetId());
     Transition::EaseInOutQuad(GetMenuState().GetTasks(), buttonId, panel, "y", open ? 0.0 : Units::GetTop(),
                               kSlideMs);
 }
