@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -7,7 +8,9 @@
 #include "engine/system/Util.h"
 #include "game/menus/screens/AreaScrollView.h"
 #include "game/menus/screens/ForegroundInterface.h"
+#include "game/menus/screens/InviteInterface.h"
 #include "game/menus/screens/MapCharacterGenerator.h"
+#include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/menus/screens/WorldMap.h"
 #include "game/ui/Label.h"
 #include "game/ui/ScrollView.h"
@@ -98,6 +101,35 @@ TEST_F(WorldMapTest, ANewTrackDropsInOnceAndIsMarkedShown) {
     EXPECT_EQ(G().global->GetTable("selectedTrack")->GetText("uid"), "Track2");
     hub.GetWorldMap()->UpdateLabels();
     EXPECT_FALSE(hub.GetTasks().Has(task)) << "a shown track drops in only once";
+}
+
+// A drop-in that lands while the player has a track picked leaves that pick alone: the track
+// selection and the invitation screens show it, and a race started from them races it.
+TEST_F(WorldMapTest, ADropInLeavesAPickedTrackSelected) {
+    HoldMedal("medal_Fennokhouse_Track1_win");
+    G().data->Ensure("guids")->Ensure("shown")->Set(GuidKey("Fennokhouse_Track1"), true);
+    states::MenuState& hub = Push();
+    const std::string task = "asterix-Fennokhouse_Track2";
+    struct Case {
+        const char* screen;
+        std::function<void(bool)> show;
+    } cases[] = {
+        {"track selection", [&](bool on) { hub.GetTrackSelection()->SetVisible(on); }},
+        {"invitation", [&](bool on) { hub.GetInviteInterface()->SetVisible(on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        G().data->GetTable("guids")->GetTable("shown")->Set(GuidKey("Fennokhouse_Track2"), Value());
+        hub.GetWorldMap()->UpdateLabels();
+        ASSERT_TRUE(hub.GetTasks().Has(task));
+        hub.SelectTrack("Track1", "Fennokhouse");
+        c.show(true);
+        Until(task);
+        c.show(false);
+        EXPECT_TRUE(G().data->GetTable("guids")->GetTable("shown")->GetBool(GuidKey("Fennokhouse_Track2")));
+        EXPECT_EQ(G().global->GetTable("selectedTrack")->GetText("uid"), "Track1");
+        EXPECT_EQ(G().data->GetText("selectedArea"), "Fennokhouse");
+    }
 }
 
 TEST_F(WorldMapTest, ClearAnimationsDropsOnlyTheWaitingDropIns) {

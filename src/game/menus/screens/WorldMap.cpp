@@ -12,6 +12,7 @@
 #include "game/Globals.h"
 #include "game/audio/Audio.h"
 #include "game/menus/screens/ForegroundInterface.h"
+#include "game/menus/screens/InviteInterface.h"
 #include "game/menus/screens/MapCharacterGenerator.h"
 #include "game/menus/screens/TrackSelectionInterface.h"
 #include "game/menus/screens/WorldUnlock.h"
@@ -424,7 +425,15 @@ Task WorldMap::DropInTask(std::weak_ptr<WorldMap> self, std::weak_ptr<Button> bu
     Sound("data/game/sounds/banner-end.mp3");
     const std::string key = WorldUnlock::GuidKey(G().GUIDS, id);
     if (!key.empty() && G().data) G().data->Ensure("guids")->Ensure("shown")->Set(key, true);
-    TrackCatalogue::SelectTrack(Catalogue(), uid, areaKey);
+    // A drop-in selects its track only on the bare map: once the player has picked a track (its
+    // selection open, an invitation or a race on its way) that pick is what gets raced.
+    states::MenuState& hub = s->GetMenuState();
+    const auto shown = [](const auto& screen) { return screen && screen->IsVisible(); };
+    if (shown(hub.GetTrackSelection()) || shown(hub.GetInviteInterface()) ||
+        hub.GetTasks().Has(states::MenuState::kStartTask))
+        Log("WorldMap: " + id + " landed; the picked track stays selected");
+    else
+        TrackCatalogue::SelectTrack(Catalogue(), uid, areaKey);
     s->SaveData();
     if (auto halo =
             s->GetScrollViewByName("worldmap")->GetInnerContainer()->GetChildByName(id + "-unlock-halo"))
