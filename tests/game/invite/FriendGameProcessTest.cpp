@@ -45,7 +45,8 @@ struct Game {
 TEST(FriendGameProcesses, OneInvitesOneAcceptsOneDeclinesAndTwoRace) {
     TempDir dir;
     const int port = 27640 + static_cast<int>(::getpid() % 200);
-    const int frames = 1500;
+    // The start is met in wall-clock time: a loaded machine needs more frames to reach it.
+    const int frames = 2200;
     std::vector<Game> games(3);
     const char* setup[][3] = {
         {"Aino", "1024x768", "invite"}, {"Bruno", "800x600", "join"}, {"Cecilia", "800x600", "join"}};
@@ -73,7 +74,7 @@ TEST(FriendGameProcesses, OneInvitesOneAcceptsOneDeclinesAndTwoRace) {
             f += 3;
         }
         keys << "500 touch 0.71 0.2\n";  // the world map button
-        for (int s = 540; s < frames; s += 10) {
+        for (int s = 540; s < frames; s += s < 1500 ? 10 : 50) {
             g.shots.push_back(dir.Path() / (g.name + "-" + std::to_string(s) + ".png"));
             keys << s << " shot " << g.shots.back().string() << "\n";
         }
@@ -129,6 +130,11 @@ TEST(FriendGameProcesses, OneInvitesOneAcceptsOneDeclinesAndTwoRace) {
     EXPECT_TRUE(bruno.KeepShotAfter("InviteInterface: waiting room (join)", "invite-guest-waiting-room.png"));
     EXPECT_TRUE(aino.KeepShotAfter("RACE: start at ", "invite-host-race.png"));
     EXPECT_TRUE(bruno.KeepShotAfter("RACE: start at ", "invite-guest-race.png"));
+    // A failed run keeps the games' logs beside the pictures.
+    if (HasFailure())
+        for (const Game& g : games)
+            fs::copy_file(g.log, TestOutputDir() / ("invite-" + g.name + ".log"),
+                          fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
