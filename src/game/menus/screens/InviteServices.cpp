@@ -5,7 +5,7 @@
 #include "engine/state/Manager.h"
 #include "game/Globals.h"
 #include "game/online/GameSharingService.h"
-#include "game/online/rooms/EnetRoomLink.h"
+#include "game/online/rooms/OnlineQuickRace.h"
 #include "game/online/rooms/RealTimeRooms.h"
 #include "game/online/rooms/RoomClient.h"
 #include "game/physics/Physics.h"
@@ -31,33 +31,11 @@ GameSharingService* Gss() {
 }  // namespace
 
 std::shared_ptr<RealTimeRooms> InviteServices::MakeDesktopRooms() {
-    std::string host = "127.0.0.1";
-    std::uint16_t port = EnetRoomLink::DEFAULT_PORT;
-    const std::string address = Env("FENNOK_ROOMS");
-    if (!address.empty() && !EnetRoomLink::ParseAddress(address, host, port)) {
-        Log("ROOMS: FENNOK_ROOMS is not host:port: " + address + ", using the loopback service");
-        host = "127.0.0.1";
-        port = EnetRoomLink::DEFAULT_PORT;
-    }
-    RoomClient::Def def;
-    def.link = std::make_shared<EnetRoomLink>(host, port);
-    def.name = Env("FENNOK_PLAYER_NAME");
-    if (def.name.empty()) {
-        TablePtr player = G().data ? G().data->GetTable("player") : nullptr;
-        def.name = player ? player->GetText("name", "Player") : "Player";
-    }
-    def.playerId = Env("FENNOK_PLAYER_ID");
+    std::string where;
+    RoomClient::Def def = OnlineQuickRace::DesktopRoomDef(where);
     def.pickFriends = true;
     def.inboxDeclines = Env("FENNOK_INBOX") == "decline";
-    auto characters = GameCharacters();
-    def.knownCharacter = [characters](const std::string& id) {
-        if (!characters) return false;
-        for (const auto& c : *characters)
-            if (c && c->GetId() == id) return true;
-        return false;
-    };
-    Log("ROOMS: " + def.name + " joins the room service at " + host + ":" + std::to_string(port) +
-        " for friend games");
+    Log("ROOMS: " + def.name + " joins the room service at " + where + " for friend games");
     return std::make_shared<RealTimeRooms>(std::make_shared<RoomClient>(def));
 }
 

@@ -23,7 +23,7 @@ std::string Env(const char* name, const std::string& fallback) {
 }
 }  // namespace
 
-std::shared_ptr<RealTimeRooms> OnlineQuickRace::MakeRooms() {
+RoomClient::Def OnlineQuickRace::DesktopRoomDef(std::string& where) {
     std::string host;
     std::uint16_t port = 0;
     const std::string address = Env("FENNOK_ROOMS", "127.0.0.1");
@@ -32,6 +32,7 @@ std::shared_ptr<RealTimeRooms> OnlineQuickRace::MakeRooms() {
         host = "127.0.0.1";
         port = EnetRoomLink::DEFAULT_PORT;
     }
+    where = host + ":" + std::to_string(port);
     RoomClient::Def def;
     def.link = std::make_shared<EnetRoomLink>(host, port);
     def.name = Env("FENNOK_PLAYER_NAME", "");
@@ -48,7 +49,13 @@ std::shared_ptr<RealTimeRooms> OnlineQuickRace::MakeRooms() {
             if (c && c->GetId() == id) return true;
         return false;
     };
-    Log("ROOMS: " + def.name + " joins the room service at " + host + ":" + std::to_string(port));
+    return def;
+}
+
+std::shared_ptr<RealTimeRooms> OnlineQuickRace::MakeRooms() {
+    std::string where;
+    RoomClient::Def def = DesktopRoomDef(where);
+    Log("ROOMS: " + def.name + " joins the room service at " + where);
     return std::make_shared<RealTimeRooms>(std::make_shared<RoomClient>(def));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Task.h"
+#include "game/online/rooms/RoomClient.h"
 
 namespace Vesk {
 
@@ -15,6 +16,9 @@ class RealTimeRooms;
 // track's variant and pushes the race, which waits for the room itself.
 class OnlineQuickRace {
 public:
+    // This process's player on the room service named by FENNOK_ROOMS: the link, the name and id,
+    // and the characters a peer may race with; `where` gets "host:port".
+    static RoomClient::Def DesktopRoomDef(std::string& where);
     // The rooms of this process's player over the broker's network connection.
     static std::shared_ptr<RealTimeRooms> MakeRooms();
     // The track's room variant: its `google` identifier read in base 16; 0 when it has none or
