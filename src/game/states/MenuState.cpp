@@ -1012,6 +1012,10 @@ Task MenuState::ContentTask(MenuState* self) {
         wasLoggedIn = true;
         if (s.initialize) s.initialize(self->updateCoroutines_);
         if (s.analyticsEvent) s.analyticsEvent("GooglePlay", "Login", "Login", "In");
+        // A records board on screen while the player signed in shows the service's rows now.
+        TablePtr selected = G().global ? G().global->GetTable("selectedTrack") : nullptr;
+        if (self->trackSelection_->IsVisible() && selected && !selected->GetText("uid").empty() && G().data)
+            self->SetTrackRecordLabels(G().data->GetText("selectedArea") + "_" + selected->GetText("uid"));
     } else if (s.analyticsEvent) {
         s.analyticsEvent("GooglePlay", "Logout", "Logout", "Out");
     }

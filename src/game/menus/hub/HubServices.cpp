@@ -2,6 +2,7 @@
 
 #include "game/Globals.h"
 #include "game/online/GameSharingService.h"
+#include "game/progression/AchievementManager.h"
 #include "game/runs/DiskRunStore.h"
 #include "game/runs/SavedRun.h"
 #include "game/save/DataTable.h"
@@ -27,6 +28,20 @@ HubServices HubServices::FromGlobals() {
         GameSharingService* service = Service();
         return service && service->SignedIn();
     };
+    s.newInvitationsWaiting = [] {
+        GameSharingService* service = Service();
+        return service && service->NewInvitationsWating();
+    };
+    s.myName = [] {
+        GameSharingService* service = Service();
+        return service ? service->GetMyName().value_or("") : std::string();
+    };
+    s.updatePlayerName = [](const std::string& name) {
+        if (GameSharingService* service = Service()) service->UpdatePlayerName(name);
+    };
+    s.initialize = [](TaskTable& tasks) {
+        if (GameSharingService* service = Service()) service->Initialize(tasks);
+    };
     s.setNotRace = [] {
         if (GameSharingService* service = Service()) service->SetNotRace();
     };
@@ -36,6 +51,17 @@ HubServices HubServices::FromGlobals() {
     };
     s.leaderboards = Service();
     s.achievementsReady = [] { return !G().achievementManagerIsPlaceholder && G().achievements != nullptr; };
+    s.achievementReward = [](const std::string& name) -> std::optional<std::string> {
+        if (G().achievementManagerIsPlaceholder || !G().achievements) return std::nullopt;
+        TablePtr achievement = G().achievements->GetAchievement(name);
+        const std::string reward = achievement ? achievement->GetText("reward") : "";
+        if (reward.empty()) return std::nullopt;
+        return reward;
+    };
+    s.testForNotUnlockedAchievements = [](TaskTable& tasks) {
+        if (!G().achievementManagerIsPlaceholder && G().achievements)
+            G().achievements->TestForNotUnlockedAchievements(tasks);
+    };
     s.localRecord = [](const std::string& key) {
         DiskRunStore store;
         RecordText r = SavedRun::GetRecordBySelectedTrack(store, key);
