@@ -44,10 +44,11 @@ std::shared_ptr<TotalScoreInterface> TotalScoreInterface::Create(const TotalScor
     // The widgets sit on the banner, in its own (unscaled) units.
     const double bw = Units::ToNormalized(banner->GetContentSize().x);
     const double bh = Units::ToNormalized(banner->GetContentSize().y);
-    const double a = Units::GetAspectCoefficient();
+    // A description's y is a fraction of the screen's height; here it is one of the banner's, on
+    // every screen shape.
     auto place = [&](const std::shared_ptr<Node>& node) {
         node->SetX(node->GetX() * bw);
-        node->SetY(node->GetY() / Units::GetTop() * bh * a);
+        node->SetY(node->GetY() / Units::GetTop() * bh);
     };
     for (const auto& sprite : board->GetSprites()) {
         // Marks drawn on a widget sit in that widget's own frame.

@@ -1,5 +1,6 @@
 #include "ResultsTestSupport.h"
 #include "game/results/TotalScoreInterface.h"
+#include "support/FakeTexture.h"
 
 namespace Vesk::testing {
 namespace {
@@ -71,6 +72,28 @@ TEST_F(TotalScoreTest, LabelsShowTheGrant) {
         board->Close(tasks);
         EXPECT_TRUE(board->IsClosed());
     }
+}
+
+// The rows stand at the same fractions of the banner on a wide and on a 4:3 screen, so the last
+// row stays on the banner whatever the screen's shape.
+TEST_F(TotalScoreTest, RowsKeepTheirPlaceOnTheBannerOnEveryScreenShape) {
+    const struct {
+        const char* row;
+        double fraction;  // of the banner's height, from its bottom, as the description puts it
+    } rows[] = {{"eg", 0.86}, {"race", 0.745}, {"overAll", 0.2}, {"total", 0.095}};
+    Services().resolveTexture = [](const std::string& name) -> platform::TexturePtr {
+        return std::make_shared<FakeTexture>(name, 1200, 860);
+    };
+    for (double top : {0.5625, 0.75}) {
+        SCOPED_TRACE(top);
+        Units::Set(1920, top, 1);
+        auto board = Board();
+        const double height = Units::ToNormalized(board->GetSpriteByName("banner")->GetContentSize().y);
+        for (const auto& r : rows)
+            EXPECT_NEAR(board->GetLabelByName(r.row)->GetY() / height, r.fraction, 1e-9) << r.row;
+        EXPECT_NEAR(board->GetSpriteByName("ok")->GetY() / height, 0.15, 1e-9);
+    }
+    Units::Set(1920, 0.5625, 1);
 }
 
 }  // namespace
