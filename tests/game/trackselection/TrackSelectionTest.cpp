@@ -388,11 +388,11 @@ TEST_F(Selection, OptionsMuteSignAndSupport) {
     Press(*mute);
     EXPECT_TRUE(G().audio->IsMuted());
     EXPECT_TRUE(G().data->GetBool("mute"));
-    EXPECT_EQ(mute->GetSprite()->GetTextureName(), "ui/lock.png") << "the sound-off look";
+    EXPECT_EQ(mute->GetSprite()->GetTextureName(), "ui/icon-muted.png") << "the sound-off look";
     Press(*mute);
     EXPECT_FALSE(G().audio->IsMuted());
     EXPECT_FALSE(G().data->GetBool("mute"));
-    EXPECT_EQ(mute->GetSprite()->GetTextureName(), "ui/button-round.png");
+    EXPECT_EQ(mute->GetSprite()->GetTextureName(), "ui/icon-sound.png");
     EXPECT_EQ(saves, 2);
     (void)writes;
 
