@@ -11,32 +11,15 @@
 namespace Vesk::testing {
 namespace {
 
-// The desktop game in an offscreen window from a fresh save, through the title into the menu hub;
-// races are flown by the autopilot. Taps are fractions of the 1024x768 window (y from the bottom).
-ProgramRun RunHub(const TempDir& home, KeyScript& keys, int frames) {
-    const std::string script = keys.Close();
-    return RunCommand("cd " + std::string(FENNOK_BUILD_DIR) +
-                      " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                      "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-                      home.Path().string() + " bin/fennok --delta 0.025 --frames " + std::to_string(frames) +
-                      " --autopilot 0.9 --keys " + script + " 2>&1");
-}
-
 // The title's hidden cheat opens every track, then the map button leads into the hub, which opens on
 // the house's map with the first-game finger over its first track; that track leads into the track
 // selection, whose race button starts the race.
 void IntoTheFirstHouseRace(KeyScript& keys, const std::string& prefix) {
-    const double spots[][2] = {{0.128, 0.264}, {0.128, 0.264}, {0.128, 0.077}, {0.128, 0.077},
-                               {0.038, 0.171}, {0.218, 0.171}, {0.038, 0.171}, {0.218, 0.171}};
-    int frame = 470;
-    for (const auto& spot : spots) {
-        keys.Tap(frame, spot[0], spot[1]);
-        frame += 3;
-    }
+    TapTitleCheat(keys, 470);
     keys.Tap(500, 0.71, 0.2);  // the world map button
     keys.Shot(540, prefix + "-first-game.png");
-    // The tracks the cheat opened drop into place about two seconds after the map opens, and each
-    // landing selects its track: the first track is tapped once they have all landed.
+    // The tracks the cheat opened drop into place about two seconds after the map opens; the first
+    // track is tapped once they have all landed, on the map as it then stays.
     keys.Tap(630, 0.344, 0.625);  // the first track, under the first-game finger
     keys.Shot(660, prefix + "-selection.png");
     keys.Tap(690, 0.29, 0.19);  // race
@@ -99,7 +82,7 @@ TEST(HubWindow, NextReturnsToTheHubOnTheFollowingTrackAndRematchRacesAgain) {
                                     "hub-results.png",        "hub-after-next.png", "hub-next-selection.png",
                                     "hub-second-results.png", "hub-rematch.png"};
 
-    ProgramRun run = RunHub(home, keys, 10110);
+    ProgramRun run = RunMenuGame(home, keys, 10110);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 
@@ -150,7 +133,7 @@ TEST(HubWindow, ExitReturnsToTheHubOnTheSameTrack) {
     keys.Tap(5110, 0.456, 0.501);
     keys.Tap(5130, 0.344, 0.5);  // the first track, where the map shows it with the first selected
     keys.Shot(5170, "hub-exit-reselection.png");
-    ProgramRun run = RunHub(home, keys, 5180);
+    ProgramRun run = RunMenuGame(home, keys, 5180);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
 

@@ -11,16 +11,11 @@
 namespace Vesk::testing {
 namespace {
 
-// The desktop game in an offscreen window from a fresh save, with the player's service profile
-// given by the environment. Taps are fractions of the 1024x768 window (y from the bottom).
+// The game from its title, with the player's service profile given by the environment. Taps are
+// fractions of the 1024x768 window (y from the bottom).
 ProgramRun RunGame(const TempDir& home, KeyScript& keys, int frames) {
-    const std::string script = keys.Close();
-    return RunCommand("cd " + std::string(FENNOK_BUILD_DIR) +
-                      " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                      "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 FENNOK_SIGN_IN_FRAMES=10 "
-                      "FENNOK_PLAYER_NAME='Pia Tester' FENNOK_PLAYER_ID=pia XDG_DATA_HOME=" +
-                      home.Path().string() + " bin/fennok --delta 0.025 --frames " + std::to_string(frames) +
-                      " --autopilot 0.9 --keys " + script + " 2>&1");
+    return RunMenuGame(home, keys, frames,
+                       "FENNOK_SIGN_IN_FRAMES=10 FENNOK_PLAYER_NAME='Pia Tester' FENNOK_PLAYER_ID=pia");
 }
 
 std::string Tail(const ProgramRun& run) {
@@ -29,15 +24,9 @@ std::string Tail(const ProgramRun& run) {
 
 // The title's hidden cheat opens every track, the map button leads into the hub, and the track
 // button at `spot` on the map into the track selection. The tap waits for the newly opened tracks
-// to drop onto the map, as each one selects itself when it lands.
+// to drop onto the map, so that the map stands still under it.
 void IntoTheSelection(KeyScript& keys, double x, double y) {
-    const double spots[][2] = {{0.128, 0.264}, {0.128, 0.264}, {0.128, 0.077}, {0.128, 0.077},
-                               {0.038, 0.171}, {0.218, 0.171}, {0.038, 0.171}, {0.218, 0.171}};
-    int frame = 470;
-    for (const auto& spot : spots) {
-        keys.Tap(frame, spot[0], spot[1]);
-        frame += 3;
-    }
+    TapTitleCheat(keys, 470);
     keys.Tap(500, 0.71, 0.2);  // the world map button
     keys.Tap(660, x, y);
 }

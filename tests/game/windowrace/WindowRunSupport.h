@@ -61,6 +61,33 @@ inline ProgramRun RunWindowGame(const TempDir& home, KeyScript& script, int fram
     return RunCommand(command);
 }
 
+// The desktop game in an offscreen window from a fresh save folder under `home`, started at its
+// title like a player's, `frames` frames of 25 ms; races are flown by the autopilot. `environment`
+// goes before the program ("NAME=value ...").
+inline ProgramRun RunMenuGame(const TempDir& home, KeyScript& script, int frames,
+                              const std::string& environment = "") {
+    const std::string keys = script.Close();
+    return RunCommand("cd " + std::string(FENNOK_BUILD_DIR) +
+                      " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                      "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 " +
+                      environment + " XDG_DATA_HOME=" + home.Path().string() +
+                      " bin/fennok --delta 0.025 --frames " + std::to_string(frames) +
+                      " --autopilot 0.9 --keys " + keys + " 2>&1");
+}
+
+// The title's hidden sequence of taps, entered `times` times from `frame`; each time toggles the
+// cheat (every track open) and hands out 10 jam and an emerald. Returns the frame after the last tap.
+inline int TapTitleCheat(KeyScript& keys, int frame, int times = 1) {
+    const double spots[][2] = {{0.128, 0.264}, {0.128, 0.264}, {0.128, 0.077}, {0.128, 0.077},
+                               {0.038, 0.171}, {0.218, 0.171}, {0.038, 0.171}, {0.218, 0.171}};
+    for (int t = 0; t < times; ++t)
+        for (const auto& spot : spots) {
+            keys.Tap(frame, spot[0], spot[1]);
+            frame += 3;
+        }
+    return frame;
+}
+
 inline bool CannotReadFrames(const ProgramRun& run) {
     return run.HasLine("No screenshot: the renderer cannot read frames back");
 }

@@ -11,30 +11,6 @@
 namespace Vesk::testing {
 namespace {
 
-// The desktop game in an offscreen window from a fresh save. Taps are fractions of the 1024x768
-// window (y from the bottom).
-ProgramRun RunGame(const TempDir& home, KeyScript& keys, int frames) {
-    const std::string script = keys.Close();
-    return RunCommand("cd " + std::string(FENNOK_BUILD_DIR) +
-                      " && ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                      "FENNOK_OFFLINE=1 FENNOK_NOT_DEV_MACHINE=1 XDG_DATA_HOME=" +
-                      home.Path().string() + " bin/fennok --delta 0.025 --frames " + std::to_string(frames) +
-                      " --autopilot 0.9 --keys " + script + " 2>&1");
-}
-
-// The title's hidden sequence, entered `times` times from frame `frame`; each time it toggles the
-// cheat and hands out 10 jam and an emerald. Returns the frame after the last tap.
-int Cheat(KeyScript& keys, int frame, int times) {
-    const double spots[][2] = {{0.128, 0.264}, {0.128, 0.264}, {0.128, 0.077}, {0.128, 0.077},
-                               {0.038, 0.171}, {0.218, 0.171}, {0.038, 0.171}, {0.218, 0.171}};
-    for (int t = 0; t < times; ++t)
-        for (const auto& spot : spots) {
-            keys.Tap(frame, spot[0], spot[1]);
-            frame += 3;
-        }
-    return frame;
-}
-
 // Where the first track and the tent stand in the window once the map has jumped to them.
 constexpr double kTrack1X = 0.344, kTrack1Y = 0.5;
 constexpr double kTentX = 0.6, kTentY = 0.22;
@@ -48,12 +24,12 @@ std::string Tail(const ProgramRun& run) {
 TEST(WorldMapWindow, TheFirstWorldsMapAndATrackTap) {
     TempDir home;
     KeyScript keys(home.Path() / "map-first.keys");
-    Cheat(keys, 470, 5);
+    TapTitleCheat(keys, 470, 5);
     keys.Tap(600, 0.71, 0.2);  // the world map button
     keys.Shot(640, "map-first-world.png");
     keys.Tap(650, 0.344, 0.625);  // the first track, under the first-game finger
     keys.Shot(690, "map-track-selection.png");
-    ProgramRun run = RunGame(home, keys, 700);
+    ProgramRun run = RunMenuGame(home, keys, 700);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
     EXPECT_TRUE(run.HasLine("GOD MODE ON")) << Tail(run);
@@ -66,9 +42,9 @@ TEST(WorldMapWindow, TheFirstWorldsMapAndATrackTap) {
 TEST(WorldMapWindow, TheIslandsPurchaseCloudsDropInsAndTent) {
     TempDir home;
     KeyScript keys(home.Path() / "map-island.keys");
-    Cheat(keys, 470, 6);        // the cheat off again: only each world's first track is open
-    keys.Tap(624, 0.71, 0.2);   // the world map button
-    keys.Tap(640, 0.95, 0.76);  // the compass
+    TapTitleCheat(keys, 470, 6);  // the cheat off again: only each world's first track is open
+    keys.Tap(624, 0.71, 0.2);     // the world map button
+    keys.Tap(640, 0.95, 0.76);    // the compass
     keys.Shot(660, "map-area-panel.png");
     keys.Tap(670, 0.93, 0.29);  // the island entry
     keys.Shot(686, "map-clouds.png");
@@ -80,7 +56,7 @@ TEST(WorldMapWindow, TheIslandsPurchaseCloudsDropInsAndTent) {
     keys.Shot(960, "map-island-dropped.png");
     keys.Tap(970, kTentX, kTentY);  // the tent
     keys.Shot(990, "map-tent-panel.png");
-    ProgramRun run = RunGame(home, keys, 1000);
+    ProgramRun run = RunMenuGame(home, keys, 1000);
     ASSERT_EQ(run.status, 0) << Tail(run);
     if (CannotReadFrames(run)) GTEST_SKIP() << "no GL here";
     EXPECT_TRUE(run.HasLine("AreaScrollView: to ZappelsIsland")) << Tail(run);
