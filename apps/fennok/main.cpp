@@ -16,9 +16,10 @@ void Usage(std::FILE* to) {
         to,
         "usage: fennok [--frames N] [--screenshot FILE.png] [--keys FILE] [--delta SECONDS]\n"
         "              [--autopilot SKILL] [--race AREA/TRACK] [--log-frames]\n"
-        "              [--online-quick AREA/TRACK]\n"
+        "              [--online-quick AREA/TRACK] [--frames-after-go N]\n"
         "              [--window WIDTHxHEIGHT] [--help]\n"
         "  --frames N           stop after N frames\n"
+        "  --frames-after-go N  test tool: stop N frames after a race's start signal\n"
         "  --screenshot FILE    keep a picture of the last frame (PNG)\n"
         "  --keys FILE          a script of \"<frame> <key>\", \"<frame> touch X Y\", \"<frame> shot FILE\"\n"
         "  --delta SECONDS      a fixed frame time instead of the measured one\n"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
             continue;
         } else if (arg == "--frames" && Number(value, n) && n >= 0) {
             options.frames = static_cast<long long>(n);
+        } else if (arg == "--frames-after-go" && Number(value, n) && n >= 0) {
+            options.framesAfterGo = static_cast<long long>(n);
         } else if (arg == "--screenshot" && value) {
             options.screenshot = value;
         } else if (arg == "--keys" && value) {

@@ -381,6 +381,7 @@ int RunHost(const HostOptions& options) {
     // The autopilot flies whichever race is on top; a new race gets a fresh one.
     std::optional<Vesk::Autopilot> pilot;
     const states::PlayState* piloted = nullptr;
+    std::optional<long long> goFrame;  // when a race on top went from its start signal to racing
     while (!Director::Get().Ended() &&
            (options.frames < 0 || Director::Get().FrameCount() < options.frames)) {
         if (window)
@@ -433,6 +434,16 @@ int RunHost(const HostOptions& options) {
             }
         }
         if (Director::Get().Ended()) break;
+        if (options.framesAfterGo >= 0 && g.manager && !goFrame)
+            if (auto* race = dynamic_cast<states::PlayState*>(g.manager->GetTopGameState());
+                race && race->GetPhase() == "race") {
+                goFrame = Director::Get().FrameCount();
+                Log("HOST: the race is on at frame " + std::to_string(*goFrame));
+            }
+        if (goFrame && Director::Get().FrameCount() - *goFrame >= options.framesAfterGo) {
+            Log("HOST: leaving " + std::to_string(options.framesAfterGo) + " frames after the start");
+            break;
+        }
         if (options.autopilot >= 0 && g.manager)
             if (auto* race = dynamic_cast<states::PlayState*>(g.manager->GetTopGameState())) {
                 if (race != piloted) pilot.emplace(options.autopilot, 7u);

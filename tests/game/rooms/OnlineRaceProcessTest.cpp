@@ -51,7 +51,8 @@ struct OnlineRun {
     fs::path brokerLog;
     std::string brokerOutput;
 
-    OnlineRun(int port, const std::string& brokerOptions, int framesA, int framesB) {
+    // `bLeavesAfterGo` >= 0: Bruno's game ends that many frames after his race has started.
+    OnlineRun(int port, const std::string& brokerOptions, int framesA, int framesB, int bLeavesAfterGo = -1) {
         players[0] = {"Aino", "1024x576", 1, framesA, {}, {}, {}, {}};
         players[1] = {"Bruno", "800x600", 1, framesB, {}, {}, {}, {}};
         brokerLog = dir.Path() / "broker.log";
@@ -77,8 +78,11 @@ struct OnlineRun {
                 "FENNOK_NOT_DEV_MACHINE=1 FENNOK_ROOMS=127.0.0.1:" +
                 std::to_string(port) + " FENNOK_PLAYER_NAME=" + p.name + " FENNOK_PLAYER_ID=" + p.name +
                 "-id" + " XDG_DATA_HOME=" + p.home.string() +
-                " timeout 400 bin/fennok --online-quick Beach/Track1 --delta 0.025" + " --window " + p.window +
-                " --frames " + std::to_string(p.frames) + " --autopilot " + std::to_string(p.skill) +
+                " timeout 400 bin/fennok --online-quick Beach/Track1 --delta 0.025" + " --window " +
+                p.window + " --frames " + std::to_string(p.frames) + " --autopilot " +
+                std::to_string(p.skill) +
+                (i == 1 && bLeavesAfterGo >= 0 ? " --frames-after-go " + std::to_string(bLeavesAfterGo)
+                                               : "") +
                 " --keys " + p.keys.string() + " > " + p.log.string() + " 2>&1 & echo $! > " +
                 (dir.Path() / (p.name + ".pid")).string() + ")";
         }
@@ -203,12 +207,15 @@ TEST(OnlineRaceProcesses, ATenthOfTheFramesLostChangesNothing) {
 }
 
 TEST(OnlineRaceProcesses, APlayerWhoLeavesMidRaceLeavesTheOtherToFinishAlone) {
-    // Bruno's game ends 1100 frames in, during the race.
-    OnlineRun run(27613, "", 3200, 1100);
+    // Bruno's game ends 300 frames after his start, during the race, however many frames the
+    // meeting took. Aino's runs on long enough for the slowest recorded opponent to come in and a
+    // picture to follow.
+    OnlineRun run(27613, "", 4000, 4000, 300);
     run.KeepLogs("online-left");
     const Player& a = run.players[0];
     const Player& b = run.players[1];
     ASSERT_GE(b.Find("RACE: go"), 0) << "Bruno was racing when it left";
+    EXPECT_GE(b.Find("HOST: leaving 300 frames after the start"), 0);
     EXPECT_LT(b.Find("RACE: finished Bruno"), 0);
     const long dropped = a.Find("RACE: dropped Bruno");
     ASSERT_GE(dropped, 0);
