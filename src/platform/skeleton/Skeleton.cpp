@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Vesk::platform {
 namespace {
@@ -10,12 +16,28 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr float kRadiansF = static_cast<float>(std::numbers::pi / 180.0);
 
-std::uint8_t Channel(float value) {
+[[maybe_unused]] std::uint8_t Channel(float value) {
     // Rounds half away from zero as lround does; exact in double for any float in 0..255, and
     // without the library call that showed in every frame.
     const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
     return static_cast<std::uint8_t>(static_cast<double>(scaled) + 0.5);
 }
+
+#if defined(__SSE2__)
+// Channel() of four values at once, to the same bytes: the halves are rounded by comparing what
+// truncation left over, which is exact in single precision. A value that is not a number gives 0.
+std::uint32_t Channels(__m128 values) {
+    const __m128 clamped = _mm_max_ps(_mm_min_ps(_mm_set1_ps(1.0f), values), _mm_setzero_ps());
+    const __m128 scaled = _mm_mul_ps(clamped, _mm_set1_ps(255.0f));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 rest = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    // The comparison's mask is -1 where the rest reaches a half.
+    const __m128i up = _mm_castps_si128(_mm_cmpge_ps(rest, _mm_set1_ps(0.5f)));
+    const __m128i rounded = _mm_sub_epi32(whole, up);
+    const __m128i words = _mm_packs_epi32(rounded, rounded);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+#endif
 
 }  // namespace
 
@@ -111,13 +133,23 @@ void Skeleton::UpdateWorldTransform() {
 }
 
 const Attachment* Skeleton::SlotAttachment(int slot) const {
-    const int name = pose_.slots[static_cast<std::size_t>(slot)].attachment;
-    if (name < 0) return nullptr;
+    return Shown(slot).attachment;
+}
+
+const Skeleton::ShownAttachment& Skeleton::Resolve(int slot, int name) const {
     ShownAttachment& shown = shown_[static_cast<std::size_t>(slot)];
-    if (shown.name == name) return shown.attachment;
     shown.name = name;
     shown.attachment = FindAttachment(slot, name);
-    return shown.attachment;
+    shown.page = nullptr;
+    if (shown.attachment && shown.attachment->type == AttachmentType::Region) {
+        const SlotData& slotData = data_->Slots()[static_cast<std::size_t>(slot)];
+        shown.page = &data_->TextureAtlas().Pages()[static_cast<std::size_t>(shown.attachment->page)];
+        shown.bone = static_cast<std::size_t>(slotData.bone);
+        shown.blend = slotData.blend == SlotBlend::Additive ? BlendMode::Additive
+                      : shown.page->pma                     ? BlendMode::Premultiplied
+                                                            : BlendMode::Alpha;
+    }
+    return shown;
 }
 
 const Attachment* Skeleton::FindAttachment(int slot, int name) const {
@@ -130,42 +162,78 @@ const Attachment* Skeleton::FindAttachment(int slot, int name) const {
 
 void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, float opacity,
                             Color tint) const {
-    const std::vector<SlotData>& slots = data_->Slots();
-    const std::vector<AtlasPage>& pages = data_->TextureAtlas().Pages();
     const float tr = color_[0] * static_cast<float>(tint.r) / 255.0f;
     const float tg = color_[1] * static_cast<float>(tint.g) / 255.0f;
     const float tb = color_[2] * static_cast<float>(tint.b) / 255.0f;
     const float ta = color_[3] * static_cast<float>(tint.a) / 255.0f * opacity;
+    // Kept in locals: the colour bytes written below may alias anything, and would otherwise make
+    // every field read again for every vertex.
+    const float ma = t.a, mb = t.b, mc = t.c, md = t.d, mx = t.tx, my = t.ty;
+    const SlotState* slotStates = pose_.slots.data();
+    const BoneWorld* world = world_.data();
     for (int slotIndex : pose_.drawOrder) {
-        const Attachment* attachment = SlotAttachment(slotIndex);
-        if (!attachment || attachment->type != AttachmentType::Region) continue;
-        const SlotState& slot = pose_.slots[static_cast<std::size_t>(slotIndex)];
-        const float a = ta * slot.a * attachment->color[3];
+        const ShownAttachment& shown = Shown(slotIndex);
+        if (!shown.page) continue;  // nothing shown, or not a region
+        const Attachment& attachment = *shown.attachment;
+        const SlotState& slot = slotStates[static_cast<std::size_t>(slotIndex)];
+        const float a = ta * slot.a * attachment.color[3];
         if (a <= 0) continue;
-        const SlotData& slotData = slots[static_cast<std::size_t>(slotIndex)];
-        const AtlasPage& page = pages[static_cast<std::size_t>(attachment->page)];
-        const BoneWorld& bone = world_[static_cast<std::size_t>(slotData.bone)];
+        const BoneWorld bone = world[shown.bone];
         // Premultiplied pages want the vertex colour premultiplied too.
-        const float k = page.pma ? a : 1.0f;
-        Color colour{Channel(tr * slot.r * attachment->color[0] * k),
-                     Channel(tg * slot.g * attachment->color[1] * k),
-                     Channel(tb * slot.b * attachment->color[2] * k), Channel(a)};
-        const BlendMode blend = slotData.blend == SlotBlend::Additive ? BlendMode::Additive
-                                : page.pma                            ? BlendMode::Premultiplied
-                                                                      : BlendMode::Alpha;
-        SkeletonQuad& quad = out.emplace_back(page.texture, blend, slotIndex);
+        const float k = shown.page->pma ? a : 1.0f;
+        SkeletonQuad& quad = out.emplace_back(shown.page->texture, shown.blend, slotIndex);
+#if defined(__SSE2__)
+        // The four corners side by side: each step below is the scalar one, in the same order,
+        // so the results are the same to the bit.
+        const __m128 colour = _mm_mul_ps(
+            _mm_mul_ps(_mm_mul_ps(_mm_setr_ps(tr, tg, tb, ta), _mm_setr_ps(slot.r, slot.g, slot.b, slot.a)),
+                       _mm_loadu_ps(attachment.color)),
+            _mm_setr_ps(k, k, k, 1.0f));
+        const std::uint32_t bytes = Channels(colour);
+        const __m128 c01 = _mm_loadu_ps(&attachment.corners[0]);
+        const __m128 c23 = _mm_loadu_ps(&attachment.corners[4]);
+        const __m128 lx = _mm_shuffle_ps(c01, c23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 ly = _mm_shuffle_ps(c01, c23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 wx =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(bone.a), lx), _mm_mul_ps(_mm_set1_ps(bone.b), ly)),
+                       _mm_set1_ps(bone.x));
+        const __m128 wy =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(bone.c), lx), _mm_mul_ps(_mm_set1_ps(bone.d), ly)),
+                       _mm_set1_ps(bone.y));
+        const __m128 vx = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ma), wx), _mm_mul_ps(_mm_set1_ps(mb), wy)), _mm_set1_ps(mx));
+        const __m128 vy = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(mc), wx), _mm_mul_ps(_mm_set1_ps(md), wy)), _mm_set1_ps(my));
+        const __m128 xy01 = _mm_unpacklo_ps(vx, vy);
+        const __m128 xy23 = _mm_unpackhi_ps(vx, vy);
+        const __m128 uv01 = _mm_loadu_ps(&attachment.uvs[0]);
+        const __m128 uv23 = _mm_loadu_ps(&attachment.uvs[4]);
+        static_assert(sizeof(Vertex) == 20 && offsetof(Vertex, color) == 16);
+        auto* vertices = reinterpret_cast<unsigned char*>(quad.quad.data());
+        _mm_storeu_ps(reinterpret_cast<float*>(vertices), _mm_movelh_ps(xy01, uv01));
+        _mm_storeu_ps(reinterpret_cast<float*>(vertices + 20),
+                      _mm_shuffle_ps(xy01, uv01, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm_storeu_ps(reinterpret_cast<float*>(vertices + 40), _mm_movelh_ps(xy23, uv23));
+        _mm_storeu_ps(reinterpret_cast<float*>(vertices + 60),
+                      _mm_shuffle_ps(xy23, uv23, _MM_SHUFFLE(3, 2, 3, 2)));
+        for (int i = 0; i < 4; ++i) std::memcpy(vertices + 16 + 20 * i, &bytes, 4);
+#else
+        const Color colour{Channel(tr * slot.r * attachment.color[0] * k),
+                           Channel(tg * slot.g * attachment.color[1] * k),
+                           Channel(tb * slot.b * attachment.color[2] * k), Channel(a)};
         for (std::size_t i = 0; i < 4; ++i) {
-            const float lx = attachment->corners[i * 2];
-            const float ly = attachment->corners[i * 2 + 1];
+            const float lx = attachment.corners[i * 2];
+            const float ly = attachment.corners[i * 2 + 1];
             const float wx = bone.a * lx + bone.b * ly + bone.x;
             const float wy = bone.c * lx + bone.d * ly + bone.y;
-            Vertex& v = quad.quad[i];
-            v.x = t.MapX(wx, wy);
-            v.y = t.MapY(wx, wy);
-            v.u = attachment->uvs[i * 2];
-            v.v = attachment->uvs[i * 2 + 1];
-            v.color = colour;
+            Vertex& vertex = quad.quad[i];
+            vertex.x = ma * wx + mb * wy + mx;
+            vertex.y = mc * wx + md * wy + my;
+            vertex.u = attachment.uvs[i * 2];
+            vertex.v = attachment.uvs[i * 2 + 1];
+            vertex.color = colour;
         }
+#endif
     }
 }
 
