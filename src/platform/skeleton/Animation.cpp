@@ -80,12 +80,19 @@ float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float
     const int i = std::min(static_cast<int>(u), n - 1);
     step = i;
     const double f = u - i;
-    const double s0 = table.s[static_cast<std::size_t>(i)], s1 = table.s[static_cast<std::size_t>(i + 1)];
-    const double d0 = table.rate[static_cast<std::size_t>(i)];
-    const double d1 = table.rate[static_cast<std::size_t>(i + 1)];
-    const double c2 = 3 * (s1 - s0) - 2 * d0 - d1;
-    const double c3 = 2 * (s0 - s1) + d0 + d1;
-    return s0 + f * (d0 + f * (c2 + f * c3));
+    const CurveTimeline::CurvePiece& piece = table.pieces[static_cast<std::size_t>(i)];
+    return piece.s0 + f * (piece.d0 + f * (piece.c2 + f * piece.c3));
+}
+
+// The coefficients of the piece through steps i and i + 1.
+void FillPiece(CurveTimeline::CurveTable& table, std::size_t i) {
+    const double s0 = table.s[i], s1 = table.s[i + 1];
+    const double d0 = table.rate[i], d1 = table.rate[i + 1];
+    CurveTimeline::CurvePiece& piece = table.pieces[i];
+    piece.s0 = s0;
+    piece.d0 = d0;
+    piece.c2 = 3 * (s1 - s0) - 2 * d0 - d1;
+    piece.c3 = 2 * (s0 - s1) + d0 + d1;
 }
 
 // The same value read off the segment's table, whose error is far below a float's.
@@ -178,6 +185,7 @@ void CurveTimeline::SampleCurves() {
                 table.rate[static_cast<std::size_t>(j)] =
                     static_cast<float>(span / kCurveSamples / CubicSlope(x0, cp[0], cp[2], x3, s));
             }
+            for (std::size_t i = 0; i < kCurveSamples; ++i) FillPiece(table, i);
             // How far each piece strays, from the Newton step that would correct it at a few
             // points: the steep steps near a nearly flat start or end of the time curve.
             for (int i = 0; i < kCurveSamples; ++i) {

@@ -54,6 +54,9 @@ float BoneWorld::ScaleY() const {
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(data)) {
     world_.resize(data_->Bones().size());
     turns_.resize(data_->Bones().size());
+    links_.reserve(data_->Bones().size());
+    for (const BoneData& bone : data_->Bones())
+        links_.push_back({bone.parent, bone.inherit == BoneInherit::OnlyTranslation});
     shown_.resize(data_->Slots().size());
     skin_ = data_->DefaultSkin();
     SetToSetupPose();
@@ -73,11 +76,17 @@ bool Skeleton::SetSkin(std::string_view name) {
 }
 
 void Skeleton::UpdateWorldTransform() {
-    const std::vector<BoneData>& bones = data_->Bones();
-    for (std::size_t i = 0; i < bones.size(); ++i) {
-        const BoneLocal& local = pose_.bones[i];
+    const std::size_t count = world_.size();
+    const BoneLocal* locals = pose_.bones.data();
+    const BoneLink* links = links_.data();
+    BoneTurn* turns = turns_.data();
+    BoneWorld* world = world_.data();
+    // In locals: the stores below are floats too and would make these be read again each time.
+    const float sx = scaleX_, sy = scaleY_, ox = x_, oy = y_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BoneLocal& local = locals[i];
         // Single precision turns are ample for what is drawn and much cheaper than double ones.
-        BoneTurn& turn = turns_[i];
+        BoneTurn& turn = turns[i];
         const float rx = (local.rotation + local.shearX) * kRadiansF;
         if (!(rx == turn.x)) {
             turn.x = rx;
@@ -104,31 +113,29 @@ void Skeleton::UpdateWorldTransform() {
         const float lb = cosY * local.scaleY;
         const float lc = sinX * local.scaleX;
         const float ld = sinY * local.scaleY;
-        BoneWorld& w = world_[i];
-        const int parentIndex = bones[i].parent;
-        if (parentIndex < 0) {
-            w.a = la * scaleX_;
-            w.b = lb * scaleX_;
-            w.c = lc * scaleY_;
-            w.d = ld * scaleY_;
-            w.x = local.x * scaleX_ + x_;
-            w.y = local.y * scaleY_ + y_;
-            continue;
-        }
-        const BoneWorld& p = world_[static_cast<std::size_t>(parentIndex)];
-        w.x = p.a * local.x + p.b * local.y + p.x;
-        w.y = p.c * local.x + p.d * local.y + p.y;
-        if (bones[i].inherit == BoneInherit::OnlyTranslation) {
-            w.a = la * scaleX_;
-            w.b = lb * scaleX_;
-            w.c = lc * scaleY_;
-            w.d = ld * scaleY_;
+        const BoneLink link = links[i];
+        // Written whole and read whole: a parent read in pieces other than those it was written
+        // in waits for the stores to drain, which was most of the cost here.
+        BoneWorld w;
+        if (link.parent < 0) {
+            w = {la * sx, lb * sx, lc * sy, ld * sy, local.x * sx + ox, local.y * sy + oy};
         } else {
-            w.a = p.a * la + p.b * lc;
-            w.b = p.a * lb + p.b * ld;
-            w.c = p.c * la + p.d * lc;
-            w.d = p.c * lb + p.d * ld;
+            const BoneWorld p = world[link.parent];
+            w.x = p.a * local.x + p.b * local.y + p.x;
+            w.y = p.c * local.x + p.d * local.y + p.y;
+            if (link.onlyTranslation) {
+                w.a = la * sx;
+                w.b = lb * sx;
+                w.c = lc * sy;
+                w.d = ld * sy;
+            } else {
+                w.a = p.a * la + p.b * lc;
+                w.b = p.a * lb + p.b * ld;
+                w.c = p.c * la + p.d * lc;
+                w.d = p.c * lb + p.d * ld;
+            }
         }
+        world[i] = w;
     }
 }
 

@@ -120,6 +120,12 @@ private:
         float y = NAN, cosY = 0, sinY = 1;
     };
     std::vector<BoneTurn> turns_;
+    // Each bone's parent and how it follows it, packed apart from the names.
+    struct BoneLink {
+        int parent = -1;
+        bool onlyTranslation = false;
+    };
+    std::vector<BoneLink> links_;
 };
 
 inline const Skeleton::ShownAttachment& Skeleton::Shown(int slot) const {
