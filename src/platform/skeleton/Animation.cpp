@@ -112,6 +112,38 @@ void FillPiece(CurveTimeline::CurveTable& table, std::size_t i) {
 // the value then strays by less than a float's precision of its keys and controls.
 constexpr double kTableTolerance = 1e-7;
 
+// CurveTimeline::Evaluate for a timeline of N numbers, made once for each N so that posing
+// inlines it with its loops unrolled.
+template <std::size_t N>
+[[gnu::always_inline]] inline void EvaluateChannels(const CurveTimeline& timeline, float time, float* out,
+                                                    std::uint32_t& keyHint) {
+    const std::vector<float>& times = timeline.times;
+    const std::size_t key = KeyAt(times, time, keyHint);
+    const float* here = &timeline.values[key * N];
+    const CurveKind curve = timeline.curves[key];
+    if (key + 1 >= times.size() || curve == CurveKind::Stepped) {
+        for (std::size_t c = 0; c < N; ++c) out[c] = here[c];
+        return;
+    }
+    const float* next = here + N;
+    const float t0 = times[key];
+    const float t1 = times[key + 1];
+    if (curve == CurveKind::Linear) {
+        const float f = (time - t0) / (t1 - t0);
+        for (std::size_t c = 0; c < N; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
+        return;
+    }
+    const bool tabled = timeline.curveTableOf.size() == times.size() && timeline.curveTableOf[key] >= 0;
+    const CurveTimeline::CurveTable* tables =
+        tabled ? &timeline.curveTables[static_cast<std::size_t>(timeline.curveTableOf[key])] : nullptr;
+    const float* controls = &timeline.bezier[key * N * 4];
+    for (std::size_t c = 0; c < N; ++c) {
+        const CurveTimeline::CurveTable* table = tables ? tables + c : nullptr;
+        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, controls + c * 4, time)
+                                        : BezierValue(t0, here[c], t1, next[c], controls + c * 4, time);
+    }
+}
+
 }  // namespace
 
 void CurveTimeline::Evaluate(float time, float* out) const {
@@ -120,28 +152,15 @@ void CurveTimeline::Evaluate(float time, float* out) const {
 }
 
 void CurveTimeline::Evaluate(float time, float* out, std::uint32_t& keyHint) const {
-    const std::size_t key = KeyAt(times, time, keyHint);
-    const std::size_t n = static_cast<std::size_t>(channels);
-    const float* here = &values[key * n];
-    if (key + 1 >= times.size() || curves[key] == CurveKind::Stepped) {
-        for (std::size_t c = 0; c < n; ++c) out[c] = here[c];
-        return;
-    }
-    const float* next = &values[(key + 1) * n];
-    const float t0 = times[key];
-    const float t1 = times[key + 1];
-    if (curves[key] == CurveKind::Linear) {
-        const float f = (time - t0) / (t1 - t0);
-        for (std::size_t c = 0; c < n; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
-        return;
-    }
-    const bool tabled = curveTableOf.size() == times.size() && curveTableOf[key] >= 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        const std::size_t at = key * n + c;
-        const CurveTable* table =
-            tabled ? &curveTables[static_cast<std::size_t>(curveTableOf[key]) + c] : nullptr;
-        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, &bezier[at * 4], time)
-                                        : BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time);
+    switch (channels) {
+        case 1:
+            return EvaluateChannels<1>(*this, time, out, keyHint);
+        case 2:
+            return EvaluateChannels<2>(*this, time, out, keyHint);
+        case 3:
+            return EvaluateChannels<3>(*this, time, out, keyHint);
+        default:
+            return EvaluateChannels<4>(*this, time, out, keyHint);
     }
 }
 
@@ -223,55 +242,67 @@ void Animation::ApplyWith(SkeletonPose& pose, const SkeletonData& data, float ti
         std::uint32_t& keyHint = hint();
         if (time < timeline.times.front()) continue;  // before its first key the pose stays as it was
         float v[4];
-        timeline.Evaluate(time, v, keyHint);
         const std::size_t target = static_cast<std::size_t>(timeline.target);
         // Bone values are offsets from (or, for scale, factors of) the setup pose.
         switch (timeline.property) {
             case TimelineProperty::Rotate:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].rotation = bones[target].setup.rotation + v[0];
                 break;
             case TimelineProperty::Translate:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].x = bones[target].setup.x + v[0];
                 pose.bones[target].y = bones[target].setup.y + v[1];
                 break;
             case TimelineProperty::TranslateX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].x = bones[target].setup.x + v[0];
                 break;
             case TimelineProperty::TranslateY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].y = bones[target].setup.y + v[0];
                 break;
             case TimelineProperty::Scale:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].scaleX = bones[target].setup.scaleX * v[0];
                 pose.bones[target].scaleY = bones[target].setup.scaleY * v[1];
                 break;
             case TimelineProperty::ScaleX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].scaleX = bones[target].setup.scaleX * v[0];
                 break;
             case TimelineProperty::ScaleY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].scaleY = bones[target].setup.scaleY * v[0];
                 break;
             case TimelineProperty::Shear:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].shearX = bones[target].setup.shearX + v[0];
                 pose.bones[target].shearY = bones[target].setup.shearY + v[1];
                 break;
             case TimelineProperty::ShearX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].shearX = bones[target].setup.shearX + v[0];
                 break;
             case TimelineProperty::ShearY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].shearY = bones[target].setup.shearY + v[0];
                 break;
             case TimelineProperty::Rgba:
+                EvaluateChannels<4>(timeline, time, v, keyHint);
                 pose.slots[target].r = v[0];
                 pose.slots[target].g = v[1];
                 pose.slots[target].b = v[2];
                 pose.slots[target].a = v[3];
                 break;
             case TimelineProperty::Rgb:
+                EvaluateChannels<3>(timeline, time, v, keyHint);
                 pose.slots[target].r = v[0];
                 pose.slots[target].g = v[1];
                 pose.slots[target].b = v[2];
                 break;
             case TimelineProperty::Alpha:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.slots[target].a = v[0];
                 break;
         }
