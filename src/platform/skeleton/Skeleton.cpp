@@ -81,8 +81,8 @@ void Skeleton::UpdateWorldTransform() {
     const BoneLink* links = links_.data();
     BoneTurn* turns = turns_.data();
     BoneWorld* world = world_.data();
-    // In locals: the stores below are floats too and would make these be read again each time.
-    const float sx = scaleX_, sy = scaleY_, ox = x_, oy = y_;
+    // The turns first, apart from the walk down the tree: every sine is a call, and a call in
+    // that walk would make it set aside and fetch back everything it holds.
     for (std::size_t i = 0; i < count; ++i) {
         const BoneLocal& local = locals[i];
         // Single precision turns are ample for what is drawn and much cheaper than double ones.
@@ -93,22 +93,25 @@ void Skeleton::UpdateWorldTransform() {
             turn.cosX = std::cos(rx);
             turn.sinX = std::sin(rx);
         }
-        const float cosX = turn.cosX, sinX = turn.sinX;
-        float cosY, sinY;
-        if (local.shearY == local.shearX) {
-            // The y axis is the x axis turned a quarter: no second pair of sines (most bones).
-            cosY = -sinX;
-            sinY = cosX;
-        } else {
+        if (local.shearY != local.shearX) {
             const float ry = (local.rotation + 90 + local.shearY) * kRadiansF;
             if (!(ry == turn.y)) {
                 turn.y = ry;
                 turn.cosY = std::cos(ry);
                 turn.sinY = std::sin(ry);
             }
-            cosY = turn.cosY;
-            sinY = turn.sinY;
         }
+    }
+    // In locals: the stores below are floats too and would make these be read again each time.
+    const float sx = scaleX_, sy = scaleY_, ox = x_, oy = y_;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BoneLocal& local = locals[i];
+        const BoneTurn& turn = turns[i];
+        const float cosX = turn.cosX, sinX = turn.sinX;
+        // Without shear the y axis is the x axis turned a quarter: no second pair of sines.
+        const bool sheared = local.shearY != local.shearX;
+        const float cosY = sheared ? turn.cosY : -sinX;
+        const float sinY = sheared ? turn.sinY : cosX;
         const float la = cosX * local.scaleX;
         const float lb = cosY * local.scaleY;
         const float lc = sinX * local.scaleX;
@@ -178,6 +181,14 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
     const float ma = t.a, mb = t.b, mc = t.c, md = t.d, mx = t.tx, my = t.ty;
     const SlotState* slotStates = pose_.slots.data();
     const BoneWorld* world = world_.data();
+#if defined(__SSE2__)
+    const __m128 tints = _mm_setr_ps(tr, tg, tb, ta);
+    const __m128 va = _mm_set1_ps(ma), vb = _mm_set1_ps(mb), vc = _mm_set1_ps(mc), vd = _mm_set1_ps(md);
+    const __m128 vx0 = _mm_set1_ps(mx), vy0 = _mm_set1_ps(my);
+    static_assert(offsetof(SlotState, g) == offsetof(SlotState, r) + 4 &&
+                  offsetof(SlotState, b) == offsetof(SlotState, r) + 8 &&
+                  offsetof(SlotState, a) == offsetof(SlotState, r) + 12);
+#endif
     for (int slotIndex : pose_.drawOrder) {
         const ShownAttachment& shown = Shown(slotIndex);
         if (!shown.page) continue;  // nothing shown, or not a region
@@ -192,10 +203,9 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
 #if defined(__SSE2__)
         // The four corners side by side: each step below is the scalar one, in the same order,
         // so the results are the same to the bit.
-        const __m128 colour = _mm_mul_ps(
-            _mm_mul_ps(_mm_mul_ps(_mm_setr_ps(tr, tg, tb, ta), _mm_setr_ps(slot.r, slot.g, slot.b, slot.a)),
-                       _mm_loadu_ps(attachment.color)),
-            _mm_setr_ps(k, k, k, 1.0f));
+        const __m128 colour =
+            _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(tints, _mm_loadu_ps(&slot.r)), _mm_loadu_ps(attachment.color)),
+                       _mm_setr_ps(k, k, k, 1.0f));
         const std::uint32_t bytes = Channels(colour);
         const __m128 c01 = _mm_loadu_ps(&attachment.corners[0]);
         const __m128 c23 = _mm_loadu_ps(&attachment.corners[4]);
@@ -207,10 +217,8 @@ void Skeleton::CollectQuads(std::vector<SkeletonQuad>& out, const Affine2D& t, f
         const __m128 wy =
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(bone.c), lx), _mm_mul_ps(_mm_set1_ps(bone.d), ly)),
                        _mm_set1_ps(bone.y));
-        const __m128 vx = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(ma), wx), _mm_mul_ps(_mm_set1_ps(mb), wy)), _mm_set1_ps(mx));
-        const __m128 vy = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(mc), wx), _mm_mul_ps(_mm_set1_ps(md), wy)), _mm_set1_ps(my));
+        const __m128 vx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(va, wx), _mm_mul_ps(vb, wy)), vx0);
+        const __m128 vy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(vc, wx), _mm_mul_ps(vd, wy)), vy0);
         const __m128 xy01 = _mm_unpacklo_ps(vx, vy);
         const __m128 xy23 = _mm_unpackhi_ps(vx, vy);
         const __m128 uv01 = _mm_loadu_ps(&attachment.uvs[0]);
