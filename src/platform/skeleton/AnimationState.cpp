@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Log.h"
 
@@ -31,6 +32,22 @@ float Remainder360(float x) {
     const double nearest = (turns + kRound) - kRound;
     const float rest = static_cast<float>(static_cast<double>(x) - 360.0 * nearest);
     return rest == 0 ? std::copysign(0.0f, x) : rest;  // a zero keeps the sign of x
+}
+
+// std::fmod(time, duration) to the bit for the times a track runs through, without the library
+// call that showed on every frame: the whole loops are taken off in double, where that is exact
+// for fewer than 2^29 of them, and the count is put right where the quotient was rounded over.
+float WrapTime(float time, float duration) {
+    const double quotient = static_cast<double>(time) / duration;
+    if (!(quotient >= 0 && quotient < 0x1p29)) return std::fmod(time, duration);
+    const double loops = static_cast<double>(static_cast<std::int64_t>(quotient));
+    double rest = static_cast<double>(time) - loops * duration;
+    if (rest < 0) {
+        rest += duration;
+    } else if (rest >= duration) {
+        rest -= duration;
+    }
+    return static_cast<float>(rest);
 }
 
 // Turns the shorter way round.
@@ -88,7 +105,7 @@ void Mix(SkeletonPose& out, const SkeletonPose& from, const SkeletonPose& to, fl
 
 float TrackEntry::AnimationTime() const {
     const float duration = animation_->Duration();
-    if (loop_ && duration > 0) return std::fmod(trackTime_, duration);
+    if (loop_ && duration > 0) return WrapTime(trackTime_, duration);
     return std::min(trackTime_, duration);
 }
 
