@@ -16,10 +16,12 @@ namespace {
 constexpr double kDegrees = 180.0 / std::numbers::pi;
 constexpr float kRadiansF = static_cast<float>(std::numbers::pi / 180.0);
 
+// The scalar form of Channels below, for builds without SSE2.
 [[maybe_unused]] std::uint8_t Channel(float value) {
     // Rounds half away from zero as lround does; exact in double for any float in 0..255, and
-    // without the library call that showed in every frame.
-    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255.0f;
+    // without the library call that showed in every frame. Not a number gives 0 (a cast of it
+    // would be undefined).
+    const float scaled = (value > 0 ? std::min(value, 1.0f) : 0.0f) * 255.0f;
     return static_cast<std::uint8_t>(static_cast<double>(scaled) + 0.5);
 }
 
