@@ -80,12 +80,19 @@ float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float
     const int i = std::min(static_cast<int>(u), n - 1);
     step = i;
     const double f = u - i;
-    const double s0 = table.s[static_cast<std::size_t>(i)], s1 = table.s[static_cast<std::size_t>(i + 1)];
-    const double d0 = table.rate[static_cast<std::size_t>(i)];
-    const double d1 = table.rate[static_cast<std::size_t>(i + 1)];
-    const double c2 = 3 * (s1 - s0) - 2 * d0 - d1;
-    const double c3 = 2 * (s0 - s1) + d0 + d1;
-    return s0 + f * (d0 + f * (c2 + f * c3));
+    const CurveTimeline::CurvePiece& piece = table.pieces[static_cast<std::size_t>(i)];
+    return piece.s0 + f * (piece.d0 + f * (piece.c2 + f * piece.c3));
+}
+
+// The coefficients of the piece through steps i and i + 1.
+void FillPiece(CurveTimeline::CurveTable& table, std::size_t i) {
+    const double s0 = table.s[i], s1 = table.s[i + 1];
+    const double d0 = table.rate[i], d1 = table.rate[i + 1];
+    CurveTimeline::CurvePiece& piece = table.pieces[i];
+    piece.s0 = s0;
+    piece.d0 = d0;
+    piece.c2 = 3 * (s1 - s0) - 2 * d0 - d1;
+    piece.c3 = 2 * (s0 - s1) + d0 + d1;
 }
 
 // The same value read off the segment's table, whose error is far below a float's.
@@ -105,6 +112,38 @@ float BezierValue(float t0, float v0, float t1, float v1, const float* cp, float
 // the value then strays by less than a float's precision of its keys and controls.
 constexpr double kTableTolerance = 1e-7;
 
+// CurveTimeline::Evaluate for a timeline of N numbers, made once for each N so that posing
+// inlines it with its loops unrolled.
+template <std::size_t N>
+[[gnu::always_inline]] inline void EvaluateChannels(const CurveTimeline& timeline, float time, float* out,
+                                                    std::uint32_t& keyHint) {
+    const std::vector<float>& times = timeline.times;
+    const std::size_t key = KeyAt(times, time, keyHint);
+    const float* here = &timeline.values[key * N];
+    const CurveKind curve = timeline.curves[key];
+    if (key + 1 >= times.size() || curve == CurveKind::Stepped) {
+        for (std::size_t c = 0; c < N; ++c) out[c] = here[c];
+        return;
+    }
+    const float* next = here + N;
+    const float t0 = times[key];
+    const float t1 = times[key + 1];
+    if (curve == CurveKind::Linear) {
+        const float f = (time - t0) / (t1 - t0);
+        for (std::size_t c = 0; c < N; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
+        return;
+    }
+    const bool tabled = timeline.curveTableOf.size() == times.size() && timeline.curveTableOf[key] >= 0;
+    const CurveTimeline::CurveTable* tables =
+        tabled ? &timeline.curveTables[static_cast<std::size_t>(timeline.curveTableOf[key])] : nullptr;
+    const float* controls = &timeline.bezier[key * N * 4];
+    for (std::size_t c = 0; c < N; ++c) {
+        const CurveTimeline::CurveTable* table = tables ? tables + c : nullptr;
+        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, controls + c * 4, time)
+                                        : BezierValue(t0, here[c], t1, next[c], controls + c * 4, time);
+    }
+}
+
 }  // namespace
 
 void CurveTimeline::Evaluate(float time, float* out) const {
@@ -113,28 +152,15 @@ void CurveTimeline::Evaluate(float time, float* out) const {
 }
 
 void CurveTimeline::Evaluate(float time, float* out, std::uint32_t& keyHint) const {
-    const std::size_t key = KeyAt(times, time, keyHint);
-    const std::size_t n = static_cast<std::size_t>(channels);
-    const float* here = &values[key * n];
-    if (key + 1 >= times.size() || curves[key] == CurveKind::Stepped) {
-        for (std::size_t c = 0; c < n; ++c) out[c] = here[c];
-        return;
-    }
-    const float* next = &values[(key + 1) * n];
-    const float t0 = times[key];
-    const float t1 = times[key + 1];
-    if (curves[key] == CurveKind::Linear) {
-        const float f = (time - t0) / (t1 - t0);
-        for (std::size_t c = 0; c < n; ++c) out[c] = here[c] + (next[c] - here[c]) * f;
-        return;
-    }
-    const bool tabled = curveTableOf.size() == times.size() && curveTableOf[key] >= 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        const std::size_t at = key * n + c;
-        const CurveTable* table =
-            tabled ? &curveTables[static_cast<std::size_t>(curveTableOf[key]) + c] : nullptr;
-        out[c] = table && !table->solve ? TableValue(*table, t0, here[c], t1, &bezier[at * 4], time)
-                                        : BezierValue(t0, here[c], t1, next[c], &bezier[at * 4], time);
+    switch (channels) {
+        case 1:
+            return EvaluateChannels<1>(*this, time, out, keyHint);
+        case 2:
+            return EvaluateChannels<2>(*this, time, out, keyHint);
+        case 3:
+            return EvaluateChannels<3>(*this, time, out, keyHint);
+        default:
+            return EvaluateChannels<4>(*this, time, out, keyHint);
     }
 }
 
@@ -178,6 +204,7 @@ void CurveTimeline::SampleCurves() {
                 table.rate[static_cast<std::size_t>(j)] =
                     static_cast<float>(span / kCurveSamples / CubicSlope(x0, cp[0], cp[2], x3, s));
             }
+            for (std::size_t i = 0; i < kCurveSamples; ++i) FillPiece(table, i);
             // How far each piece strays, from the Newton step that would correct it at a few
             // points: the steep steps near a nearly flat start or end of the time curve.
             for (int i = 0; i < kCurveSamples; ++i) {
@@ -215,55 +242,67 @@ void Animation::ApplyWith(SkeletonPose& pose, const SkeletonData& data, float ti
         std::uint32_t& keyHint = hint();
         if (time < timeline.times.front()) continue;  // before its first key the pose stays as it was
         float v[4];
-        timeline.Evaluate(time, v, keyHint);
         const std::size_t target = static_cast<std::size_t>(timeline.target);
         // Bone values are offsets from (or, for scale, factors of) the setup pose.
         switch (timeline.property) {
             case TimelineProperty::Rotate:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].rotation = bones[target].setup.rotation + v[0];
                 break;
             case TimelineProperty::Translate:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].x = bones[target].setup.x + v[0];
                 pose.bones[target].y = bones[target].setup.y + v[1];
                 break;
             case TimelineProperty::TranslateX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].x = bones[target].setup.x + v[0];
                 break;
             case TimelineProperty::TranslateY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].y = bones[target].setup.y + v[0];
                 break;
             case TimelineProperty::Scale:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].scaleX = bones[target].setup.scaleX * v[0];
                 pose.bones[target].scaleY = bones[target].setup.scaleY * v[1];
                 break;
             case TimelineProperty::ScaleX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].scaleX = bones[target].setup.scaleX * v[0];
                 break;
             case TimelineProperty::ScaleY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].scaleY = bones[target].setup.scaleY * v[0];
                 break;
             case TimelineProperty::Shear:
+                EvaluateChannels<2>(timeline, time, v, keyHint);
                 pose.bones[target].shearX = bones[target].setup.shearX + v[0];
                 pose.bones[target].shearY = bones[target].setup.shearY + v[1];
                 break;
             case TimelineProperty::ShearX:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].shearX = bones[target].setup.shearX + v[0];
                 break;
             case TimelineProperty::ShearY:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.bones[target].shearY = bones[target].setup.shearY + v[0];
                 break;
             case TimelineProperty::Rgba:
+                EvaluateChannels<4>(timeline, time, v, keyHint);
                 pose.slots[target].r = v[0];
                 pose.slots[target].g = v[1];
                 pose.slots[target].b = v[2];
                 pose.slots[target].a = v[3];
                 break;
             case TimelineProperty::Rgb:
+                EvaluateChannels<3>(timeline, time, v, keyHint);
                 pose.slots[target].r = v[0];
                 pose.slots[target].g = v[1];
                 pose.slots[target].b = v[2];
                 break;
             case TimelineProperty::Alpha:
+                EvaluateChannels<1>(timeline, time, v, keyHint);
                 pose.slots[target].a = v[0];
                 break;
         }

@@ -58,6 +58,10 @@ struct CurveTimeline {
     // in full every frame, and so are the steps of a table that it would not follow closely.
     // Empty until SampleCurves ran (then every frame solves in full).
     static constexpr int kCurveSamples = 32;  // at most 32: one bit each in solveSteps
+    // The cubic piece of a step: s0 + f (d0 + f (c2 + f c3)) at f = 0..1 through the step.
+    struct CurvePiece {
+        double s0 = 0, d0 = 0, c2 = 0, c3 = 0;
+    };
     struct CurveTable {
         double step = 0;                // steps per second of the key's span
         double y1 = 0, y2 = 0, y3 = 0;  // value: v0 + s (y1 + s (y2 + s y3))
@@ -65,8 +69,9 @@ struct CurveTimeline {
         // Steps where the cubic piece strays from the curve by more than a float's worth: there
         // the solve runs, from the piece's answer and within the step.
         std::uint32_t solveSteps = 0;
-        std::array<float, kCurveSamples + 1> s{};     // the parameter at each step
-        std::array<float, kCurveSamples + 1> rate{};  // its change per step there
+        std::array<float, kCurveSamples + 1> s{};        // the parameter at each step
+        std::array<float, kCurveSamples + 1> rate{};     // its change per step there
+        std::array<CurvePiece, kCurveSamples> pieces{};  // from s and rate
     };
     std::vector<std::int32_t> curveTableOf;  // per key: the table of its first channel, or -1
     std::vector<CurveTable> curveTables;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/Log.h"
 
@@ -20,9 +21,38 @@ float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+// std::remainder(x, 360) to the bit, without the library call that showed in every fade: the
+// nearest multiple of 360 (ties to the even one) is found and taken off in double, where both
+// steps are exact for any float up to 2^40 turns.
+float Remainder360(float x) {
+    const double turns = static_cast<double>(x) / 360.0;
+    if (!(std::fabs(turns) < 0x1p40)) return std::remainder(x, 360.0f);
+    // Adding and taking off 1.5 * 2^52 rounds to a whole number, ties to even, as remainder does.
+    constexpr double kRound = 0x1.8p52;
+    const double nearest = (turns + kRound) - kRound;
+    const float rest = static_cast<float>(static_cast<double>(x) - 360.0 * nearest);
+    return rest == 0 ? std::copysign(0.0f, x) : rest;  // a zero keeps the sign of x
+}
+
+// std::fmod(time, duration) to the bit for the times a track runs through, without the library
+// call that showed on every frame: the whole loops are taken off in double, where that is exact
+// for fewer than 2^29 of them, and the count is put right where the quotient was rounded over.
+float WrapTime(float time, float duration) {
+    const double quotient = static_cast<double>(time) / duration;
+    if (!(quotient >= 0 && quotient < 0x1p29)) return std::fmod(time, duration);
+    const double loops = static_cast<double>(static_cast<std::int64_t>(quotient));
+    double rest = static_cast<double>(time) - loops * duration;
+    if (rest < 0) {
+        rest += duration;
+    } else if (rest >= duration) {
+        rest -= duration;
+    }
+    return static_cast<float>(rest);
+}
+
 // Turns the shorter way round.
 float LerpDegrees(float a, float b, float t) {
-    return a + std::remainder(b - a, 360.0f) * t;
+    return a + Remainder360(b - a) * t;
 }
 
 // out = from faded towards to by t; discrete values (attachments, draw order) follow `to` where
@@ -75,7 +105,7 @@ void Mix(SkeletonPose& out, const SkeletonPose& from, const SkeletonPose& to, fl
 
 float TrackEntry::AnimationTime() const {
     const float duration = animation_->Duration();
-    if (loop_ && duration > 0) return std::fmod(trackTime_, duration);
+    if (loop_ && duration > 0) return WrapTime(trackTime_, duration);
     return std::min(trackTime_, duration);
 }
 
@@ -342,8 +372,20 @@ void AnimationState::Apply(Skeleton& skeleton) {
         std::size_t depth = 1;
         for (TrackEntry* e = entry->mixingFrom_.get(); e; e = e->mixingFrom_.get()) ++depth;
         if (scratch_.size() < depth) scratch_.resize(depth);
-        const SkeletonPose& result = Compose(*entry, pose, 0);
-        Mix(pose, pose, result, entry->alpha_);
+        SkeletonPose& result = scratch_[0];
+        Compose(*entry, pose, 0);
+        if (entry->alpha_ >= 1) {
+            // The result replaces what lay below whole: hand its storage over rather than copy it
+            // (the scratch pose is refilled before it is read again).
+            pose.bones.swap(result.bones);
+            pose.slots.swap(result.slots);
+            pose.drawOrder.swap(result.drawOrder);
+            for (std::size_t i = 0; i < pose.attachmentKeyed.size(); ++i)
+                pose.attachmentKeyed[i] |= result.attachmentKeyed[i];
+            pose.drawOrderKeyed = pose.drawOrderKeyed || result.drawOrderKeyed;
+        } else {
+            Mix(pose, pose, result, entry->alpha_);
+        }
         entry->applied_ = true;
         for (TrackEntry* e = entry->mixingFrom_.get(); e; e = e->mixingFrom_.get()) e->applied_ = true;
     }

@@ -89,6 +89,9 @@ public:
     bool Bounds(float& minX, float& minY, float& maxX, float& maxY) const;
 
 private:
+    struct ShownAttachment;
+    const ShownAttachment& Shown(int slot) const;
+    const ShownAttachment& Resolve(int slot, int name) const;
     const Attachment* FindAttachment(int slot, int name) const;
 
     std::shared_ptr<const SkeletonData> data_;
@@ -100,9 +103,13 @@ private:
     mutable std::vector<SkeletonQuad> scratch_;
     // What each slot showed when last asked: the attachment name and what it resolved to, so
     // that a frame looks in the skins only where an attachment changed.
+    // For a region, also how it is drawn: worked out once, not for every frame.
     struct ShownAttachment {
         int name = kUnresolved;
         const Attachment* attachment = nullptr;
+        const AtlasPage* page = nullptr;  // null unless a region
+        std::size_t bone = 0;
+        BlendMode blend = BlendMode::Alpha;
     };
     static constexpr int kUnresolved = -2;
     mutable std::vector<ShownAttachment> shown_;
@@ -113,6 +120,20 @@ private:
         float y = NAN, cosY = 0, sinY = 1;
     };
     std::vector<BoneTurn> turns_;
+    // Each bone's parent and how it follows it, packed apart from the names.
+    struct BoneLink {
+        int parent = -1;
+        bool onlyTranslation = false;
+    };
+    std::vector<BoneLink> links_;
 };
+
+inline const Skeleton::ShownAttachment& Skeleton::Shown(int slot) const {
+    static constexpr ShownAttachment kNothing{};
+    const int name = pose_.slots[static_cast<std::size_t>(slot)].attachment;
+    if (name < 0) return kNothing;
+    const ShownAttachment& shown = shown_[static_cast<std::size_t>(slot)];
+    return shown.name == name ? shown : Resolve(slot, name);
+}
 
 }  // namespace Vesk::platform
