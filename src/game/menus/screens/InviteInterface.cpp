@@ -353,6 +353,20 @@ bool InviteInterface::AvatarsLoaded() const {
     return true;
 }
 
+template <typename Answer>
+bool InviteInterface::AnswerCame(Answer& answer, double waited, const char* service) {
+    if (answer != -1) return true;
+    if (waited < kServiceWaitMs) return false;
+    Log(std::string("InviteInterface: the ") + service + " did not answer");
+    answer = 0;
+    return true;
+}
+
+bool InviteInterface::AvatarWaitOver(double waited) const {
+    // A room that has fallen back, or avatars that never come, must not hold the menu.
+    return AvatarsLoaded() || !rooms_ || !rooms_->Service().IsUsable() || waited >= kAvatarWaitMs;
+}
+
 Task InviteInterface::FriendsGameTask(std::weak_ptr<InviteInterface> weak, bool hasVariant) {
     if (auto s = weak.lock()) {
         s->ShowIndicator(true);
@@ -364,23 +378,17 @@ Task InviteInterface::FriendsGameTask(std::weak_ptr<InviteInterface> weak, bool 
         auto s = weak.lock();
         if (!s || !s->rooms_) co_return;
         result = s->rooms_->Service().InvitingFriendsResult();
-        if (result != -1) break;
-        if (waited >= kServiceWaitMs) {
-            Log("InviteInterface: the friend picker did not answer");
-            result = 0;
-            break;
-        }
+        if (AnswerCame(result, waited, "friend picker")) break;
         s->TurnIndicator();
         waited += Delta();
         co_await Yield();
     }
     if (result == 1 && hasVariant) {
-        // A room that has fallen back, or avatars that never come, must not hold the menu.
         waited = 0;
         for (;;) {
             auto s = weak.lock();
             if (!s) co_return;
-            if (s->AvatarsLoaded() || !s->rooms_->Service().IsUsable() || waited >= kAvatarWaitMs) break;
+            if (s->AvatarWaitOver(waited)) break;
             s->TurnIndicator();
             waited += Delta();
             co_await Yield();
@@ -446,12 +454,7 @@ Task InviteInterface::InvitationGameTask(std::weak_ptr<InviteInterface> weak) {
         auto s = weak.lock();
         if (!s || !s->rooms_) co_return;
         inbox = s->rooms_->Service().InboxOpen();
-        if (inbox != -1) break;
-        if (waited >= kServiceWaitMs) {
-            Log("InviteInterface: the inbox did not answer");
-            inbox = 0;
-            break;
-        }
+        if (AnswerCame(inbox, waited, "inbox")) break;
         s->TurnIndicator();
         waited += Delta();
         co_await Yield();
@@ -461,7 +464,7 @@ Task InviteInterface::InvitationGameTask(std::weak_ptr<InviteInterface> weak) {
         for (;;) {
             auto s = weak.lock();
             if (!s) co_return;
-            if (s->AvatarsLoaded() || !s->rooms_->Service().IsUsable() || waited >= kAvatarWaitMs) break;
+            if (s->AvatarWaitOver(waited)) break;
             s->TurnIndicator();
             waited += Delta();
             co_await Yield();

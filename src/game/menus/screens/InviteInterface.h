@@ -86,6 +86,13 @@ private:
     void ShowIndicator(bool shown);
     void TurnIndicator();
     bool AvatarsLoaded() const;
+    // Whether the avatar wait is over: the avatars are in, the room is no longer usable, or the
+    // time is up.
+    bool AvatarWaitOver(double waited) const;
+    // Whether a wait for the service's `answer` (-1 while none has come) is over; after the
+    // service wait's time the answer becomes 0 with a logged line naming `service`.
+    template <typename Answer>
+    static bool AnswerCame(Answer& answer, double waited, const char* service);
     void ShowError(const std::string& text);
     void StartFriendRace();
     bool SelectedTrackLocked() const;
